@@ -1,0 +1,11 @@
+# One test program per layer from every *_test.cc in the folder.
+function(korvalin_unit_tests layer)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${layer}_tests ${sources})
+  target_link_libraries(${layer}_tests PRIVATE korvalin_${layer} ${ARGN} GTest::gtest GTest::gtest_main)
+  target_include_directories(${layer}_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  gtest_discover_tests(${layer}_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60)
+endfunction()
