@@ -1,0 +1,277 @@
+#pragma once
+// The one door to the operating system. Everything the program does to files, directories, the
+// clock, the environment and child programs goes through tPlatform, so that tests can swap in a
+// fake (tests/support/fake_platform.h) that scripts failures ("access denied 3 times, then OK",
+// "lock held 20 times, then free") and keeps a virtual clock, so retry loops run without sleeping.
+//
+// Results: every operation that can fail returns 0 or a DOS-style error code (see below), which
+// is what the program logs as "Fehler #N". errno values are mapped once, in the Linux
+// implementation.
+//
+// Access denied (5) is permanent on Linux (a permission problem): callers report it and never
+// retry it for seconds. What DOS reported as a sharing conflict -- another process holds the file
+// in a conflicting share mode (our whole-file OFD lock) -- comes back as 32; that is the code
+// retry loops wait on (see IsShareBusy). A byte range held by another process is 33.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace korvalin {
+
+// DOS error codes the program reports.
+enum : int {
+    kDosOk = 0,
+    kDosInvalidFunction = 1,   // operation not supported (also byte-range locks refused as such)
+    kDosFileNotFound = 2,
+    kDosPathNotFound = 3,
+    kDosTooManyOpenFiles = 4,
+    kDosAccessDenied = 5,      // permanent on Linux
+    kDosInvalidHandle = 6,
+    kDosNotEnoughMemory = 8,
+    kDosInvalidAccess = 12,
+    kDosNotSameDevice = 17,    // rename across file systems
+    kDosNoMoreFiles = 18,
+    kDosWriteProtected = 19,   // read-only file system
+    kDosSharingViolation = 32, // whole file held in a conflicting share mode: retry
+    kDosLockViolation = 33,    // byte range held by another process: retry
+    kDosFileExists = 80,
+    kDosInvalidParameter = 87,
+    kDosDiskRead = 100,        // I/O error while reading
+    kDosDiskWrite = 101,       // I/O error while writing, disk full, short write
+    kDosFileNotOpen = 103,
+};
+
+// True for the codes a retry loop over opens, reads and writes waits on: another process holds the
+// file in a conflicting share mode (32), or a busy text file / device (mapped to 32 too).
+inline bool IsShareBusy(int code) { return code == kDosSharingViolation; }
+
+using tFileHandle = int;
+inline constexpr tFileHandle kNoFile = -1;
+
+enum class tAccess { Read, Write, ReadWrite };
+
+// Share modes. DenyNone is a plain open. DenyWrite takes a whole-file OFD lock (a write lock on a
+// descriptor opened for writing, a read lock on a read-only one) so that another deny-write open
+// fails with 32 while we hold it. DenyAll takes a whole-file write lock (needs write access; on a
+// read-only descriptor it acts as DenyWrite).
+enum class tShare { DenyNone, DenyWrite, DenyAll };
+
+enum class tDisposition {
+    OpenExisting,    // the file must exist (2 when it does not)
+    OpenOrCreate,    // open, creating it empty when missing
+    CreateTruncate,  // create, or truncate an existing file to 0 bytes
+    CreateNew,       // exclusive creation: 80 when the name exists (O_EXCL)
+};
+
+struct tOpenMode {
+    tAccess Access = tAccess::Read;
+    tShare Share = tShare::DenyNone;
+    tDisposition Disposition = tDisposition::OpenExisting;
+    bool Append = false;               // every write goes to the end of the file
+    unsigned Permissions = 0666;       // for a newly created file (umask applies)
+};
+
+// Convenience modes.
+inline tOpenMode ReadMode(tShare share = tShare::DenyNone) {
+    return {tAccess::Read, share, tDisposition::OpenExisting};
+}
+inline tOpenMode ReadWriteMode(tShare share = tShare::DenyNone) {
+    return {tAccess::ReadWrite, share, tDisposition::OpenExisting};
+}
+inline tOpenMode CreateMode(tShare share = tShare::DenyNone) {
+    return {tAccess::ReadWrite, share, tDisposition::CreateTruncate};
+}
+inline tOpenMode CreateNewMode(tShare share = tShare::DenyNone) {
+    return {tAccess::ReadWrite, share, tDisposition::CreateNew};
+}
+
+enum class tFileKind { None, File, Directory, Other };
+
+struct tFileInfo {
+    tFileKind Kind = tFileKind::None;
+    int64_t Size = 0;
+    int64_t ModifiedUnix = 0;     // seconds since 1970-01-01 UTC
+    unsigned Permissions = 0;     // the rwx bits (07777)
+    bool ReadOnly = false;        // nobody may write (no w bit at all)
+    bool Executable = false;      // some x bit set (regular files)
+    uint64_t Device = 0;          // the file system; equal Device means a rename can work
+    uint64_t Inode = 0;
+};
+
+struct tDirEntry {
+    std::string Name;             // the name only, never "." or ".."
+    tFileKind Kind = tFileKind::None;
+    int64_t Size = 0;
+    int64_t ModifiedUnix = 0;
+};
+
+// A broken-down local date and time.
+struct tLocalTime {
+    int Year = 1970;     // four digits
+    int Month = 1;       // 1..12
+    int Day = 1;         // 1..31
+    int Hour = 0;
+    int Minute = 0;
+    int Second = 0;
+    int Millisecond = 0;
+    int DayOfWeek = 4;   // 0 = Sunday
+};
+
+// Called from a fault signal (SIGSEGV: 216, SIGFPE: 200, SIGBUS: 216). It runs inside a signal
+// handler: only write through WriteRaw and end with ExitNow.
+using tFaultHandler = void (*)(int runTimeError);
+
+class tPlatform {
+public:
+    virtual ~tPlatform() = default;
+
+    // ---- Files by handle ----
+    // Every descriptor is close-on-exec.
+    virtual int Open(const std::string &path, const tOpenMode &mode, tFileHandle &handle) = 0;
+    virtual int Close(tFileHandle handle) = 0;
+    // Reads/writes at the current position; done receives the bytes moved. A short read is no
+    // error (done < count, 0 at the end); a short write is 101.
+    virtual int Read(tFileHandle handle, void *buffer, size_t count, size_t &done) = 0;
+    virtual int Write(tFileHandle handle, const void *buffer, size_t count, size_t &done) = 0;
+    // Reads/writes at an absolute offset; the current position is left where it was.
+    virtual int ReadAt(tFileHandle handle, int64_t offset, void *buffer, size_t count, size_t &done) = 0;
+    virtual int WriteAt(tFileHandle handle, int64_t offset, const void *buffer, size_t count, size_t &done) = 0;
+    virtual int Seek(tFileHandle handle, int64_t position) = 0;          // absolute
+    virtual int SeekEnd(tFileHandle handle, int64_t &position) = 0;      // to the end; position = size
+    virtual int Tell(tFileHandle handle, int64_t &position) = 0;
+    virtual int Size(tFileHandle handle, int64_t &size) = 0;
+    virtual int Truncate(tFileHandle handle, int64_t size) = 0;          // shrink or extend with zeros
+    virtual int Flush(tFileHandle handle) = 0;                           // fsync
+    virtual int StatHandle(tFileHandle handle, tFileInfo &info) = 0;
+    // Non-blocking byte-range lock (OFD, exclusive on a writable descriptor, shared on a read-only
+    // one): 0 locked, 33 another process holds part of the range, else an error (1 when the file
+    // system does not support locks). Unlock: 0 or an error.
+    virtual int LockRange(tFileHandle handle, int64_t offset, int64_t length) = 0;
+    virtual int UnlockRange(tFileHandle handle, int64_t offset, int64_t length) = 0;
+
+    // ---- Files and directories by name ----
+    virtual int Stat(const std::string &path, tFileInfo &info) = 0;      // 2 (or 3) when missing
+    virtual int Rename(const std::string &from, const std::string &to) = 0;  // replaces; 17 across file systems
+    // Renames only when `to` does not exist: 80 when it does (atomic where the file system allows).
+    virtual int RenameNoReplace(const std::string &from, const std::string &to) = 0;
+    virtual int Link(const std::string &existing, const std::string &newName) = 0;  // 80 when newName exists
+    virtual int Unlink(const std::string &path) = 0;
+    virtual int SetModified(const std::string &path, int64_t unixSeconds) = 0;
+    virtual int SetPermissions(const std::string &path, unsigned permissions) = 0;
+    virtual int MakeDir(const std::string &path) = 0;                    // one level; 80 when it exists
+    virtual int RemoveDir(const std::string &path) = 0;
+    // Every entry of a directory except "." and "..", in the order the system gives.
+    virtual int ListDir(const std::string &dir, std::vector<tDirEntry> &entries) = 0;
+    // Makes a rename or creation inside the directory durable (fsync of the directory).
+    virtual int SyncDir(const std::string &dir) = 0;
+    virtual int FreeSpace(const std::string &path, uint64_t &bytes) = 0;
+
+    // ---- Process ----
+    virtual int GetCurrentDir(std::string &dir) = 0;
+    virtual int SetCurrentDir(const std::string &dir) = 0;
+    virtual std::string ProgramPath() = 0;                               // /proc/self/exe, links resolved
+    virtual bool GetEnv(const std::string &name, std::string &value) = 0;  // false when not set
+    virtual int ProcessId() = 0;
+    // Starts `program` (a path; no PATH search here) with the argument vector argv (argv[0] is
+    // the name the child sees), waits for it and stores its exit code (128 + signal number when a
+    // signal ended it). Result 0 when it ran, else the DOS code of the failure to start it.
+    // The child inherits no descriptor of ours except 0, 1 and 2.
+    virtual int Spawn(const std::string &program, const std::vector<std::string> &argv, int &exitCode) = 0;
+
+    // ---- Clock ----
+    virtual int64_t UnixNow() = 0;                    // seconds since 1970-01-01 UTC
+    virtual tLocalTime LocalNow() = 0;                // with milliseconds
+    virtual tLocalTime ToLocal(int64_t unixSeconds) = 0;
+    virtual int64_t FromLocal(const tLocalTime &local) = 0;  // Millisecond and DayOfWeek ignored
+    virtual uint64_t TickMs() = 0;                    // monotonic milliseconds
+    virtual void SleepMs(unsigned ms) = 0;
+
+    // ---- Console and process end ----
+    // Writes bytes as they are (the caller converts to UTF-8) to stdout, or stderr.
+    virtual void WriteConsole(const std::string &bytes, bool toStdErr = false) = 0;
+    virtual void InstallFaultHandler(tFaultHandler handler) = 0;
+    // Async-signal-safe: raw write to stderr (fd 2) / stdout (fd 1), and ending the process at once.
+    virtual void WriteRaw(int fd, const char *bytes, size_t count) = 0;
+    [[noreturn]] virtual void ExitNow(int code) = 0;
+};
+
+// The platform in use: the real Linux one, unless a test has installed another.
+tPlatform &Platform();
+// The real one, whatever is installed (a fake may forward to it).
+tPlatform &RealPlatform();
+
+// Installs a platform for the lifetime of the guard (tests); restores the previous one after.
+class tPlatformOverride {
+public:
+    explicit tPlatformOverride(tPlatform &platform);
+    ~tPlatformOverride();
+    tPlatformOverride(const tPlatformOverride &) = delete;
+    tPlatformOverride &operator=(const tPlatformOverride &) = delete;
+private:
+    tPlatform *Previous;
+};
+
+// An open file that closes itself. Holds the platform that opened it.
+class tFile {
+public:
+    tFile() = default;
+    ~tFile() { Close(); }
+    tFile(tFile &&other) noexcept : Owner(other.Owner), Handle(other.Handle) { other.Handle = kNoFile; }
+    tFile &operator=(tFile &&other) noexcept {
+        if (this != &other) {
+            Close();
+            Owner = other.Owner;
+            Handle = other.Handle;
+            other.Handle = kNoFile;
+        }
+        return *this;
+    }
+    tFile(const tFile &) = delete;
+    tFile &operator=(const tFile &) = delete;
+
+    int Open(const std::string &path, const tOpenMode &mode) {
+        Close();
+        Owner = &Platform();
+        return Owner->Open(path, mode, Handle);
+    }
+    bool IsOpen() const { return Handle != kNoFile; }
+    tFileHandle GetHandle() const { return Handle; }
+    int Close() {
+        if (Handle == kNoFile) return 0;
+        int result = P().Close(Handle);
+        Handle = kNoFile;
+        return result;
+    }
+    int Read(void *buffer, size_t count, size_t &done) { return P().Read(Handle, buffer, count, done); }
+    int Write(const void *buffer, size_t count, size_t &done) { return P().Write(Handle, buffer, count, done); }
+    // Writes everything or fails (101 on a short write).
+    int Write(const std::string &bytes) {
+        size_t done = 0;
+        return P().Write(Handle, bytes.data(), bytes.size(), done);
+    }
+    int ReadAt(int64_t offset, void *buffer, size_t count, size_t &done) {
+        return P().ReadAt(Handle, offset, buffer, count, done);
+    }
+    int WriteAt(int64_t offset, const void *buffer, size_t count, size_t &done) {
+        return P().WriteAt(Handle, offset, buffer, count, done);
+    }
+    int Seek(int64_t position) { return P().Seek(Handle, position); }
+    int SeekEnd(int64_t &position) { return P().SeekEnd(Handle, position); }
+    int Tell(int64_t &position) { return P().Tell(Handle, position); }
+    int Size(int64_t &size) { return P().Size(Handle, size); }
+    int Truncate(int64_t size) { return P().Truncate(Handle, size); }
+    int Flush() { return P().Flush(Handle); }
+    int Stat(tFileInfo &info) { return P().StatHandle(Handle, info); }
+    int LockRange(int64_t offset, int64_t length) { return P().LockRange(Handle, offset, length); }
+    int UnlockRange(int64_t offset, int64_t length) { return P().UnlockRange(Handle, offset, length); }
+
+private:
+    // A tFile never opened forwards to the installed platform, which answers 6 for kNoFile.
+    tPlatform &P() const { return Owner ? *Owner : Platform(); }
+    tPlatform *Owner = nullptr;
+    tFileHandle Handle = kNoFile;
+};
+
+}  // namespace korvalin
