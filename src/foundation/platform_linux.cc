@@ -1,0 +1,568 @@
+// The Linux side of the platform seam: the only file of the program that talks to the kernel.
+
+#ifndef _GNU_SOURCE
+#define _GNU_SOURCE
+#endif
+
+#include "foundation/platform.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace korvalin {
+
+namespace {
+
+// errno to the DOS code the program reports. `fallback` covers the I/O errors whose DOS meaning
+// depends on the direction (100 reading, 101 writing).
+int MapErrno(int error, int fallback = kDosInvalidFunction) {
+    switch (error) {
+    case 0: return kDosOk;
+    case ENOENT: return kDosFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return kDosPathNotFound;
+    case EMFILE:
+    case ENFILE: return kDosTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ENOTEMPTY: return kDosAccessDenied;
+    case EBADF: return kDosInvalidHandle;
+    case ENOMEM: return kDosNotEnoughMemory;
+    case EXDEV: return kDosNotSameDevice;
+    case EROFS: return kDosWriteProtected;
+    case EBUSY:
+    case ETXTBSY: return kDosSharingViolation;
+    case EEXIST: return kDosFileExists;
+    case EINVAL: return kDosInvalidParameter;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return kDosDiskWrite;
+    case ENOSYS:
+    case EOPNOTSUPP: return kDosInvalidFunction;
+    default: return fallback;
+    }
+}
+
+int LastError(int fallback = kDosInvalidFunction) { return MapErrno(errno, fallback); }
+
+void FillInfo(const struct stat &st, tFileInfo &info) {
+    if (S_ISREG(st.st_mode)) info.Kind = tFileKind::File;
+    else if (S_ISDIR(st.st_mode)) info.Kind = tFileKind::Directory;
+    else info.Kind = tFileKind::Other;
+    info.Size = static_cast<int64_t>(st.st_size);
+    info.ModifiedUnix = static_cast<int64_t>(st.st_mtim.tv_sec);
+    info.Permissions = st.st_mode & 07777;
+    info.ReadOnly = (st.st_mode & 0222) == 0;
+    info.Executable = S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
+    info.Device = static_cast<uint64_t>(st.st_dev);
+    info.Inode = static_cast<uint64_t>(st.st_ino);
+}
+
+tLocalTime FromTm(const struct tm &tm, int ms) {
+    tLocalTime t;
+    t.Year = tm.tm_year + 1900;
+    t.Month = tm.tm_mon + 1;
+    t.Day = tm.tm_mday;
+    t.Hour = tm.tm_hour;
+    t.Minute = tm.tm_min;
+    t.Second = tm.tm_sec;
+    t.Millisecond = ms;
+    t.DayOfWeek = tm.tm_wday;
+    return t;
+}
+
+tFaultHandler gFaultHandler = nullptr;
+
+void OnFaultSignal(int signal) {
+    int code = signal == SIGFPE ? 200 : 216;
+    if (gFaultHandler) gFaultHandler(code);
+    _exit(code);
+}
+
+class tLinuxPlatform final : public tPlatform {
+public:
+    int Open(const std::string &path, const tOpenMode &mode, tFileHandle &handle) override {
+        handle = kNoFile;
+        int flags = O_CLOEXEC;
+        switch (mode.Access) {
+        case tAccess::Read: flags |= O_RDONLY; break;
+        case tAccess::Write: flags |= O_WRONLY; break;
+        case tAccess::ReadWrite: flags |= O_RDWR; break;
+        }
+        bool truncate = false;
+        switch (mode.Disposition) {
+        case tDisposition::OpenExisting: break;
+        case tDisposition::OpenOrCreate: flags |= O_CREAT; break;
+        // Truncated only after the share lock is ours: a file another process holds must not be
+        // emptied under it.
+        case tDisposition::CreateTruncate: flags |= O_CREAT; truncate = true; break;
+        case tDisposition::CreateNew: flags |= O_CREAT | O_EXCL; break;
+        }
+        if (mode.Append) flags |= O_APPEND;
+        int fd;
+        do {
+            fd = ::open(path.c_str(), flags, mode.Permissions);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) return LastError();
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+            ::close(fd);
+            return kDosAccessDenied;
+        }
+        if (mode.Share != tShare::DenyNone) {
+            struct flock fl {};
+            fl.l_type = mode.Access == tAccess::Read ? F_RDLCK : F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+                int error = errno;
+                if (error == EAGAIN || error == EACCES) {
+                    ::close(fd);
+                    return kDosSharingViolation;
+                }
+                // A file system without locks (some network mounts): the share mode cannot be
+                // enforced, the open itself still stands.
+            }
+        }
+        if (truncate && ::ftruncate(fd, 0) != 0) {
+            int result = LastError(kDosDiskWrite);
+            ::close(fd);
+            return result;
+        }
+        handle = fd;
+        return kDosOk;
+    }
+
+    int Close(tFileHandle handle) override {
+        if (handle < 0) return kDosInvalidHandle;
+        // Linux releases the descriptor even when close reports an error; never retry it.
+        if (::close(handle) != 0 && errno != EINTR) return LastError(kDosDiskWrite);
+        return kDosOk;
+    }
+
+    int Read(tFileHandle handle, void *buffer, size_t count, size_t &done) override {
+        done = 0;
+        auto *bytes = static_cast<char *>(buffer);
+        while (done < count) {
+            ssize_t n = ::read(handle, bytes + done, count - done);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return LastError(kDosDiskRead);
+            }
+            if (n == 0) break;
+            done += static_cast<size_t>(n);
+        }
+        return kDosOk;
+    }
+
+    int Write(tFileHandle handle, const void *buffer, size_t count, size_t &done) override {
+        done = 0;
+        auto *bytes = static_cast<const char *>(buffer);
+        while (done < count) {
+            ssize_t n = ::write(handle, bytes + done, count - done);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return LastError(kDosDiskWrite);
+            }
+            if (n == 0) return kDosDiskWrite;
+            done += static_cast<size_t>(n);
+        }
+        return kDosOk;
+    }
+
+    int ReadAt(tFileHandle handle, int64_t offset, void *buffer, size_t count, size_t &done) override {
+        done = 0;
+        if (offset < 0) return kDosInvalidParameter;
+        auto *bytes = static_cast<char *>(buffer);
+        while (done < count) {
+            ssize_t n = ::pread(handle, bytes + done, count - done, static_cast<off_t>(offset + done));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return LastError(kDosDiskRead);
+            }
+            if (n == 0) break;
+            done += static_cast<size_t>(n);
+        }
+        return kDosOk;
+    }
+
+    int WriteAt(tFileHandle handle, int64_t offset, const void *buffer, size_t count, size_t &done) override {
+        done = 0;
+        if (offset < 0) return kDosInvalidParameter;
+        auto *bytes = static_cast<const char *>(buffer);
+        while (done < count) {
+            ssize_t n = ::pwrite(handle, bytes + done, count - done, static_cast<off_t>(offset + done));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return LastError(kDosDiskWrite);
+            }
+            if (n == 0) return kDosDiskWrite;
+            done += static_cast<size_t>(n);
+        }
+        return kDosOk;
+    }
+
+    int Seek(tFileHandle handle, int64_t position) override {
+        if (position < 0) return kDosInvalidParameter;
+        if (::lseek(handle, static_cast<off_t>(position), SEEK_SET) < 0) return LastError();
+        return kDosOk;
+    }
+
+    int SeekEnd(tFileHandle handle, int64_t &position) override {
+        off_t at = ::lseek(handle, 0, SEEK_END);
+        if (at < 0) return LastError();
+        position = at;
+        return kDosOk;
+    }
+
+    int Tell(tFileHandle handle, int64_t &position) override {
+        off_t at = ::lseek(handle, 0, SEEK_CUR);
+        if (at < 0) return LastError();
+        position = at;
+        return kDosOk;
+    }
+
+    int Size(tFileHandle handle, int64_t &size) override {
+        struct stat st;
+        if (::fstat(handle, &st) != 0) return LastError();
+        size = st.st_size;
+        return kDosOk;
+    }
+
+    int Truncate(tFileHandle handle, int64_t size) override {
+        if (size < 0) return kDosInvalidParameter;
+        while (::ftruncate(handle, static_cast<off_t>(size)) != 0) {
+            if (errno != EINTR) return LastError(kDosDiskWrite);
+        }
+        return kDosOk;
+    }
+
+    int Flush(tFileHandle handle) override {
+        if (::fsync(handle) != 0) {
+            // Pipes and terminals cannot be synced; there is nothing to lose there.
+            if (errno == EINVAL || errno == EROFS) return kDosOk;
+            return LastError(kDosDiskWrite);
+        }
+        return kDosOk;
+    }
+
+    int StatHandle(tFileHandle handle, tFileInfo &info) override {
+        info = {};
+        struct stat st;
+        if (::fstat(handle, &st) != 0) return LastError();
+        FillInfo(st, info);
+        return kDosOk;
+    }
+
+    int LockRange(tFileHandle handle, int64_t offset, int64_t length) override {
+        return SetLock(handle, offset, length, true);
+    }
+
+    int UnlockRange(tFileHandle handle, int64_t offset, int64_t length) override {
+        return SetLock(handle, offset, length, false);
+    }
+
+    int Stat(const std::string &path, tFileInfo &info) override {
+        info = {};
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0) return LastError();
+        FillInfo(st, info);
+        return kDosOk;
+    }
+
+    int Rename(const std::string &from, const std::string &to) override {
+        if (::rename(from.c_str(), to.c_str()) != 0) return LastError();
+        return kDosOk;
+    }
+
+    int RenameNoReplace(const std::string &from, const std::string &to) override {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return kDosOk;
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return LastError();
+        // The file system cannot rename without replacing: a hard link fails when the target
+        // exists, which gives the same guarantee.
+        if (::link(from.c_str(), to.c_str()) != 0) return LastError();
+        if (::unlink(from.c_str()) != 0) {
+            int result = LastError();
+            ::unlink(to.c_str());
+            return result;
+        }
+        return kDosOk;
+    }
+
+    int Link(const std::string &existing, const std::string &newName) override {
+        if (::link(existing.c_str(), newName.c_str()) != 0) return LastError();
+        return kDosOk;
+    }
+
+    int Unlink(const std::string &path) override {
+        if (::unlink(path.c_str()) != 0) return LastError();
+        return kDosOk;
+    }
+
+    int SetModified(const std::string &path, int64_t unixSeconds) override {
+        struct timespec times[2];
+        times[0].tv_sec = 0;
+        times[0].tv_nsec = UTIME_OMIT;
+        times[1].tv_sec = static_cast<time_t>(unixSeconds);
+        times[1].tv_nsec = 0;
+        if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) return LastError();
+        return kDosOk;
+    }
+
+    int SetPermissions(const std::string &path, unsigned permissions) override {
+        if (::chmod(path.c_str(), permissions & 07777) != 0) return LastError();
+        return kDosOk;
+    }
+
+    int MakeDir(const std::string &path) override {
+        if (::mkdir(path.c_str(), 0777) != 0) return LastError();
+        return kDosOk;
+    }
+
+    int RemoveDir(const std::string &path) override {
+        if (::rmdir(path.c_str()) != 0) return LastError();
+        return kDosOk;
+    }
+
+    int ListDir(const std::string &dir, std::vector<tDirEntry> &entries) override {
+        entries.clear();
+        DIR *d = ::opendir(dir.empty() ? "." : dir.c_str());
+        if (!d) {
+            int result = LastError();
+            return result == kDosFileNotFound ? kDosPathNotFound : result;
+        }
+        int dfd = ::dirfd(d);
+        errno = 0;
+        while (struct dirent *e = ::readdir(d)) {
+            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+            tDirEntry entry;
+            entry.Name = e->d_name;
+            struct stat st;
+            if (::fstatat(dfd, e->d_name, &st, 0) == 0) {
+                tFileInfo info;
+                FillInfo(st, info);
+                entry.Kind = info.Kind;
+                entry.Size = info.Size;
+                entry.ModifiedUnix = info.ModifiedUnix;
+            } else {
+                // Gone meanwhile, or a dangling link: listed as something that is not a file.
+                entry.Kind = tFileKind::Other;
+            }
+            entries.push_back(std::move(entry));
+            errno = 0;
+        }
+        int result = errno != 0 ? LastError(kDosDiskRead) : kDosOk;
+        ::closedir(d);
+        return result;
+    }
+
+    int SyncDir(const std::string &dir) override {
+        int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return LastError();
+        int result = kDosOk;
+        if (::fsync(fd) != 0 && errno != EINVAL) result = LastError(kDosDiskWrite);
+        ::close(fd);
+        return result;
+    }
+
+    int FreeSpace(const std::string &path, uint64_t &bytes) override {
+        struct statvfs sv;
+        if (::statvfs(path.empty() ? "." : path.c_str(), &sv) != 0) return LastError();
+        bytes = static_cast<uint64_t>(sv.f_bavail) * static_cast<uint64_t>(sv.f_frsize);
+        return kDosOk;
+    }
+
+    int GetCurrentDir(std::string &dir) override {
+        std::vector<char> buffer(4096);
+        while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+            if (errno != ERANGE) return LastError();
+            buffer.resize(buffer.size() * 2);
+        }
+        dir = buffer.data();
+        return kDosOk;
+    }
+
+    int SetCurrentDir(const std::string &dir) override {
+        if (::chdir(dir.c_str()) != 0) {
+            int result = LastError();
+            return result == kDosFileNotFound ? kDosPathNotFound : result;
+        }
+        return kDosOk;
+    }
+
+    std::string ProgramPath() override {
+        std::vector<char> buffer(4096);
+        for (;;) {
+            ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+            if (n < 0) return {};
+            if (static_cast<size_t>(n) < buffer.size()) return std::string(buffer.data(), static_cast<size_t>(n));
+            buffer.resize(buffer.size() * 2);
+        }
+    }
+
+    bool GetEnv(const std::string &name, std::string &value) override {
+        const char *v = ::getenv(name.c_str());
+        if (!v) {
+            value.clear();
+            return false;
+        }
+        value = v;
+        return true;
+    }
+
+    int ProcessId() override { return static_cast<int>(::getpid()); }
+
+    int Spawn(const std::string &program, const std::vector<std::string> &argv, int &exitCode) override {
+        exitCode = 0;
+        std::vector<char *> args;
+        std::string first = program;
+        if (argv.empty()) args.push_back(first.data());
+        for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+        args.push_back(nullptr);
+        pid_t pid;
+        // Our own descriptors are all close-on-exec, so the child gets only 0, 1 and 2.
+        int error = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, args.data(), environ);
+        if (error != 0) return MapErrno(error);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0) {
+            if (errno != EINTR) return LastError();
+        }
+        if (WIFEXITED(status)) exitCode = WEXITSTATUS(status);
+        else if (WIFSIGNALED(status)) exitCode = 128 + WTERMSIG(status);
+        return kDosOk;
+    }
+
+    int64_t UnixNow() override {
+        struct timespec ts;
+        ::clock_gettime(CLOCK_REALTIME, &ts);
+        return static_cast<int64_t>(ts.tv_sec);
+    }
+
+    tLocalTime LocalNow() override {
+        struct timespec ts;
+        ::clock_gettime(CLOCK_REALTIME, &ts);
+        struct tm tm {};
+        time_t t = ts.tv_sec;
+        ::localtime_r(&t, &tm);
+        return FromTm(tm, static_cast<int>(ts.tv_nsec / 1000000));
+    }
+
+    tLocalTime ToLocal(int64_t unixSeconds) override {
+        struct tm tm {};
+        time_t t = static_cast<time_t>(unixSeconds);
+        ::localtime_r(&t, &tm);
+        return FromTm(tm, 0);
+    }
+
+    int64_t FromLocal(const tLocalTime &local) override {
+        struct tm tm {};
+        tm.tm_year = local.Year - 1900;
+        tm.tm_mon = local.Month - 1;
+        tm.tm_mday = local.Day;
+        tm.tm_hour = local.Hour;
+        tm.tm_min = local.Minute;
+        tm.tm_sec = local.Second;
+        tm.tm_isdst = -1;
+        return static_cast<int64_t>(::mktime(&tm));
+    }
+
+    uint64_t TickMs() override {
+        struct timespec ts;
+        ::clock_gettime(CLOCK_MONOTONIC, &ts);
+        return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec / 1000000);
+    }
+
+    void SleepMs(unsigned ms) override {
+        struct timespec req;
+        req.tv_sec = ms / 1000;
+        req.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+        while (::nanosleep(&req, &req) != 0 && errno == EINTR) {
+        }
+    }
+
+    void WriteConsole(const std::string &bytes, bool toStdErr) override {
+        WriteRaw(toStdErr ? 2 : 1, bytes.data(), bytes.size());
+    }
+
+    void InstallFaultHandler(tFaultHandler handler) override {
+        gFaultHandler = handler;
+        struct sigaction sa {};
+        sa.sa_handler = OnFaultSignal;
+        sigemptyset(&sa.sa_mask);
+        // A fault inside the handler itself ends the process with the default action.
+        sa.sa_flags = SA_RESETHAND | SA_NODEFER;
+        ::sigaction(SIGSEGV, &sa, nullptr);
+        ::sigaction(SIGFPE, &sa, nullptr);
+        ::sigaction(SIGBUS, &sa, nullptr);
+    }
+
+    void WriteRaw(int fd, const char *bytes, size_t count) override {
+        size_t done = 0;
+        while (done < count) {
+            ssize_t n = ::write(fd, bytes + done, count - done);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return;
+            }
+            if (n == 0) return;
+            done += static_cast<size_t>(n);
+        }
+    }
+
+    [[noreturn]] void ExitNow(int code) override { _exit(code); }
+
+private:
+    static int SetLock(tFileHandle handle, int64_t offset, int64_t length, bool lock) {
+        if (offset < 0 || length < 0) return kDosInvalidParameter;
+        // A length of 0 would mean "to the end of the file and beyond" to the kernel; a range
+        // of no bytes locks nothing.
+        if (length == 0) return kDosOk;
+        int accessMode = ::fcntl(handle, F_GETFL);
+        if (accessMode < 0) return LastError();
+        struct flock fl {};
+        fl.l_type = !lock ? F_UNLCK : ((accessMode & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK);
+        fl.l_whence = SEEK_SET;
+        fl.l_start = static_cast<off_t>(offset);
+        fl.l_len = static_cast<off_t>(length);
+        if (::fcntl(handle, F_OFD_SETLK, &fl) != 0) {
+            if (errno == EAGAIN || errno == EACCES) return kDosLockViolation;
+            if (errno == EINVAL || errno == ENOLCK || errno == EOPNOTSUPP) return kDosInvalidFunction;
+            return LastError();
+        }
+        return kDosOk;
+    }
+};
+
+tPlatform *gInstalled = nullptr;
+
+}  // namespace
+
+tPlatform &RealPlatform() {
+    static tLinuxPlatform real;
+    return real;
+}
+
+tPlatform &Platform() { return gInstalled ? *gInstalled : RealPlatform(); }
+
+tPlatformOverride::tPlatformOverride(tPlatform &platform) : Previous(gInstalled) { gInstalled = &platform; }
+
+tPlatformOverride::~tPlatformOverride() { gInstalled = Previous; }
+
+}  // namespace korvalin
