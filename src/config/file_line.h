@@ -1,0 +1,34 @@
+#pragma once
+// One line of a rewritten configuration file, kept in file order so that comments and blank lines
+// come back where they stood. Data is a comment text (kind 0) or an index/pointer into the owner's
+// own records (kinds 1, 2, 3, 5); the owner knows which.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace korvalin {
+
+enum class tFileLineKind : uint8_t {
+    Comment = 0,   // ";" + Text
+    Zone = 1,      // zones.cfg zone block
+    Link = 2,      // users.cfg link block
+    Division = 3,  // maildivs.cfg / filedivs.cfg division line
+    Blank = 4,     // an empty line
+    Group = 5,     // routing-file GROUP block
+};
+
+struct tFileLine {
+    tFileLineKind Kind = tFileLineKind::Blank;
+    std::string Text;       // kind 0
+    void *Data = nullptr;   // kinds 1, 2, 3, 5: the record (not owned)
+};
+
+// Strips one leading ";" from text and appends a comment record, or a blank record when nothing is
+// left. Texts have no length limit: a routing file's line comes back whole.
+void AddCommentFileLine(const std::string &text, std::vector<tFileLine> &list);
+
+// Line end of every configuration file the model writes.
+inline constexpr const char *kCrLf = "\r\n";
+
+}  // namespace korvalin
