@@ -44,10 +44,4 @@ public:
     virtual std::string FileNotFound(std::string_view file) const;
 };
 
-// Every text of the program is a short string: longer results are cut to this many bytes.
-inline constexpr std::size_t kMaxTextLength = 255;
-
-// Cuts a text to kMaxTextLength bytes.
-std::string CutText(std::string text);
-
 }  // namespace korvalin

@@ -1,0 +1,164 @@
+#include "foundation/log.h"
+
+#include "foundation/console.h"
+#include "foundation/strings.h"
+
+namespace korvalin {
+
+namespace {
+
+constexpr char kBar = '\xB3';         // "│": one per written section header
+constexpr const char *kBegin = "\xDA" "Begin:";  // "┌Begin:"
+constexpr const char *kEnd = "\xC0" "End:";      // "└End:"
+
+constexpr const char *kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+std::string TimeText(const tLocalTime &t) {
+    return TwoDigits(t.Hour) + ":" + TwoDigits(t.Minute) + ":" + TwoDigits(t.Second);
+}
+
+}  // namespace
+
+tLog::tLog() = default;
+
+tLog::~tLog() {
+    if (Open_) Close();
+}
+
+bool tLog::Open(const std::string &fileName, std::string_view id, uint8_t style) {
+    if (Open_) Close();
+    Depth_ = 0;
+    Indent_.clear();
+    // Appending, shared for reading only; a missing file is created.
+    tOpenMode mode{tAccess::Write, tShare::DenyWrite, tDisposition::OpenOrCreate};
+    mode.Append = true;
+    if (F.Open(fileName, mode) != 0) {
+        F.Close();
+        return false;
+    }
+    Id_ = std::string(id);
+    Style_ = style;
+    if (style == StyleFrontDoor)
+        Width_ = 68;
+    else if (style == StyleBinkley)
+        Width_ = 56;
+    WriteRaw("\n");
+    Open_ = true;
+    return true;
+}
+
+void tLog::Close() {
+    EndAllSections();
+    F.Close();
+    Open_ = false;
+}
+
+void tLog::Log(char level, std::string_view text) {
+    WriteScreen(level, text);
+    WriteText(level, text);
+}
+
+void tLog::WriteScreen(char, std::string_view text) { ConsoleWriteLine(text); }
+
+void tLog::WriteText(char level, std::string_view text) {
+    if (!Open_) return;  // nothing to write into; the console already has the entry
+    if (Depth_ > 0 && !Sections[Depth_ - 1].HeaderWritten) WritePendingHeaders();
+    // CR LF and LF CR are one break; two equal breaks in a row leave an empty line between them.
+    std::size_t start = 0;
+    while (true) {
+        std::size_t brk = text.find_first_of("\r\n", start);
+        if (brk == std::string_view::npos) break;
+        WriteWrapped(level, text.substr(start, brk - start));
+        std::size_t next = brk + 1;
+        if (next < text.size() && (text[next] == '\r' || text[next] == '\n') && text[next] != text[brk]) ++next;
+        start = next;
+    }
+    WriteWrapped(level, text.substr(start));
+}
+
+std::string tLog::Prefix(char level) const {
+    std::string prefix(1, level);
+    prefix += ' ';
+    if (Style_ == StyleBinkley || Style_ == StyleFrontDoor) {
+        tLocalTime now = Platform().LocalNow();
+        if (Style_ == StyleBinkley) {
+            int month = now.Month >= 1 && now.Month <= 12 ? now.Month : 1;
+            prefix += TwoDigits(now.Day) + " " + kMonths[month - 1] + " " + TimeText(now) + " " + Id_ + " ";
+        } else {
+            prefix += TimeText(now) + " ";
+        }
+    }
+    prefix += Indent_;
+    return prefix;
+}
+
+void tLog::WritePrefix(char level) { WriteRaw(Prefix(level)); }
+
+void tLog::WriteWrapped(char level, std::string_view line) {
+    const std::size_t width = Indent_.empty() ? static_cast<std::size_t>(Width_)
+                                              : static_cast<std::size_t>(Width_) - Indent_.size() + 1;
+    std::string_view rest = line;
+    while (rest.size() > width) {
+        std::string_view piece = rest.substr(0, width);
+        std::size_t blank = piece.rfind(' ');
+        if (blank != std::string_view::npos) {
+            piece = rest.substr(0, blank);
+            rest.remove_prefix(blank + 1);
+        } else {
+            rest.remove_prefix(width);
+        }
+        // Each line leaves in one write, so an abrupt end keeps every line written so far.
+        WriteRaw(Prefix(level) + std::string(piece) + "\n");
+    }
+    WriteRaw(Prefix(level) + std::string(rest) + "\n");
+}
+
+void tLog::WriteRaw(std::string_view bytes) {
+    if (!F.IsOpen()) return;
+    // Write errors on the log are not reported: there is nowhere left to report them.
+    F.Write(std::string(bytes));
+}
+
+void tLog::BeginSection(char level, std::string_view name) {
+    if (Depth_ >= MaxDepth) {
+        Log(LevelError, "Depth " + std::to_string(Depth_) + " is too high (Section=" + std::string(name) + ").");
+        return;
+    }
+    tSection &section = Sections[Depth_];
+    section.Name = std::string(name.substr(0, MaxSectionName));
+    section.Level = level;
+    section.HeaderWritten = false;
+    ++Depth_;
+}
+
+void tLog::EndSection() {
+    if (Depth_ == 0) return;
+    tSection &section = Sections[Depth_ - 1];
+    if (section.HeaderWritten) {
+        if (!Indent_.empty()) Indent_.pop_back();
+        WriteWrapped(section.Level, kEnd + section.Name);
+    }
+    section.HeaderWritten = false;
+    --Depth_;
+}
+
+void tLog::EndAllSections() {
+    while (Depth_ > 0) EndSection();
+}
+
+void tLog::FlushHeaders() { WritePendingHeaders(); }
+
+void tLog::WritePendingHeaders() {
+    if (!Open_) return;
+    int first = Depth_;
+    while (first > 0 && !Sections[first - 1].HeaderWritten) --first;
+    for (int i = first; i < Depth_; ++i) {
+        tSection &section = Sections[i];
+        section.HeaderWritten = true;
+        WriteWrapped(section.Level, kBegin + section.Name);
+        Indent_ += kBar;
+    }
+}
+
+}  // namespace korvalin
