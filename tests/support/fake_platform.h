@@ -1,0 +1,144 @@
+#pragma once
+// A platform for tests. Files, directories and the current directory are the real ones (tests work
+// in a temporary directory), but every operation can be told to fail first, and the clock, the
+// sleeps, the environment, child programs and the console are virtual:
+//
+//   tFakePlatform fake;                                  // installed while it lives
+//   fake.Fail(tFakeOp::Open, "area.sqd", 32, 3);         // share conflict three times, then real
+//   fake.Fail(tFakeOp::Lock, "", 33, 20);                // any lock held 20 times, then free
+//   fake.Fail(tFakeOp::Write, "x.tmp", 101, 1, 2);       // the third write to x.tmp: disk full
+//   ... run the code ...
+//   EXPECT_EQ(fake.Sleeps.size(), 3u);                   // slept without sleeping
+//
+// A rule's path matches when the operation's path ends with it ("" matches every path); handle
+// operations use the path the handle was opened with.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "foundation/platform.h"
+
+namespace korvalin {
+
+enum class tFakeOp {
+    Open, Close, Read, Write, Seek, Truncate, Flush, Lock, Unlock, Stat, Rename, RenameNoReplace, Link,
+    Unlink, SetModified, SetPermissions, MakeDir, RemoveDir, ListDir, SetCurrentDir, Spawn,
+    Count_
+};
+
+// Thrown by ExitNow so a test can see the code instead of losing the process.
+struct tFakeExit {
+    int Code;
+};
+
+class tFakePlatform : public tPlatform {
+public:
+    struct tSpawnCall {
+        std::string Program;
+        std::vector<std::string> Argv;
+        std::string CurrentDir;
+    };
+
+    // Installs itself (tPlatformOverride) and remembers the current directory, restored at the end.
+    tFakePlatform();
+    ~tFakePlatform() override;
+
+    // The next `times` matching calls of `op` fail with `code` (after `skip` matching calls that
+    // go through). Rules are looked at in the order they were added.
+    void Fail(tFakeOp op, const std::string &pathSuffix, int code, int times = 1, int skip = 0);
+    void ClearFailures();
+    // Calls of an operation so far (failed ones included).
+    int Calls(tFakeOp op) const;
+
+    // ---- Virtual clock: starts at 2026-01-01 00:00:00 UTC; local time = UTC + UtcOffset ----
+    int64_t NowUnix = 1767225600;
+    int NowMs = 0;
+    int UtcOffset = 0;             // seconds
+    uint64_t Tick = 1000;
+    std::vector<unsigned> Sleeps;  // every SleepMs, in order; each also advances the clock
+    uint64_t SleptMs() const;
+
+    // ---- Environment (nothing else is visible) ----
+    std::map<std::string, std::string> Env;
+
+    // ---- Child programs ----
+    // Recorded; not run unless RunChildren is set (then the real platform runs them).
+    std::vector<tSpawnCall> SpawnCalls;
+    bool RunChildren = false;
+    int ChildExitCode = 0;
+
+    // ---- Console ----
+    std::string ConsoleOut;
+    std::string ConsoleErr;
+
+    std::string ProgramFile;       // "" = the real one
+    tFaultHandler FaultHandler = nullptr;
+
+    // tPlatform
+    int Open(const std::string &path, const tOpenMode &mode, tFileHandle &handle) override;
+    int Close(tFileHandle handle) override;
+    int Read(tFileHandle handle, void *buffer, size_t count, size_t &done) override;
+    int Write(tFileHandle handle, const void *buffer, size_t count, size_t &done) override;
+    int ReadAt(tFileHandle handle, int64_t offset, void *buffer, size_t count, size_t &done) override;
+    int WriteAt(tFileHandle handle, int64_t offset, const void *buffer, size_t count, size_t &done) override;
+    int Seek(tFileHandle handle, int64_t position) override;
+    int SeekEnd(tFileHandle handle, int64_t &position) override;
+    int Tell(tFileHandle handle, int64_t &position) override;
+    int Size(tFileHandle handle, int64_t &size) override;
+    int Truncate(tFileHandle handle, int64_t size) override;
+    int Flush(tFileHandle handle) override;
+    int StatHandle(tFileHandle handle, tFileInfo &info) override;
+    int LockRange(tFileHandle handle, int64_t offset, int64_t length) override;
+    int UnlockRange(tFileHandle handle, int64_t offset, int64_t length) override;
+    int Stat(const std::string &path, tFileInfo &info) override;
+    int Rename(const std::string &from, const std::string &to) override;
+    int RenameNoReplace(const std::string &from, const std::string &to) override;
+    int Link(const std::string &existing, const std::string &newName) override;
+    int Unlink(const std::string &path) override;
+    int SetModified(const std::string &path, int64_t unixSeconds) override;
+    int SetPermissions(const std::string &path, unsigned permissions) override;
+    int MakeDir(const std::string &path) override;
+    int RemoveDir(const std::string &path) override;
+    int ListDir(const std::string &dir, std::vector<tDirEntry> &entries) override;
+    int SyncDir(const std::string &dir) override;
+    int FreeSpace(const std::string &path, uint64_t &bytes) override;
+    int GetCurrentDir(std::string &dir) override;
+    int SetCurrentDir(const std::string &dir) override;
+    std::string ProgramPath() override;
+    bool GetEnv(const std::string &name, std::string &value) override;
+    int ProcessId() override;
+    int Spawn(const std::string &program, const std::vector<std::string> &argv, int &exitCode) override;
+    int64_t UnixNow() override;
+    tLocalTime LocalNow() override;
+    tLocalTime ToLocal(int64_t unixSeconds) override;
+    int64_t FromLocal(const tLocalTime &local) override;
+    uint64_t TickMs() override;
+    void SleepMs(unsigned ms) override;
+    void WriteConsole(const std::string &bytes, bool toStdErr) override;
+    void InstallFaultHandler(tFaultHandler handler) override;
+    void WriteRaw(int fd, const char *bytes, size_t count) override;
+    [[noreturn]] void ExitNow(int code) override;
+
+private:
+    struct tRule {
+        tFakeOp Op;
+        std::string Path;
+        int Code;
+        int Times;
+        int Skip;
+    };
+    // 0 when the call goes through, else the scripted code. Counts the call.
+    int Scripted(tFakeOp op, const std::string &path);
+    std::string PathOf(tFileHandle handle) const;
+
+    tPlatform &Real;
+    tPlatformOverride Guard;
+    std::string StartDir;
+    std::vector<tRule> Rules;
+    int CallCount[static_cast<int>(tFakeOp::Count_)] = {};
+    std::map<tFileHandle, std::string> OpenPaths;
+};
+
+}  // namespace korvalin
