@@ -26,6 +26,15 @@ constexpr char16_t kUpperHalf[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
+// Glyphs of the bytes 0x00-0x1F of code page 437 (0x00 shows as a blank).
+constexpr char16_t kControlGlyphs[32] = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 08
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  // 18
+};
+constexpr char16_t kGlyph7F = 0x2302;
+
 void AppendUtf8(std::string &out, char16_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -42,7 +51,7 @@ void AppendUtf8(std::string &out, char16_t cp) {
 // The standard output: what the operator sees.
 class tStdoutSink : public tConsoleSink {
 public:
-    void Write(std::string_view cp437Text) override { Platform().WriteConsole(Cp437ToUtf8(cp437Text)); }
+    void Write(std::string_view cp437Text) override { Platform().WriteConsole(Cp437ToTerminal(cp437Text)); }
 };
 
 tStdoutSink gStdout;
@@ -75,6 +84,23 @@ std::string Cp437ToUtf8(std::string_view cp437) {
         auto byte = static_cast<unsigned char>(c);
         if (byte < 0x80)
             out += c;
+        else
+            AppendUtf8(out, kUpperHalf[byte - 0x80]);
+    }
+    return out;
+}
+
+std::string Cp437ToTerminal(std::string_view cp437) {
+    std::string out;
+    out.reserve(cp437.size() + cp437.size() / 4);
+    for (char c : cp437) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte == '\t' || byte == '\n' || (byte >= 0x20 && byte < 0x7F))
+            out += c;
+        else if (byte < 0x20)
+            AppendUtf8(out, kControlGlyphs[byte]);
+        else if (byte == 0x7F)
+            AppendUtf8(out, kGlyph7F);
         else
             AppendUtf8(out, kUpperHalf[byte - 0x80]);
     }

@@ -1,5 +1,6 @@
 #include "foundation/procs.h"
 
+#include "foundation/file_utils.h"
 #include "foundation/kvl_lang.h"
 #include "foundation/log.h"
 #include "foundation/strings.h"
@@ -16,8 +17,8 @@ tProcs::~tProcs() {
 }
 
 int tProcs::TakePendingIOError() {
-    // The pending result of the last file operation, cleared by taking it.
-    return 0;
+    // Taking the pending result clears it and keeps it in LastIOError for the texts that quote it.
+    return SaveIOResult();
 }
 
 void tProcs::Enter(std::string_view name) {

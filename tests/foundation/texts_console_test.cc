@@ -20,6 +20,15 @@ TEST(TextsConsole, Cp437ToUtf8) {
     for (const auto &[in, want] : cases) EXPECT_EQ(Cp437ToUtf8(in), want) << in;
 }
 
+TEST(TextsConsole, ControlBytesFromOutsideCannotDriveTheTerminal) {
+    // ESC [ 2 J would clear the operator's screen; it is shown as the glyph of 0x1B instead.
+    EXPECT_EQ(Cp437ToTerminal("a\x1B[2J\tb\x07\x7F\n"), "a\xE2\x86\x90[2J\tb\xE2\x80\xA2\xE2\x8C\x82\n");
+    EXPECT_EQ(Cp437ToTerminal(std::string("\0\x84", 2)), " \xC3\xA4");
+    tFakePlatform fake;
+    ConsoleWriteLine("TIC desc \x1B]0;owned\x07");
+    EXPECT_EQ(fake.ConsoleOut, "TIC desc \xE2\x86\x90]0;owned\xE2\x80\xA2\n");
+}
+
 TEST(TextsConsole, CaptureCollectsLinesWithNormalisedBreaks) {
     tConsoleCapture capture;
     ConsoleWriteLine("one");

@@ -1,0 +1,169 @@
+// The trace stack: routine sections in the log, forced sections, pending I/O errors reported at
+// either end of a routine, and the report of routines never left.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "foundation/console.h"
+#include "foundation/file_utils.h"
+#include "foundation/kvl_lang.h"
+#include "foundation/log.h"
+#include "foundation/procs.h"
+#include "support/fake_platform.h"
+
+namespace korvalin {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProcsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Dir = fs::path(::testing::TempDir()) /
+              ("korvalin_procs_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+        File = (Dir / "korvalin.log").string();
+        SaveIOResult();
+        ASSERT_TRUE(Log.Open(File, "KoVa", 0));
+    }
+    void TearDown() override {
+        SaveIOResult();
+        fs::remove_all(Dir);
+    }
+
+    // The file's lines after the empty line Open writes; closes the log first.
+    std::vector<std::string> Lines() {
+        Log.Close();
+        std::ifstream in(File, std::ios::binary);
+        std::vector<std::string> lines;
+        std::string line;
+        while (std::getline(in, line)) lines.push_back(line);
+        if (!lines.empty() && lines.front().empty()) lines.erase(lines.begin());
+        return lines;
+    }
+
+    tFakePlatform Fake;
+    tConsoleCapture Console;
+    fs::path Dir;
+    std::string File;
+    tLog Log;
+    tKvl_Lang Lang;
+};
+
+TEST_F(ProcsTest, QuietRoutinesLeaveNoTrace) {
+    tProcs procs(Log, Lang);
+    procs.Enter("Quiet");
+    procs.Leave();
+    procs.Leave();  // an empty stack: nothing
+    EXPECT_EQ(procs.Count(), 0);
+    EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(ProcsTest, ForcedAndNestedSections) {
+    tProcs procs(Log, Lang);
+    procs.Enter("Init");
+    procs.ForceLog();
+    procs.Enter("Quiet");
+    procs.Leave();
+    procs.Enter("MailAreas.Init2");
+    procs.Enter("tUsers.Create");
+    Log.Log('!', "entry");
+    procs.Leave();
+    procs.Leave();
+    procs.Leave();
+    const std::vector<std::string> want = {
+        "= \xDA" "Begin:Init",
+        "= \xB3\xDA" "Begin:MailAreas.Init2",
+        "= \xB3\xB3\xDA" "Begin:tUsers.Create",
+        "! \xB3\xB3\xB3" "entry",
+        "= \xB3\xB3\xC0" "End:tUsers.Create",
+        "= \xB3\xC0" "End:MailAreas.Init2",
+        "= \xC0" "End:Init",
+    };
+    EXPECT_EQ(Lines(), want);
+}
+
+TEST_F(ProcsTest, PendingIOErrorsAreReportedOnceAtEitherEnd) {
+    tProcs procs(Log, Lang);
+    SetIOResult(2);
+    procs.Enter("DoTic");
+    SetIOResult(5);
+    procs.Leave();
+    EXPECT_EQ(PendingIOResult(), 0);
+    EXPECT_EQ(LastIOError, 5);
+    const std::vector<std::string> want = {
+        "= \xDA" "Begin:DoTic",
+        "! \xB3I/O-Error #2 (Datei nicht gefunden) am Anfang",
+        "! \xB3I/O-Error #5 (Zugriff auf Datei verweigert) am Ende",
+        "= \xC0" "End:DoTic",
+    };
+    EXPECT_EQ(Lines(), want);
+    EXPECT_EQ(Console.Lines().size(), 2u);
+}
+
+TEST_F(ProcsTest, RoutinesNeverLeftAreReportedInnermostFirst) {
+    {
+        tProcs procs(Log, Lang);
+        procs.Enter("B");
+        procs.Enter("A");
+    }
+    {
+        tProcs procs(Log, Lang);
+        procs.Enter("Solo");
+    }
+    const std::vector<std::string> console = {"Noch 2 Procs im Puffer: A B", "Noch eine Proc im Puffer. Solo"};
+    EXPECT_EQ(Console.Lines(), console);
+}
+
+TEST_F(ProcsTest, UnwindAllClosesEverySectionSilently) {
+    tProcs procs(Log, Lang);
+    procs.Enter("Init");
+    procs.Enter("Work");
+    Log.Log('!', "trouble");
+    SetIOResult(3);
+    procs.UnwindAll();
+    EXPECT_EQ(procs.Count(), 0);
+    EXPECT_EQ(Log.Depth(), 0);
+    EXPECT_EQ(PendingIOResult(), 3);  // left for the end report
+    const std::vector<std::string> want = {
+        "= \xDA" "Begin:Init", "= \xB3\xDA" "Begin:Work", "! \xB3\xB3trouble", "= \xB3\xC0" "End:Work",
+        "= \xC0" "End:Init",
+    };
+    EXPECT_EQ(Lines(), want);
+}
+
+TEST_F(ProcsTest, GuardLeavesOnEveryWayOut) {
+    tProcs procs(Log, Lang);
+    try {
+        tProcGuard guard(procs, "Pre-Done", true);
+        EXPECT_EQ(procs.Count(), 1);
+        throw std::runtime_error("fatal end");
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_EQ(procs.Count(), 0);
+    {
+        tProcGuard outer(procs, "Outer");
+        tProcGuard inner(procs, "Inner");
+        procs.UnwindAll();  // abnormal end inside: the guards find nothing left to leave
+    }
+    EXPECT_EQ(procs.Count(), 0);
+    const std::vector<std::string> want = {"= \xDA" "Begin:Pre-Done", "= \xC0" "End:Pre-Done"};
+    EXPECT_EQ(Lines(), want);
+}
+
+TEST_F(ProcsTest, DeepNestingKeepsTheStackPastTheLogDepth) {
+    tProcs procs(Log, Lang);
+    for (int i = 1; i <= 12; ++i) procs.Enter("R" + std::to_string(i));
+    EXPECT_EQ(procs.Count(), 12);
+    EXPECT_EQ(Log.Depth(), 10);
+    for (int i = 1; i <= 12; ++i) procs.Leave();
+    EXPECT_EQ(procs.Count(), 0);
+    EXPECT_EQ(Log.Depth(), 0);
+}
+
+}  // namespace
+}  // namespace korvalin
