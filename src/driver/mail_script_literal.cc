@@ -1,0 +1,162 @@
+#include "driver/mail_script_literal.h"
+
+namespace korvalin {
+
+namespace {
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+std::string MarkLiteral(std::string_view text) {
+    if (text.empty()) return {};
+    std::string out;
+    out.reserve(text.size() + 4);
+    out += kLiteralEscape;
+    out += kLiteralBegin;
+    for (char c : text) {
+        switch (c) {
+            case '\r':
+            case '\n':
+            case '\0':
+            case '\x1a':
+                out += ' ';
+                break;
+            case kLiteralEscape:
+                out += kLiteralEscape;
+                out += kLiteralEscape;
+                break;
+            default:
+                out += c;
+        }
+    }
+    out += kLiteralEscape;
+    out += kLiteralEnd;
+    return out;
+}
+
+bool tMarkedScan::IsSpanStart(std::size_t pos) const {
+    return pos + 1 < Line.size() && Line[pos] == kLiteralEscape && Line[pos + 1] == kLiteralBegin;
+}
+
+std::size_t tMarkedScan::SkipSpan(std::size_t pos) const {
+    std::size_t i = pos + 2;
+    while (i < Line.size()) {
+        if (Line[i] == kLiteralEscape && i + 1 < Line.size()) {
+            if (Line[i + 1] == kLiteralEnd) return i + 2;
+            i += 2;  // a doubled DLE (or any other escaped byte) inside the span
+        } else {
+            ++i;
+        }
+    }
+    return Line.size();  // a frame without its end: literal up to the end of the line
+}
+
+std::size_t tMarkedScan::FindPlain(char c, std::size_t from) const {
+    std::size_t i = from;
+    while (i < Line.size()) {
+        if (IsSpanStart(i)) {
+            i = SkipSpan(i);
+            continue;
+        }
+        if (Line[i] == c) return i;
+        ++i;
+    }
+    return std::string_view::npos;
+}
+
+std::size_t tMarkedScan::FindPlainWord(std::string_view word, std::size_t from) const {
+    if (word.empty()) return std::string_view::npos;
+    std::size_t i = from;
+    while (i < Line.size()) {
+        if (IsSpanStart(i)) {
+            i = SkipSpan(i);
+            continue;
+        }
+        if (i + word.size() <= Line.size()) {
+            bool match = true;
+            for (std::size_t k = 0; k < word.size() && match; ++k) {
+                // A framed span starting inside the candidate breaks the match: its DLE differs
+                // from every byte of a keyword.
+                match = UpperAscii(Line[i + k]) == UpperAscii(word[k]);
+            }
+            if (match) return i;
+        }
+        ++i;
+    }
+    return std::string_view::npos;
+}
+
+bool tMarkedScan::SpanHasLiteral(std::size_t from, std::size_t to) const {
+    for (std::size_t i = from; i + 1 < to && i + 1 < Line.size(); ++i) {
+        if (IsSpanStart(i)) return true;
+    }
+    return false;
+}
+
+std::string UnmarkLiteral(std::string_view marked) {
+    tMarkedScan scan(marked);
+    std::string out;
+    out.reserve(marked.size());
+    std::size_t i = 0;
+    while (i < marked.size()) {
+        if (!scan.IsSpanStart(i)) {
+            out += marked[i++];
+            continue;
+        }
+        std::size_t end = scan.SkipSpan(i);
+        std::size_t j = i + 2;
+        while (j < end) {
+            if (marked[j] == kLiteralEscape && j + 1 < marked.size()) {
+                if (marked[j + 1] == kLiteralEnd) break;
+                out += marked[j + 1];
+                j += 2;
+            } else {
+                out += marked[j++];
+            }
+        }
+        i = end;
+    }
+    return out;
+}
+
+bool HasLiteral(std::string_view marked) {
+    return tMarkedScan(marked).SpanHasLiteral(0, marked.size());
+}
+
+std::size_t PlainLength(std::string_view marked) { return UnmarkLiteral(marked).size(); }
+
+std::string TruncateMarked(std::string_view marked, std::size_t limit) {
+    tMarkedScan scan(marked);
+    std::string out;
+    std::size_t count = 0;
+    std::size_t i = 0;
+    while (i < marked.size() && count < limit) {
+        if (!scan.IsSpanStart(i)) {
+            out += marked[i++];
+            ++count;
+            continue;
+        }
+        std::size_t end = scan.SkipSpan(i);
+        out += kLiteralEscape;
+        out += kLiteralBegin;
+        std::size_t j = i + 2;
+        while (j < end && count < limit) {
+            if (marked[j] == kLiteralEscape && j + 1 < marked.size()) {
+                if (marked[j + 1] == kLiteralEnd) break;
+                out += marked[j];
+                out += marked[j + 1];
+                j += 2;
+            } else {
+                out += marked[j++];
+            }
+            ++count;
+        }
+        out += kLiteralEscape;
+        out += kLiteralEnd;
+        i = end;
+    }
+    return out;
+}
+
+}  // namespace korvalin

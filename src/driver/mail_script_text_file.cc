@@ -1,0 +1,60 @@
+#include "driver/mail_script_text_file.h"
+
+#include "foundation/platform.h"
+
+namespace korvalin {
+
+int tScriptTextFile::Open(const std::string &path) {
+    Name = path;
+    Lines.clear();
+    Next = 0;
+    tFile file;
+    int rc = file.Open(path, ReadMode(tShare::DenyNone));
+    if (rc != 0) return rc;
+    std::string text;
+    char buffer[16384];
+    for (;;) {
+        size_t done = 0;
+        rc = file.Read(buffer, sizeof buffer, done);
+        if (rc != 0) return rc;
+        if (done == 0) break;
+        text.append(buffer, done);
+    }
+    file.Close();
+    Split(text);
+    return 0;
+}
+
+void tScriptTextFile::OpenText(const std::string &text) {
+    Name.clear();
+    Lines.clear();
+    Next = 0;
+    Split(text);
+}
+
+void tScriptTextFile::Split(const std::string &text) {
+    std::size_t end = text.find('\x1a');
+    if (end == std::string::npos) end = text.size();
+    std::string line;
+    std::size_t i = 0;
+    while (i < end) {
+        char c = text[i];
+        if (c == '\r' || c == '\n') {
+            Lines.push_back(std::move(line));
+            line.clear();
+            if (c == '\r' && i + 1 < end && text[i + 1] == '\n') ++i;
+            ++i;
+            continue;
+        }
+        line += c;
+        ++i;
+    }
+    if (!line.empty()) Lines.push_back(std::move(line));
+}
+
+std::string tScriptTextFile::ReadLine() {
+    if (Eof()) return {};
+    return std::move(Lines[Next++]);
+}
+
+}  // namespace korvalin

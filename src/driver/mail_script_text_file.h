@@ -1,0 +1,31 @@
+#pragma once
+// One mail script or included text, read line by line the way the posting expects: CR LF, LF or a
+// lone CR end a line, a trailing line end adds no empty line, and ^Z ends the text. Scripts and
+// included texts are small, so the whole file is read at once; the file is not held open.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace korvalin {
+
+class tScriptTextFile {
+public:
+    // Reads the whole file. Result 0, or the DOS code of the failed open or read.
+    int Open(const std::string &path);
+    // Takes the text from memory (tests, and texts built by the program).
+    void OpenText(const std::string &text);
+
+    bool Eof() const { return Next >= Lines.size(); }
+    // The next line; at the end of the text the empty line (as a text-file read at its end).
+    std::string ReadLine();
+    const std::string &Path() const { return Name; }
+
+private:
+    void Split(const std::string &text);
+    std::string Name;
+    std::vector<std::string> Lines;
+    std::size_t Next = 0;
+};
+
+}  // namespace korvalin
