@@ -9,16 +9,14 @@
 #include <numeric>
 
 #include "support/fake_platform.h"
-#include "support/scratch_dir.h"
+#include "support/temp_dir.h"
 
 namespace korvalin {
 namespace {
 
-using testing::tScratchDir;
-
 class SharedFileTest : public ::testing::Test {
 protected:
-    tScratchDir Dir{"kvl-share"};
+    tTempDir Dir;
     tFakePlatform Fake;
 
     std::string Name(const std::string &n) { return Dir.Path(n); }
