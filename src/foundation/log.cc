@@ -93,8 +93,6 @@ std::string tLog::Prefix(char level) const {
     return prefix;
 }
 
-void tLog::WritePrefix(char level) { WriteRaw(Prefix(level)); }
-
 void tLog::WriteWrapped(char level, std::string_view line) {
     const std::size_t width = Indent_.empty() ? static_cast<std::size_t>(Width_)
                                               : static_cast<std::size_t>(Width_) - Indent_.size() + 1;

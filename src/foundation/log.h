@@ -73,7 +73,6 @@ private:
         bool HeaderWritten = false;
     };
 
-    void WritePrefix(char level);
     void WriteWrapped(char level, std::string_view line);
     void WriteRaw(std::string_view bytes);
 

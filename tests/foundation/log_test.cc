@@ -3,56 +3,26 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "foundation/console.h"
 #include "foundation/log.h"
+#include "log_file_fixture.h"
 #include "support/fake_platform.h"
 
 namespace korvalin {
 namespace {
 
-namespace fs = std::filesystem;
-
 class LogTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Dir = fs::path(::testing::TempDir()) /
-              ("korvalin_log_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-        File = (Dir / "korvalin.log").string();
-        Fake.NowUnix = 1772719653;  // 2026-03-05 14:07:33
-    }
-    void TearDown() override { fs::remove_all(Dir); }
+    void SetUp() override { Fake.NowUnix = 1772719653; }  // 2026-03-05 14:07:33
 
-    std::string Content() const {
-        std::ifstream in(File, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    // The file's lines after the empty line Open writes.
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> lines;
-        std::string text = Content();
-        std::size_t start = 0;
-        while (start < text.size()) {
-            std::size_t end = text.find('\n', start);
-            if (end == std::string::npos) end = text.size();
-            lines.push_back(text.substr(start, end - start));
-            start = end + 1;
-        }
-        if (!lines.empty() && lines.front().empty()) lines.erase(lines.begin());
-        return lines;
-    }
+    std::string Content() const { return Files.Content(); }
+    std::vector<std::string> Lines() const { return Files.Lines(); }
 
     tFakePlatform Fake;
     tConsoleCapture Console;
-    fs::path Dir;
-    std::string File;
+    tLogFileDir Files{"korvalin_log_"};
+    const std::filesystem::path &Dir = Files.Dir;
+    const std::string &File = Files.File;
 };
 
 TEST_F(LogTest, PrefixByStyle) {
@@ -67,7 +37,7 @@ TEST_F(LogTest, PrefixByStyle) {
         {0, 80, "! text"},
     };
     for (const tCase &c : cases) {
-        fs::remove(File);
+        std::filesystem::remove(File);
         tLog log;
         ASSERT_TRUE(log.Open(File, "KoVa", c.Style));
         EXPECT_EQ(log.Width(), c.Width);
@@ -89,7 +59,7 @@ TEST_F(LogTest, TextIsSplitAtEveryKindOfBreak) {
         {"", {"  "}},
     };
     for (const auto &[text, want] : cases) {
-        fs::remove(File);
+        std::filesystem::remove(File);
         tLog log;
         ASSERT_TRUE(log.Open(File, "KoVa", 0));
         log.WriteText(' ', text);

@@ -3,53 +3,34 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "foundation/console.h"
 #include "foundation/file_utils.h"
 #include "foundation/kvl_lang.h"
 #include "foundation/log.h"
 #include "foundation/procs.h"
+#include "log_file_fixture.h"
 #include "support/fake_platform.h"
 
 namespace korvalin {
 namespace {
 
-namespace fs = std::filesystem;
-
 class ProcsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Dir = fs::path(::testing::TempDir()) /
-              ("korvalin_procs_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-        File = (Dir / "korvalin.log").string();
         SaveIOResult();
-        ASSERT_TRUE(Log.Open(File, "KoVa", 0));
+        ASSERT_TRUE(Log.Open(Files.File, "KoVa", 0));
     }
-    void TearDown() override {
-        SaveIOResult();
-        fs::remove_all(Dir);
-    }
+    void TearDown() override { SaveIOResult(); }
 
-    // The file's lines after the empty line Open writes; closes the log first.
+    // The log's lines; closes the log first.
     std::vector<std::string> Lines() {
         Log.Close();
-        std::ifstream in(File, std::ios::binary);
-        std::vector<std::string> lines;
-        std::string line;
-        while (std::getline(in, line)) lines.push_back(line);
-        if (!lines.empty() && lines.front().empty()) lines.erase(lines.begin());
-        return lines;
+        return Files.Lines();
     }
 
     tFakePlatform Fake;
     tConsoleCapture Console;
-    fs::path Dir;
-    std::string File;
+    tLogFileDir Files{"korvalin_procs_"};
     tLog Log;
     tKvl_Lang Lang;
 };
