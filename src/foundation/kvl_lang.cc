@@ -25,8 +25,8 @@ std::string Join(std::initializer_list<std::string_view> pieces) {
 
 std::string Quoted(std::string_view s) { return Join({"\"", s, "\""}); }
 
-// Two-digit day, month, year, hours, minutes (and seconds) of Unix seconds in local time.
-std::string Two(int n) { return TwoDigits(n % 100); }
+// The last two digits of a date or time field (a year of 2026 gives "26").
+std::string Two(int n) { return TwoDigits(((n % 100) + 100) % 100); }
 
 // " (dd.mm.yy hh:nn:ss)"
 std::string StampWithSeconds(int64_t unixSeconds) {
