@@ -25,6 +25,7 @@ class tOwnAKAs;
 class tMailAreaDataInfo;
 class tFileAreaDataInfo;
 class tUsers;
+struct tRouteFilesStatus;
 
 // [Address]: the own addresses, kept by the model's tOwnAKAs; this is its place in korvalin.cfg.
 class tMainConfig_OwnAKAs : public tABSSection {
@@ -52,7 +53,8 @@ public:
     // field), then runs the construction (Init). A fatal end (main file unreadable, log not
     // openable, no NETAREA) throws tFatalEnd(100) with the information text stored in owner; the
     // half-built configuration stays registered and IsComplete() stays false.
-    static tConfiguration &Create(tRunTimeInfo &owner);
+    // routeStatus (kept by the driver) learns whether the routing files were written completely.
+    static tConfiguration &Create(tRunTimeInfo &owner, tRouteFilesStatus *routeStatus = nullptr);
 
     explicit tConfiguration(tRunTimeInfo &owner);
     // Frees in the Destroy order: sections 25..15, the uplink request queues, the links (which
@@ -129,6 +131,7 @@ private:
     void CreateLateSections();
     void CreateSection(int i);
     void FillModelEnv();
+    void ResetSection(int i);
 
     std::vector<std::string> MainLines;  // during Init only; index = line number - 1
     bool Complete = false;

@@ -22,10 +22,12 @@ protected:
         const char *Name;
         std::string *Value;
     };
-    tProgramSection(std::string name, tRunTimeInfo &owner, std::vector<tPathKeyword> keywords);
+    tProgramSection(std::string name, tRunTimeInfo &owner) : tBase(std::move(name), owner) {}
+    // Called from the constructor body of a section, once its value members exist.
+    void AddPathKeywords(std::vector<tPathKeyword> keywords);
 
     std::vector<tPathKeyword> PathKeywords;
-    tKeywordTable PathTable;
+    tKeywordTable PathTable{5};  // room for the six of [Squish]
 };
 
 class tMainConfig_BinkD : public tProgramSection<tAbsSection_DirectoryOS> {

@@ -1,0 +1,38 @@
+#include "config/run_time_info.h"
+
+#include "config/configuration.h"
+#include "config/convert.h"
+#include "foundation/kvl_lang.h"
+#include "foundation/log.h"
+#include "foundation/procs.h"
+
+namespace korvalin {
+
+// TODO(config): delete the archiver table here once foundation/compress.h exists; until then
+// nothing creates one.
+void tCompressDeleter::operator()(tCompress *compress) const { (void)compress; }
+
+tRunTimeInfo::tRunTimeInfo() = default;
+
+tRunTimeInfo::~tRunTimeInfo() {
+    Compress.reset();
+    Config.reset();
+    Convert.reset();
+    // The trace stack reports routines still entered, so it goes while the log is still open.
+    Procs.reset();
+    if (Log) {
+        if (Log->IsOpen()) Log->WriteText(tLog::LevelInfo, Lang ? Lang->LogEnded() : std::string("Log beendet."));
+        Log.reset();
+    }
+    Lang.reset();
+}
+
+void tRunTimeInfo::SetInformation(const std::string &text) {
+    Information = text.size() > 255 ? text.substr(0, 255) : text;
+}
+
+void tRunTimeInfo::FreeConfig() { Config.reset(); }
+
+void tRunTimeInfo::FreeLog() { Log.reset(); }
+
+}  // namespace korvalin
