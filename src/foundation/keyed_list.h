@@ -28,7 +28,8 @@ public:
     T *CurData = nullptr;    // data of the cursor element, nullptr without a cursor
 
     tKeyedList() = default;
-    ~tKeyedList() { Clear(); }
+    // Only frees: the derived list's fields are gone by now, so the cursor is not synced.
+    ~tKeyedList() { FreeNodes(); }
     tKeyedList(const tKeyedList &) = delete;
     tKeyedList &operator=(const tKeyedList &) = delete;
     tKeyedList(tKeyedList &&other) noexcept { Steal(other); }
@@ -65,12 +66,7 @@ public:
     bool Prev() { return Cursor_ != nullptr && SetCursor(Cursor_->Prev); }
 
     void Clear() {
-        Node *node = Head_;
-        while (node != nullptr) {
-            Node *next = node->Next;
-            delete node;
-            node = next;
-        }
+        FreeNodes();
         Head_ = Tail_ = nullptr;
         Index_.clear();
         Count = 0;
@@ -146,6 +142,15 @@ private:
         Node *Head = nullptr;
         Node *Tail = nullptr;
     };
+
+    void FreeNodes() {
+        Node *node = Head_;
+        while (node != nullptr) {
+            Node *next = node->Next;
+            delete node;
+            node = next;
+        }
+    }
 
     bool SetCursor(Node *node) {
         Cursor_ = node;
