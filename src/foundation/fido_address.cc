@@ -15,6 +15,19 @@ bool ParsePart(const std::string &text, uint16_t &field) {
     return ok;
 }
 
+// When Text holds Separator, the part before it is the field and Text continues after it;
+// otherwise the field comes from the default.
+bool TakeLeadingPart(std::string &text, char separator, uint16_t fallback, uint16_t &field) {
+    std::size_t at = text.find(separator);
+    if (at == std::string::npos) {
+        field = fallback;
+        return true;
+    }
+    bool ok = ParsePart(text.substr(0, at), field);
+    text.erase(0, at + 1);
+    return ok;
+}
+
 std::string PointSuffix(const TFTNAddr &addr) {
     return addr.Point != 0 ? "." + std::to_string(addr.Point) : std::string();
 }
@@ -32,22 +45,9 @@ bool StrToAddr(const std::string &s, TFTNAddr defaultAddr, TFTNAddr &addr) {
     std::size_t at = text.find('@');
     if (at != std::string::npos) text.erase(at);
 
-    bool ok = true;
     TFTNAddr result;
-    std::size_t colon = text.find(':');
-    if (colon != std::string::npos) {
-        ok &= ParsePart(text.substr(0, colon), result.Zone);
-        text.erase(0, colon + 1);
-    } else {
-        result.Zone = defaultAddr.Zone;
-    }
-    std::size_t slash = text.find('/');
-    if (slash != std::string::npos) {
-        ok &= ParsePart(text.substr(0, slash), result.Net);
-        text.erase(0, slash + 1);
-    } else {
-        result.Net = defaultAddr.Net;
-    }
+    bool ok = TakeLeadingPart(text, ':', defaultAddr.Zone, result.Zone);
+    ok &= TakeLeadingPart(text, '/', defaultAddr.Net, result.Net);
     std::size_t dot = text.find('.');
     if (dot != std::string::npos) {
         ok &= ParsePart(text.substr(dot + 1), result.Point);
