@@ -1,5 +1,11 @@
 #include "driver/run_data.h"
 
+#include "foundation/atomic_file.h"
+#include "foundation/console.h"
+#include "foundation/kvl_lang.h"
+#include "foundation/log.h"
+#include "foundation/platform.h"
+
 namespace korvalin {
 
 namespace {
@@ -48,6 +54,55 @@ void ResetRunData(tRunData &data, std::int64_t unixSecondsNow) {
     data.Created = static_cast<std::uint32_t>(unixSecondsNow);
     data.Serial = data.Created & 0xFFFFFFu;
     if (data.Serial > 0xFFFA00u) data.Serial = 0;
+}
+
+namespace {
+
+std::string RunDataPath(const std::string &programDir) {
+    if (programDir.empty()) return RunDataFileName;
+    if (programDir.back() == '/') return programDir + RunDataFileName;
+    return programDir + "/" + RunDataFileName;
+}
+
+// The stored record, or false when the file is missing (missing = true), unreadable or of the
+// wrong size or version.
+bool ReadRunDataFile(const std::string &path, tRunData &data, bool &missing) {
+    tPlatform &platform = Platform();
+    tFileInfo info;
+    missing = platform.Stat(path, info) != 0 || info.Kind == tFileKind::None;
+    if (missing) return false;
+    tFile file;
+    if (file.Open(path, ReadMode(tShare::DenyWrite)) != 0) return false;
+    int64_t size = 0;
+    if (file.Size(size) != 0 || size != static_cast<int64_t>(tRunData::RecordSize)) return false;
+    tRunDataBytes bytes{};
+    std::size_t done = 0;
+    if (file.Read(bytes.data(), bytes.size(), done) != 0 || done != bytes.size()) return false;
+    if (!DecodeRunData(bytes.data(), done, data)) return false;
+    return !RunDataVersionTooNew(data);
+}
+
+}  // namespace
+
+void LoadRunData(tRunData &data, const std::string &programDir, tLog *log, const tKvl_Lang &texts) {
+    bool missing = false;
+    if (ReadRunDataFile(RunDataPath(programDir), data, missing)) return;
+    if (!missing) {
+        const std::string message = texts.DatabaseVersionIncompatible();
+        if (log != nullptr)
+            log->Log(tLog::LevelError, message);
+        else
+            ConsoleWriteLine(message);
+    }
+    ResetRunData(data, Platform().UnixNow());
+}
+
+bool SaveRunData(const tRunData &data, const std::string &programDir) {
+    // The counters must never go back: the new file is complete and flushed before it replaces the
+    // old one, so an interrupted save leaves the previous record in place.
+    const tRunDataBytes bytes = EncodeRunData(data);
+    return WriteFileAtomically(RunDataPath(programDir),
+                               std::string(reinterpret_cast<const char *>(bytes.data()), bytes.size())) == 0;
 }
 
 }  // namespace korvalin

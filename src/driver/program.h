@@ -1,0 +1,74 @@
+#pragma once
+// The spine of a run: start-up, the command line, Pre-Done, and the exit handler that writes the
+// changed state back and reports how the run ended. Every run has that shape, also one that only
+// prints help. A fatal end anywhere (tFatalEnd, tRunTimeError, out of memory) unwinds to Run, which
+// runs the exit handler exactly once.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/area_list.h"
+#include "driver/run_data.h"
+
+namespace korvalin {
+
+class tCommandWorkers;
+class tRoutines;
+class tRunTimeInfo;
+
+// How the run ended, as the exit handler sees it.
+struct tEndCause {
+    int ExitCode = 0;
+    bool InternalError = false;   // an error of the running program itself (run-time error)
+    uint32_t Address = 0;
+    std::string SourceFile;
+    int Line = 0;
+};
+
+class tProgram {
+public:
+    // params: the program's parameters without the program name.
+    explicit tProgram(std::vector<std::string> params);
+    ~tProgram();
+    tProgram(const tProgram &) = delete;
+    tProgram &operator=(const tProgram &) = delete;
+
+    // The whole run; returns the exit code of the process.
+    int Run();
+
+    void InitProgram();
+    void ProcessParams();
+    void PreDone();
+    // The exit handler: "Done", then the end report. Runs once; returns the exit code.
+    int ProgramExitProc(const tEndCause &cause);
+    void Done();
+    void FreeConfigAndCopyRouteFiles();
+    void CopyRouteFile(const std::string &name, const std::string &configDir, const std::string &workDir);
+    void LogErrorClose();
+    void FreeLog();
+
+    // The end report of an abnormal end (the text, line breaks CR LF).
+    std::string EndReport(const tEndCause &cause) const;
+
+    // Replaces the workers the command line hands its work to (tests).
+    std::function<std::unique_ptr<tCommandWorkers>(tProgram &)> MakeWorkers;
+
+    std::vector<std::string> Params;
+    std::string StartDir;
+    std::unique_ptr<tRunTimeInfo> RunTimeInfo;
+    std::unique_ptr<tRoutines> Routines;
+    tRunData RunData;
+    // Whether the routing files written into Work may replace the operator's copies.
+    tRouteFilesStatus RouteStatus;
+    bool RouteStatusWired = false;
+    std::string EndText;
+    bool ExitHandlerStarted = false;
+};
+
+// The program entry: a tProgram over argv[1..], run to its end.
+int RunProgram(int argc, char **argv);
+
+}  // namespace korvalin

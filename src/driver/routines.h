@@ -1,0 +1,26 @@
+#pragma once
+// The long-lived workers of the file-echo side, created by the start-up and freed by the shutdown
+// in a fixed order: FILES.BBS model (writes the changed FILES.BBS lists), help, file-echo engine
+// (saves its forwarded-file database and announcement queues), outbound collector (writes the
+// outbound flow lists).
+
+#include <memory>
+
+#include "driver/help.h"
+
+namespace korvalin {
+
+class tRoutines {
+public:
+    tRoutines() = default;
+    // Frees the workers in field order.
+    ~tRoutines();
+    tRoutines(const tRoutines &) = delete;
+    tRoutines &operator=(const tRoutines &) = delete;
+
+    // The FILES.BBS model, the file-echo engine and the outbound collector have no implementation
+    // yet; their places in the creation and freeing order are kept in start_up.cc and here.
+    std::unique_ptr<tHelp> Help;
+};
+
+}  // namespace korvalin
