@@ -96,6 +96,8 @@ tMsgHeaderBytes EncodeMsgHeader(const tMsgHeader &h) {
 bool ParseMsgDateText(const std::string &text, std::string &msgDate, std::string &msgTime) {
     // Positions below count from 1 on the text padded with blanks to 20 characters.
     std::string t = text.substr(0, std::min<std::size_t>(20, text.find('\0')));
+    // A header without a date would otherwise pass as the first form full of zeros.
+    if (t.find_first_not_of(' ') == std::string::npos) return false;
     t.resize(20, ' ');
     auto at = [&](int pos) { return t[static_cast<std::size_t>(pos - 1)]; };
     auto part = [&](int from, int to) { return t.substr(static_cast<std::size_t>(from - 1), to - from + 1); };
