@@ -9,32 +9,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "config/link_state.h"
+#include "foundation/fido_address.h"
+
 namespace korvalin {
 
 class tModelEnv;
 class tAreaDataInfo;
 
-// Link-state bits (one 16-bit set per link and area).
-namespace LinkState {
-inline constexpr uint16_t Receive = 0x01;   // R
-inline constexpr uint16_t Send = 0x02;      // S (also W)
-inline constexpr uint16_t Passive = 0x04;   // P
-inline constexpr uint16_t Tic = 0x08;       // T
-inline constexpr uint16_t Files = 0x10;     // F
-inline constexpr uint16_t Notify = 0x20;    // A
-inline constexpr uint16_t Uplink = 0x80;    // U
-}  // namespace LinkState
-
-// Area option bits.
-namespace AreaFlag {
-inline constexpr uint32_t Forced = 0x001;       // -!
-inline constexpr uint32_t ReadOnly = 0x002;     // -R
-inline constexpr uint32_t Passthrough = 0x008;  // -0
-inline constexpr uint32_t NoAnnounce = 0x200;   // -A- (file areas)
-}  // namespace AreaFlag
-
-using tLinkState = uint16_t;
-using tAreaFlags = uint32_t;
 
 class tFutureLinkState {
 public:
@@ -120,12 +102,13 @@ protected:
     bool IsLinkChar(char c) const;
     std::string StateLetters(tLinkState state) const;
     bool ParseStateLetters(const std::string &letters, tLinkState &state, const std::string &addr);
-    bool ParseLinkToken(const std::string &token, std::string &previous, bool keepPrevious);
+    bool ParseLinkToken(const std::string &token, TFTNAddr &previous, bool keepPrevious);
     void AddComment(const std::string &text);
 
     std::vector<tLinkEntry> Links;
     std::unordered_map<int32_t, std::size_t> LinkIndex;  // id -> position in Links
     mutable std::size_t WalkPos = 0;
+    TFTNAddr *XYPrevious = nullptr;  // the line's previous address while ParseLine runs
 
 private:
     void ReindexLinks();

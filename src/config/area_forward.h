@@ -20,6 +20,7 @@ struct tAreaForwardData_List {
     int32_t UplinkId = 0;
     int32_t Group = 0;
     std::string ListFile;
+    std::string UplinkText;   // the uplink as written
     std::string Comment;
 };
 

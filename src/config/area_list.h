@@ -100,7 +100,9 @@ public:
     bool FirstSorted();
     bool NextSorted();
     int32_t GetAreaId(const std::string &tag) const;
-    void AddArea(std::unique_ptr<tArea> area);
+    // Indexes a newly created area under its tag and a new id (nothing when the tag exists; false).
+    // The area stays owned by its group.
+    bool AddArea(tArea *area);
     int Count() const { return static_cast<int>(ById.size()); }
     int32_t HighestId() const;
 
@@ -111,12 +113,13 @@ public:
     tArea *Current = nullptr;
     std::unique_ptr<tAreaForward> Forward;
     bool FileRead = false;              // the routing file existed and was read
+    int ReadError = 0;                  // DOS code when the file existed but could not be read
 
-    // Called by the group reader: records a tag read from the file (ids are given afterwards).
-    void IndexTag(const std::string &tag);
+    // Records a tag read from the file (ids are given afterwards); false when the kind has it already.
+    bool IndexTag(const std::string &tag);
     // Indexes an area object owned by a group (Init2 and AddArea).
     void IndexArea(tArea *area);
-    // Areas owned here (special mail areas, areas added without a group).
+    // Areas owned here (the special mail areas).
     std::vector<std::unique_ptr<tArea>> Owned;
 
 protected:

@@ -16,7 +16,7 @@
 namespace korvalin {
 
 class tModelEnv;
-class tAKA;
+struct tAKA;
 
 struct tBBSRecord {
     uint16_t Number = 0;

@@ -16,7 +16,7 @@ namespace korvalin {
 
 class tModelEnv;
 struct TFTNAddr;
-class tAKA;
+struct tAKA;
 
 // One zone: "Zone <n>" of zones.cfg. The values that came from zones.cfg are written back.
 class tOwnAKA_ZoneInfo {
@@ -100,6 +100,7 @@ public:
 
 private:
     void ParseOneLineForm(const std::string &t, const std::string &raw, int n);
+    void AddZoneRecord(tOwnAKA_ZoneInfo *info);
     void AddComment(const std::string &text);
     const tModelEnv &Env;
     std::unordered_map<int32_t, int> OwnCount;           // id -> occurrences in OwnAkaIds

@@ -1,0 +1,357 @@
+#include "config/area_list.h"
+
+#include <algorithm>
+
+#include "config/area_forward.h"
+#include "config/area_groups.h"
+#include "config/divisions.h"
+#include "config/fix_change.h"
+#include "config/model_env.h"
+#include "config/model_io.h"
+#include "config/zones.h"
+#include "foundation/address_registry.h"
+#include "foundation/fatal_end.h"
+#include "foundation/kvl_lang.h"
+#include "foundation/strings.h"
+
+namespace korvalin {
+
+namespace {
+
+// First blank-separated word after leading blanks, and the position after it.
+std::string LeadingWord(const std::string &line, std::size_t &after) {
+    std::size_t i = 0;
+    while (i < line.size() && line[i] == ' ') ++i;
+    std::size_t j = i;
+    while (j < line.size() && line[j] != ' ') ++j;
+    after = j;
+    return line.substr(i, j - i);
+}
+
+const char *RouteFileName(bool mail) { return mail ? "mailrout.cfg" : "filerout.cfg"; }
+
+}  // namespace
+
+bool MayCopyRouteFile(const tRouteFilesStatus &status, const std::string &name, std::string &reason) {
+    bool mail = name == "mailrout.cfg";
+    bool written = mail ? status.MailWritten : status.FileWritten;
+    if (!written) {
+        reason = status.Reason.empty() ? name + " wurde in diesem Lauf nicht vollstaendig geschrieben" : status.Reason;
+        return false;
+    }
+    if (!status.LinksRead) {
+        reason = status.Reason;
+        return false;
+    }
+    reason.clear();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+tAreaDataInfo::tAreaDataInfo(const tModelEnv &env) : Env(env) {}
+tAreaDataInfo::~tAreaDataInfo() = default;
+
+void tAreaDataInfo::ExportData_File() {
+    tModelTrace trace(Env, "ADI.ExportData_File");
+    if (Divisions) Divisions->ExportData();
+}
+
+bool tAreaDataInfo::Done() { return Areas ? Areas->Done() : false; }
+
+tMailAreaDataInfo::tMailAreaDataInfo(const tModelEnv &env) : tAreaDataInfo(env) {
+    Groups = std::make_unique<tAreaGroups>(env, *this);
+    Divisions = std::make_unique<tAreaGroupDivs>(*this, env);
+    FixChange = std::make_unique<tFixChange>(env, "Areafix");
+}
+
+void tMailAreaDataInfo::ReadRouteFile(const std::string &fileName) {
+    Areas = std::make_unique<tMailAreas>(Env, *this, fileName);
+}
+
+tFileAreaDataInfo::tFileAreaDataInfo(const tModelEnv &env) : tAreaDataInfo(env) {
+    Groups = std::make_unique<tAreaGroups>(env, *this);
+    Divisions = std::make_unique<tAreaGroupDivs>(*this, env);
+    FixChange = std::make_unique<tFixChange>(env, "Filefix");
+}
+
+void tFileAreaDataInfo::ReadRouteFile(const std::string &fileName) {
+    Areas = std::make_unique<tFileAreas>(Env, *this, fileName);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+tAreas::tAreas(const tModelEnv &env, tAreaDataInfo &root, const std::string &fileName)
+    : Env(env), Root(root), FileName(fileName), Forward(std::make_unique<tAreaForward>(env, root)) {}
+
+tAreas::~tAreas() = default;
+
+bool tAreas::ReadTopLevel(const std::string &fileName, bool mail) {
+    std::vector<std::string> lines;
+    int rc = ReadModelFile(fileName, lines);
+    if (rc == 2 || rc == 3) return false;
+    if (rc != 0) {
+        // The operator's file exists but cannot be read: it must not be replaced by an empty one.
+        ReadError = rc;
+        Env.LogLine('!', Env.Lang->ReadError(fileName, rc));
+        if (Env.RouteStatus) Env.RouteStatus->Reason = Env.Lang->ReadError(fileName, rc);
+        return false;
+    }
+    FileRead = true;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string &line = lines[i];
+        std::size_t after = 0;
+        std::string first = UpperStr(LeadingWord(line, after));
+        if (first.empty() || first[0] == ';') {
+            AddCommentFileLine(line, FileLines);
+        } else if (first == "GROUP") {
+            std::unique_ptr<tAreaGroup> group;
+            if (mail) {
+                group = std::make_unique<tMailAreaGroup>(Env, Root);
+            } else {
+                group = std::make_unique<tFileAreaGroup>(Env, Root);
+            }
+            group->Create(line, lines, i);
+            // A tag the kind has already is kept as a marked comment, not as a second area.
+            auto &stored = group->StoredAreas;
+            for (auto it = stored.begin(); it != stored.end();) {
+                if (IndexTag(it->Tag)) {
+                    ++it;
+                    continue;
+                }
+                AddCommentFileLine(Env.Lang->Invalid() + it->Tag + " " + it->Line, group->Comments);
+                it = stored.erase(it);
+            }
+            tFileLine record;
+            record.Kind = tFileLineKind::Group;
+            record.Data = group.get();
+            FileLines.push_back(record);
+            Root.Groups->AddGroup(std::move(group));
+        } else if (mail && TakeSpecialLine(first, line)) {
+            continue;
+        } else if (mail && (first == "LOCALAREA" || first == "ECHOAREA")) {
+            tFileLine record;
+            record.Kind = tFileLineKind::Comment;
+            record.Text = "noch nicht implementiert: " + line;
+            FileLines.push_back(std::move(record));
+        } else {
+            tFileLine record;
+            record.Kind = tFileLineKind::Comment;
+            record.Text = Env.Lang->Invalid() + line;
+            FileLines.push_back(std::move(record));
+        }
+    }
+    GiveIds();
+    return true;
+}
+
+bool tAreas::IndexTag(const std::string &tag) {
+    std::string key = UpperStr(tag);
+    if (TagIds.count(key)) return false;
+    TagIds[key] = 0;
+    return true;
+}
+
+void tAreas::GiveIds() {
+    int32_t next = 4;
+    for (auto &group : Root.Groups->List) {
+        for (auto &stored : group->StoredAreas) {
+            stored.Id = next++;
+            TagIds[UpperStr(stored.Tag)] = stored.Id;
+        }
+    }
+}
+
+void tAreas::IndexArea(tArea *area) {
+    ById[area->Id] = area;
+    ByTag[UpperStr(area->Tag)] = area;
+    SortedValid = false;
+}
+
+void tAreas::Init2() {
+    TagIds.clear();
+    ByTag.clear();
+    SortedValid = false;
+    Root.Groups->Init2();
+    int32_t templateId = 0;
+    for (auto &group : Root.Groups->List) {
+        for (auto &area : group->Areas) {
+            IndexArea(area.get());
+            area->SetGroup(group->Number);
+        }
+        group->IndexAreaIds();
+        for (auto &t : group->AutoAdd) t->Id = ++templateId;
+    }
+}
+
+bool tAreas::Done() {
+    bool mail = Root.IsMail();
+    tModelTrace trace(Env, mail ? "MailAreas.Done" : "FileAreas.Done");
+    std::string out;
+    WriteSpecialLines(out);
+    for (const tFileLine &l : FileLines) {
+        switch (l.Kind) {
+        case tFileLineKind::Blank: out += kCrLf; break;
+        case tFileLineKind::Comment: out += ";" + l.Text + kCrLf; break;
+        case tFileLineKind::Group: static_cast<const tAreaGroup *>(l.Data)->ExportData(out); break;
+        default: break;
+        }
+    }
+    std::string path = ModelPath(Env.WorkDir, RouteFileName(mail));
+    bool ok = false;
+    if (ReadError != 0) {
+        // Nothing of the operator's file was read: writing the empty model would lose it.
+    } else {
+        int rc = WriteModelFile(path, out);
+        if (rc != 0) {
+            Env.LogLine('!', Env.Lang->CreateError(path, rc));
+            if (Env.RouteStatus) Env.RouteStatus->Reason = Env.Lang->CreateError(path, rc);
+        }
+        ok = rc == 0;
+    }
+    if (Env.RouteStatus) (mail ? Env.RouteStatus->MailWritten : Env.RouteStatus->FileWritten) = ok;
+    return ok;
+}
+
+bool tAreas::FindById(int32_t id) {
+    auto it = ById.find(id);
+    Current = it == ById.end() ? nullptr : it->second;
+    return Current != nullptr;
+}
+
+bool tAreas::FindByTag(const std::string &tag) {
+    auto it = ByTag.find(UpperStr(tag));
+    Current = it == ByTag.end() ? nullptr : it->second;
+    return Current != nullptr;
+}
+
+bool tAreas::FirstSorted() {
+    if (!SortedValid) {
+        Sorted.clear();
+        Sorted.reserve(ByTag.size());
+        for (auto &[key, area] : ByTag) Sorted.push_back(area);
+        std::sort(Sorted.begin(), Sorted.end(),
+                  [](const tArea *a, const tArea *b) { return UpperStr(a->Tag) < UpperStr(b->Tag); });
+        SortedValid = true;
+    }
+    SortedPos = 0;
+    return NextSorted();
+}
+
+bool tAreas::NextSorted() {
+    if (SortedPos >= Sorted.size()) {
+        Current = nullptr;
+        return false;
+    }
+    Current = Sorted[SortedPos++];
+    return true;
+}
+
+int32_t tAreas::GetAreaId(const std::string &tag) const {
+    std::string key = UpperStr(tag);
+    if (auto it = ByTag.find(key); it != ByTag.end()) return it->second->Id;
+    if (auto it = TagIds.find(key); it != TagIds.end()) return it->second;
+    return 0;
+}
+
+int32_t tAreas::HighestId() const {
+    int32_t high = 0;
+    for (const auto &[id, area] : ById) high = std::max(high, id);
+    return high;
+}
+
+bool tAreas::AddArea(tArea *area) {
+    if (GetAreaId(area->Tag) != 0) return false;
+    area->Id = HighestId() + 1;
+    IndexArea(area);
+    Current = area;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+tMailAreas::tMailAreas(const tModelEnv &env, tAreaDataInfo &root, const std::string &fileName)
+    : tAreas(env, root, fileName) {
+    tModelTrace trace(env, "MailAreas.Create");
+    ReadTopLevel(fileName, true);
+}
+
+bool tMailAreas::TakeSpecialLine(const std::string &keyword, const std::string &line) {
+    std::string *slot = nullptr;
+    bool *have = nullptr;
+    if (keyword == "BADAREA") {
+        slot = &BadLine;
+        have = &HaveBad;
+    } else if (keyword == "DUPEAREA") {
+        slot = &DupeLine;
+        have = &HaveDupe;
+    } else if (keyword == "NETAREA") {
+        slot = &NetLine;
+        have = &HaveNet;
+    } else {
+        return false;
+    }
+    std::size_t after = 0;
+    LeadingWord(line, after);
+    if (*have) {
+        // A second line of the keyword wins; the first one stays in the file as a marked comment.
+        tFileLine record;
+        record.Kind = tFileLineKind::Comment;
+        record.Text = Env.Lang->Invalid() + *slot;
+        FileLines.push_back(std::move(record));
+    }
+    *slot = line;
+    *have = true;
+    return true;
+}
+
+void tMailAreas::Init2() {
+    tModelTrace trace(Env, "MailAreas.Init2");
+    if (!HaveNet) {
+        Env.LogLine('!', "Keine Netmailarea konfiguriert");
+        throw tFatalEnd(100);
+    }
+    int32_t nextId = 1;
+    auto make = [&](const std::string &line, uint8_t kind) -> tMailArea * {
+        std::size_t after = 0;
+        LeadingWord(line, after);  // the keyword
+        std::string rest = line.substr(after);
+        std::string tag = LeadingWord(rest, after);
+        auto area = std::make_unique<tMailArea>(Env, Root, tag);
+        area->ParseLine(rest.substr(after));
+        area->Kind = kind;
+        if (Env.OwnAKAs && Env.OwnAKAs->MainAKA) area->SetAKA(Env.OwnAKAs->MainAKA->ID);
+        area->Id = nextId++;
+        tMailArea *raw = area.get();
+        IndexArea(raw);
+        Owned.push_back(std::move(area));
+        return raw;
+    };
+    Net = make(NetLine, tMailArea::Net);
+    if (HaveBad) Bad = make(BadLine, tMailArea::Bad);
+    if (HaveDupe) Dupe = make(DupeLine, tMailArea::Dupe);
+    tAreas::Init2();
+}
+
+void tMailAreas::WriteSpecialLines(std::string &out) const {
+    if (Bad) {
+        out += "BadArea ";
+        Bad->WriteLine(out);
+    }
+    if (Dupe) {
+        out += "DupeArea ";
+        Dupe->WriteLine(out);
+    }
+    if (Net) {
+        out += "NetArea ";
+        Net->WriteLine(out);
+    }
+}
+
+tFileAreas::tFileAreas(const tModelEnv &env, tAreaDataInfo &root, const std::string &fileName)
+    : tAreas(env, root, fileName) {
+    tModelTrace trace(env, "FileAreas.Create");
+    ReadTopLevel(fileName, false);
+}
+
+}  // namespace korvalin

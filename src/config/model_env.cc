@@ -1,0 +1,35 @@
+#include "config/model_env.h"
+
+#include "foundation/log.h"
+#include "foundation/platform.h"
+#include "foundation/procs.h"
+
+namespace korvalin {
+
+void tModelEnv::LogLine(char level, const std::string &text) const {
+    if (LogHook) {
+        LogHook(level, text);
+        return;
+    }
+    if (Log) Log->Log(level, text);
+}
+
+void tModelEnv::BeginSection(char level, const std::string &name) const {
+    if (!LogHook && Log) Log->BeginSection(level, name);
+}
+
+void tModelEnv::EndSection() const {
+    if (!LogHook && Log) Log->EndSection();
+}
+
+void tModelEnv::Enter(const std::string &routine) const {
+    if (!LogHook && Procs) Procs->Enter(routine);
+}
+
+void tModelEnv::Leave() const {
+    if (!LogHook && Procs) Procs->Leave();
+}
+
+int64_t tModelEnv::UnixNow() const { return Now ? Now() : Platform().UnixNow(); }
+
+}  // namespace korvalin

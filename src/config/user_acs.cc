@@ -1,0 +1,62 @@
+#include "config/user_acs.h"
+
+#include "config/area_groups.h"
+#include "config/area_list.h"
+#include "config/divisions.h"
+#include "config/model_env.h"
+#include "foundation/kvl_lang.h"
+
+namespace korvalin {
+
+tUserACS::tUserACS(const tModelEnv &env, tAreaDataInfo *root) : Env(env), Root(root) {}
+
+void tUserACS::AddGroup(int32_t number) {
+    if (GroupSet.insert(number).second) Groups.push_back(number);
+}
+
+void tUserACS::AddDivision(int32_t id) {
+    if (!Root || !Root->Divisions) return;
+    tAreaGroupDiv *div = Root->Divisions->Get(id);
+    if (!div) return;
+    for (int32_t d : Divisions) {
+        if (d == id) return;
+    }
+    Divisions.push_back(id);
+    for (int32_t g : div->EffectiveGroups) AddGroup(g);
+}
+
+void tUserACS::AddGroupOrDivision(int32_t value) {
+    uint32_t v = static_cast<uint32_t>(value);
+    if (v & kDivisionBit) {
+        AddDivision(static_cast<int32_t>(v & ~kDivisionBit));
+    } else {
+        AddGroup(value);
+    }
+}
+
+void tUserACS::Parse(const std::string &text) {
+    // No length limit: every name of a long MAILGROUPS list counts.
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && text[i] == ' ') ++i;
+        std::size_t j = i;
+        while (j < text.size() && text[j] != ' ') ++j;
+        if (j == i) break;
+        std::string word = text.substr(i, j - i);
+        i = j;
+        tAreaGroupDiv *div = (Root && Root->Divisions) ? Root->Divisions->Find(word) : nullptr;
+        if (div) {
+            AddDivision(div->Id);
+            continue;
+        }
+        tAreaGroup *group = (Root && Root->Groups) ? Root->Groups->Find(word) : nullptr;
+        if (group) {
+            AddGroup(group->Number);
+            continue;
+        }
+        bool mail = Root ? Root->IsMail() : true;
+        Env.LogLine('!', mail ? Env.Lang->MailGroupNotFound(word) : Env.Lang->FileGroupNotFound(word));
+    }
+}
+
+}  // namespace korvalin

@@ -1,0 +1,603 @@
+#include "config/users.h"
+
+#include <algorithm>
+
+#include "config/area.h"
+#include "config/area_list.h"
+#include "config/convert.h"
+#include "config/model_env.h"
+#include "config/model_io.h"
+#include "config/zones.h"
+#include "foundation/address_registry.h"
+#include "foundation/kvl_lang.h"
+#include "foundation/strings.h"
+
+namespace korvalin {
+
+namespace {
+
+// First blank-separated word (after leading blanks) and the trimmed rest.
+void SplitWord(const std::string &s, std::string &word, std::string &rest) {
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    std::size_t j = i;
+    while (j < s.size() && s[j] != ' ') ++j;
+    word = s.substr(i, j - i);
+    rest = TrimStr(s.substr(j));
+}
+
+std::vector<std::string> Words(const std::string &s) {
+    std::vector<std::string> out;
+    std::string word, rest = s;
+    for (;;) {
+        SplitWord(rest, word, rest);
+        if (word.empty()) break;
+        out.push_back(word);
+    }
+    return out;
+}
+
+bool IsAddressWord(const std::string &w) { return IsAddressText(w); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+tUser::tUser(const tModelEnv &env, const std::string &name, int32_t number)
+    : Env(env), UserNo(number), NAME(name), MailACS(env, env.MailData), FileACS(env, env.FileData) {
+    SYSTEMNAME = DefaultSystemName();
+    PACK = env.MiscPacker;
+    MAXMSGSIZE = env.MiscMaxMsgSize;
+}
+
+tUser::~tUser() = default;
+
+std::string tUser::DefaultSystemName() const { return Env.Lang->UsersSystem(NAME); }
+
+void tUser::LogName(const std::string &text) const { Env.LogLine('!', NAME + ": " + text); }
+
+void tUser::AddAKA(int32_t id) {
+    Addresses.push_back(id);
+    tAKAs &akas = *Env.AKAs;
+    akas.PushCurrent();
+    if (akas.GetByID(id)) akas.Current->UserNo = UserNo;
+    akas.PopCurrent();
+}
+
+void tUser::AddCommentLine(const std::string &text) {
+    CommentLines.push_back((!text.empty() && text[0] == ';') ? text.substr(1) : text);
+}
+
+int32_t tUser::AKAForZone(int32_t zone) const {
+    auto it = ZoneMap.find(zone);
+    if (it != ZoneMap.end()) return it->second->ID;
+    return Addresses.empty() ? 0 : Addresses.front();
+}
+
+void tUser::SetAllPasswords(const std::string &text) { PWD = PKTPWD = TICPWD = SESSIONPWD = text; }
+
+void tUser::AddZone(int32_t zone, tAKA *aka) {
+    if (ZoneMap.emplace(zone, aka).second) ZoneOrder.push_back(zone);
+}
+
+void tUser::ParseBlock(const std::vector<std::string> &lines, std::size_t &pos) {
+    tConvert convert(Env.Lang);
+    for (++pos; pos < lines.size(); ++pos) {
+        const std::string &line = lines[pos];
+        std::string first, value;
+        SplitWord(line, first, value);
+        std::string keyword = UpperStr(first);
+        if (!keyword.empty() && keyword[0] == ';') {
+            AddCommentLine(TrimLeftStr(line));
+            continue;
+        }
+        if (keyword == "END") {
+            EndBlock();
+            return;
+        }
+        if (keyword != "BINKD") {
+            if (auto s = value.find(';'); s != std::string::npos) {
+                AddCommentLine(value.substr(s + 1));
+                value = TrimRightStr(value.substr(0, s));
+            }
+        }
+        std::string word, more;
+        SplitWord(value, word, more);
+        auto extra = [&]() {
+            if (!more.empty()) AddCommentLine(Env.Lang->InvalidExtraEntries(keyword, more));
+        };
+        auto invalid = [&]() { AddCommentLine(Env.Lang->Invalid() + line); };
+        if (keyword == "OK") {
+            OK = convert.StrToFixNames(value);
+        } else if (keyword == "PWD") {
+            PWD = SESSIONPWD = TICPWD = word;
+            extra();
+        } else if (keyword == "SESSIONPWD") {
+            SESSIONPWD = word;
+            extra();
+        } else if (keyword == "PKTPWD") {
+            PKTPWD = word.empty() ? PWD : word;
+            extra();
+        } else if (keyword == "TICPWD") {
+            TICPWD = word;
+            extra();
+        } else if (keyword == "POINT") {
+            int32_t v = 0;
+            POINT = ParseLong(word, v) ? v : 0;
+            extra();
+        } else if (keyword == "ZONES") {
+            if (POINT == 0) {
+                LogName(Env.Lang->UserNotAPoint());
+                invalid();
+            } else {
+                ParseZonesLine(value);
+            }
+        } else if (keyword == "AKA") {
+            ParseAkaLine(value);
+        } else if (keyword == "MAXMSGSIZE") {
+            int32_t v = 0;
+            if (ParseLong(word, v)) {
+                MAXMSGSIZE = v;
+            } else {
+                Env.LogLine('!', Env.Lang->NumberConversionError(word, 1));
+                invalid();
+            }
+            extra();
+        } else if (keyword == "SYSTEMNAME") {
+            SYSTEMNAME = value;
+        } else if (keyword.rfind("BBS", 0) == 0) {
+            ParseBBS(keyword, value, line);
+        } else if (keyword == "CITY") {
+            CITY = value;
+        } else if (keyword == "PACK") {
+            int32_t letter = convert.StrToPacker(word);
+            if (letter == 0) {
+                PACK = Env.MiscPacker;
+                Env.LogLine('!', Env.Lang->InvalidEntryUseDefault("Pack", word, convert.PackerToStr(Env.MiscPacker)));
+                invalid();
+            } else {
+                PACK = letter;
+            }
+            extra();
+        } else if (keyword == "FAX") {
+            FAX = value;
+        } else if (keyword == "VOICE") {
+            VOICE.push_back(value);
+        } else if (keyword == "MAILGROUPS" || keyword == "FILEGROUPS") {
+            if (!value.empty()) {
+                std::string &text = keyword == "MAILGROUPS" ? MailGroupsText : FileGroupsText;
+                std::string &kept = keyword == "MAILGROUPS" ? MailGroupsKept : FileGroupsKept;
+                text += " " + value;
+                kept += (kept.empty() ? "" : " ") + value;
+            }
+        } else if (keyword == "MAILFLAVOUR") {
+            if (!value.empty()) {
+                MailFlavour = convert.StrToFlavour(word);
+                if (NetmailFlavour == 'f') NetmailFlavour = MailFlavour;
+            }
+            extra();
+        } else if (keyword == "NETMAILFLAVOUR") {
+            if (!value.empty()) NetmailFlavour = convert.StrToFlavour(word);
+            extra();
+        } else if (keyword == "FILEFLAVOUR") {
+            if (!value.empty()) FileFlavour = convert.StrToFlavour(word);
+            extra();
+        } else if (keyword == "BINKD") {
+            BINKD = value;
+        } else {
+            invalid();
+        }
+    }
+    // The file ended inside the block: it is completed as if its END line were there.
+    EndBlock();
+}
+
+void tUser::ParseBBS(const std::string &keyword, const std::string &value, const std::string &line) {
+    int32_t number = 1;
+    std::string sub;
+    auto digitsOr1 = [](const std::string &text) {
+        int32_t v = 0;
+        bool digits = !text.empty();
+        for (char c : text) digits = digits && c >= '0' && c <= '9';
+        return digits && ParseLong(text, v) ? v : 1;
+    };
+    if (keyword.size() > 3 && keyword[3] == '-') {
+        sub = keyword.substr(4);
+    } else if (keyword.size() > 4 && keyword[4] == '-') {
+        number = digitsOr1(keyword.substr(3, 1));
+        sub = keyword.substr(5);
+    } else if (keyword.size() > 5 && keyword[5] == '-') {
+        number = digitsOr1(keyword.substr(3, 2));
+        sub = keyword.substr(6);
+    } else {
+        AddCommentLine(Env.Lang->Invalid() + line);
+        return;
+    }
+    if (sub != "NAME" && sub != "FLAGS" && sub != "NUM" && sub != "PHONE") {
+        AddCommentLine(Env.Lang->Invalid() + line);
+        return;
+    }
+    tBBSRecord &rec = BBS[number];
+    rec.Number = static_cast<uint16_t>(number);
+    if (sub == "NAME") {
+        rec.Name = value;
+    } else if (sub == "FLAGS") {
+        rec.Flags = value;
+    } else {
+        rec.Phone = value;
+    }
+}
+
+void tUser::ParseAkaLine(const std::string &value) {
+    tAKAs &akas = *Env.AKAs;
+    TFTNAddr prev;
+    bool first = true;
+    std::vector<tAKA *> pending, unmarked;
+    auto resolve = [&](int32_t explicitOwn) {
+        if (pending.empty()) return;
+        int32_t zone = pending.front()->Addr.Addr.Zone;
+        int32_t zoneAka = Env.OwnAKAs ? Env.OwnAKAs->GetZoneAKA(zone) : 0;
+        if (zoneAka == 0) {
+            LogName(Env.Lang->NoOwnAKAForZone(zone));
+            zoneAka = 1;
+        }
+        for (tAKA *a : pending) {
+            a->OwnAkaID = explicitOwn != 0 ? explicitOwn : zoneAka;
+            a->ZoneAkaID = zoneAka;
+        }
+        pending.clear();
+    };
+    for (const std::string &word : Words(value)) {
+        if (IsAddressWord(word)) {
+            TFTNAddr addr;
+            if (!StrToAddr(word, prev, addr)) {
+                AddCommentLine(Env.Lang->InvalidEntry("AKA", word));
+                continue;
+            }
+            if (!first && addr.Zone != prev.Zone) resolve(0);
+            prev = addr;
+            first = false;
+            akas.PushCurrent();
+            akas.AddAddr(addr);
+            tAKA *aka = akas.Current;
+            akas.PopCurrent();
+            bool own = Env.OwnAKAs && Env.OwnAKAs->IsOwnAKA(aka->ID);
+            if (own || (aka->UserNo != 0 && aka->UserNo != UserNo)) {
+                // One address, one link: the first claim stands (the fix-request check relies on
+                // finding the right link's password by the sender's address).
+                LogName(Env.Lang->AKAAlreadyInUse(AddrToStr(addr)));
+                AddCommentLine(Env.Lang->InvalidEntry("AKA", AddrToStr(addr)));
+                continue;
+            }
+            if (aka->UserNo == UserNo && std::find(Addresses.begin(), Addresses.end(), aka->ID) != Addresses.end()) {
+                continue;
+            }
+            AddZone(addr.Zone, aka);
+            pending.push_back(aka);
+            unmarked.push_back(aka);
+            AddAKA(aka->ID);
+        } else if (word[0] == '#') {
+            std::string text = word.substr(1);
+            int32_t own = Env.OwnAKAs ? Env.OwnAKAs->FindOwnAKA(text) : 0;
+            if (own != 0) {
+                resolve(own);
+            } else {
+                LogName(Env.Lang->OwnAKANotFound(text));
+                AddCommentLine(Env.Lang->InvalidEntry("AKA", word));
+            }
+        } else if (word == "*") {
+            for (tAKA *a : unmarked) a->Flag = true;
+            unmarked.clear();
+        } else if (word[0] == '+') {
+            Env.LogLine('!', "noch nicht implementiert:  +-AKA-Flag");
+            AddCommentLine(Env.Lang->InvalidEntry("AKA", word));
+        } else {
+            AddCommentLine(Env.Lang->InvalidEntry("AKA", word));
+        }
+    }
+    resolve(0);
+}
+
+void tUser::ParseZonesLine(const std::string &value) {
+    tAKAs &akas = *Env.AKAs;
+    for (std::string word : Words(value)) {
+        while (word.size() > 1 && !(word.back() >= '0' && word.back() <= '9')) word.pop_back();
+        int32_t zone = 0;
+        if (!ParseLong(word, zone) || zone == 0) {
+            LogName(Env.Lang->InvalidZoneSpec(word));
+            continue;
+        }
+        int32_t ownId = Env.OwnAKAs ? Env.OwnAKAs->GetZoneAKA(zone) : 0;
+        if (ownId == 0) {
+            LogName(Env.Lang->NoOwnAKAForZone(zone));
+            continue;
+        }
+        akas.PushCurrent();
+        akas.GetByID(ownId);
+        TFTNAddr point = akas.Current->Addr.Addr;
+        point.Point = static_cast<uint16_t>(POINT);
+        tAKA *aka = nullptr;
+        if (akas.FindAddr(point)) {
+            aka = akas.Current;
+            LogName(Env.Lang->AKAAlreadyInUse(AddrToStr(point)));
+        } else {
+            akas.AddAddr(point);
+            aka = akas.Current;
+            aka->OwnAkaID = aka->ZoneAkaID = ownId;
+            AddAKA(aka->ID);
+        }
+        akas.PopCurrent();
+        AddZone(zone, aka);
+    }
+}
+
+void tUser::EndBlock() {
+    if (!BBS.empty()) {
+        const tBBSRecord &firstRec = BBS.begin()->second;
+        for (auto it = std::next(BBS.begin()); it != BBS.end(); ++it) {
+            tBBSRecord &r = it->second;
+            if (r.Name.empty()) r.Name = SYSTEMNAME;
+            if (r.Flags.empty()) r.Flags = firstRec.Flags;
+            if (r.Phone.empty()) r.Phone = firstRec.Phone;
+        }
+        if (SYSTEMNAME == DefaultSystemName() && !firstRec.Name.empty()) SYSTEMNAME = firstRec.Name;
+    }
+    if (NetmailFlavour != 'f' || MailFlavour != 'f' || FileFlavour != 'f') {
+        tAKAs &akas = *Env.AKAs;
+        akas.PushCurrent();
+        for (int32_t id : Addresses) {
+            if (!akas.GetByID(id)) continue;
+            akas.Current->NetmailFlavour = NetmailFlavour;
+            akas.Current->MailFlavour = MailFlavour;
+            akas.Current->FileFlavour = FileFlavour;
+        }
+        akas.PopCurrent();
+    }
+}
+
+void tUser::WriteAddressLines(std::string &out) const {
+    tAKAs &akas = *Env.AKAs;
+    std::vector<int32_t> zones;
+    bool open = false;
+    TFTNAddr prev;
+    bool prevFlag = false;
+    int32_t prevOwn = 0, prevZoneAka = 0;
+    auto close = [&]() {
+        if (!open) return;
+        if (prevOwn != prevZoneAka) {
+            akas.PushCurrent();
+            if (akas.GetByID(prevOwn)) out += " #" + AddrToStr(akas.Current->Addr.Addr);
+            akas.PopCurrent();
+        }
+        if (prevFlag) out += " *";
+        out += kCrLf;
+        open = false;
+    };
+    for (int32_t id : Addresses) {
+        akas.PushCurrent();
+        bool found = akas.GetByID(id);
+        tAKA a = found ? *akas.Current : tAKA{};
+        akas.PopCurrent();
+        if (!found) continue;
+        const TFTNAddr addr = a.Addr.Addr;
+        if (POINT != 0 && Env.OwnAKAs) {
+            TFTNAddr node = addr;
+            node.Point = 0;
+            int32_t zoneAka = Env.OwnAKAs->GetZoneAKA(addr.Zone);
+            akas.PushCurrent();
+            bool isOwnNode = zoneAka != 0 && akas.GetByID(zoneAka) && akas.Current->Addr.Addr == node;
+            akas.PopCurrent();
+            if (isOwnNode) {
+                if (std::find(zones.begin(), zones.end(), addr.Zone) == zones.end()) zones.push_back(addr.Zone);
+                continue;
+            }
+        }
+        if (open && a.Flag == prevFlag && a.OwnAkaID == prevOwn && addr.Zone == prev.Zone) {
+            WriteAddrAbbrev(out, prev, addr, " ");
+        } else {
+            close();
+            out += "AKA " + AddrToStr(addr);
+            open = true;
+        }
+        prev = addr;
+        prevFlag = a.Flag;
+        prevOwn = a.OwnAkaID;
+        prevZoneAka = a.ZoneAkaID;
+    }
+    close();
+    if (POINT != 0) out += "Point " + std::to_string(POINT) + kCrLf;
+    if (!zones.empty()) {
+        std::sort(zones.begin(), zones.end());
+        out += "Zones";
+        for (int32_t z : zones) out += " " + std::to_string(z);
+        out += kCrLf;
+    }
+}
+
+void tUser::Write(std::string &out) const {
+    tConvert convert(Env.Lang);
+    auto line = [&out](const std::string &text) { out += text + kCrLf; };
+    line("Name " + NAME);
+    if (FileFlavour != 'f') line("FileFlavour " + convert.FlavourToStr(FileFlavour));
+    if (MailFlavour != 'f') line("MailFlavour " + convert.FlavourToStr(MailFlavour));
+    if (NetmailFlavour != MailFlavour) line("NetMailFlavour " + convert.FlavourToStr(NetmailFlavour));
+    if (!Addresses.empty()) WriteAddressLines(out);
+    if (MAXMSGSIZE != Env.MiscMaxMsgSize) line("MaxMsgSize " + std::to_string(MAXMSGSIZE));
+    if (!PWD.empty()) line("PWD " + PWD);
+    if (!PKTPWD.empty()) line(PKTPWD == PWD ? std::string("PKTPWD") : "PKTPWD " + PKTPWD);
+    if (TICPWD != PWD) line("TICPWD " + TICPWD);
+    if (SESSIONPWD != PWD) line("SESSIONPWD " + SESSIONPWD);
+    if (OK != 0) line("OK " + convert.FixNamesToStr(OK));
+    if (PACK != Env.MiscPacker) line("PACK " + convert.PackerToStr(PACK));
+    // The group access names stay in the file (they are read again by the next run).
+    if (!MailGroupsKept.empty()) line("MailGroups " + MailGroupsKept);
+    if (!FileGroupsKept.empty()) line("FileGroups " + FileGroupsKept);
+    if (!FAX.empty()) line("Fax " + FAX);
+    for (const auto &v : VOICE) line("Voice " + v);
+    if (!CITY.empty()) line("City " + CITY);
+    if (SYSTEMNAME != DefaultSystemName()) line("SYSTEMNAME " + SYSTEMNAME);
+    bool firstRec = true;
+    const tBBSRecord *first = nullptr;
+    for (const auto &[number, r] : BBS) {
+        if (firstRec) {
+            first = &r;
+            if (!r.Name.empty() && r.Name != SYSTEMNAME) line("BBS-Name " + r.Name);
+            if (!r.Flags.empty()) line("BBS-Flags " + r.Flags);
+            if (!r.Phone.empty()) line("BBS-Phone " + r.Phone);
+            firstRec = false;
+            continue;
+        }
+        std::string n = "BBS" + std::to_string(number);
+        if (!r.Name.empty() && r.Name != SYSTEMNAME) line(n + "-Name " + r.Name);
+        if (!r.Flags.empty() && r.Flags != first->Flags) line(n + "-Flags " + r.Flags);
+        if (!r.Phone.empty() && r.Phone != first->Phone) line(n + "-Phone " + r.Phone);
+    }
+    for (const auto &c : CommentLines) line(";" + c);
+    if (!BINKD.empty()) line("BinkD " + BINKD);
+    line("End");
+    out += kCrLf;
+}
+
+void tUser::LinkArea(int32_t areaId, uint16_t state) {
+    tModelTrace trace(Env, "Link Area");
+    tAreas *areas = Env.FileData ? Env.FileData->Areas.get() : nullptr;
+    if (!areas || !areas->FindById(areaId)) {
+        Env.LogLine('!', Env.Lang->InternalErrorText());
+        return;
+    }
+    tArea *area = areas->Current;
+    int32_t id = AKAForZone(area->Zone);
+    int32_t useId = id;
+    if (area->Link_GetPossibleState(UserNo, id, useId) != 0) {
+        area->SetLinkState(useId, state);
+    } else {
+        area->SetLinkState(id, state);
+        Env.LogLine('?', Env.Lang->UserNoAccessToArea(NAME, area->Tag) + " Trotzdem gelinked.");
+    }
+}
+
+void tUser::InitACS() {
+    MailACS.Parse(MailGroupsText);
+    MailGroupsText.clear();
+    FileACS.Parse(FileGroupsText);
+    FileGroupsText.clear();
+    for (int32_t zone : ZoneOrder) {
+        tOwnAKA_ZoneInfo *info = Env.OwnAKAs ? Env.OwnAKAs->ZoneInfo(zone) : nullptr;
+        if (!info) {
+            Env.LogLine('!', Env.Lang->InternalErrorText() + ": " + Env.Lang->NoOwnAKAForZone(zone));
+            continue;
+        }
+        MailACS.AddGroupOrDivision(info->MailGroup);
+        FileACS.AddGroupOrDivision(info->FileGroup);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+tUsers::tUsers(const tModelEnv &env, const std::string &fileName) : Env(env), FileName(fileName) {
+    tModelTrace trace(env, "tUsers.Create");
+    std::vector<std::string> lines;
+    int rc = ReadModelFile(fileName, lines);
+    if (rc != 0) {
+        ReadOk = false;
+        Missing = rc == 2 || rc == 3;
+        if (!Missing) Env.LogLine('!', Env.Lang->OpenError(fileName, rc));
+        if (Env.RouteStatus) {
+            // Links that name no address in the registry are kept in the areas as written, but the
+            // operator's routing files are not replaced while the links file is not there.
+            Env.RouteStatus->LinksRead = false;
+            Env.RouteStatus->Reason = Missing ? Env.Lang->FileNotFound(fileName) : Env.Lang->OpenError(fileName, rc);
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string &line = lines[i];
+        std::string first, rest;
+        SplitWord(line, first, rest);
+        if (first.empty()) continue;
+        if (UpperStr(first) != "NAME") {
+            AddCommentFileLine(line, FileLines);
+            continue;
+        }
+        std::string name = rest, comment;
+        bool hasComment = false;
+        if (auto s = name.find(';'); s != std::string::npos) {
+            comment = name.substr(s + 1);
+            hasComment = true;
+            // Blanks before the ";" are not part of the name: the name reads back the same.
+            name = TrimRightStr(name.substr(0, s));
+        }
+        tUser *user = AddUser(name);
+        if (hasComment) user->AddCommentLine(comment);
+        user->ParseBlock(lines, i);
+    }
+}
+
+tUsers::~tUsers() = default;
+
+tUser *tUsers::AddUser(const std::string &name) {
+    auto user = std::make_unique<tUser>(Env, name, static_cast<int32_t>(List.size()) + 1);
+    tUser *raw = user.get();
+    ByName.emplace(UpperStr(name), raw);
+    List.push_back(std::move(user));
+    FileLines.push_back(tFileLine{tFileLineKind::Link, {}, raw});
+    return raw;
+}
+
+tUser *tUsers::Get(int32_t number) const {
+    if (number < 1 || number > static_cast<int32_t>(List.size())) return nullptr;
+    return List[static_cast<std::size_t>(number - 1)].get();
+}
+
+bool tUsers::FindByNumber(int32_t number) {
+    Current = Get(number);
+    return Current != nullptr;
+}
+
+bool tUsers::FindByName(const std::string &name) {
+    auto it = ByName.find(UpperStr(name));
+    Current = it == ByName.end() ? nullptr : it->second;
+    return Current != nullptr;
+}
+
+std::string tUsers::FirstByName() {
+    WalkPos = 0;
+    return NextByName({});
+}
+
+std::string tUsers::NextByName(const std::string &) {
+    // The walk keeps its own position: two links of one name, or a link without a name, neither
+    // loop nor end it early. Nameless links are skipped (an empty answer ends the walk).
+    while (WalkPos < List.size()) {
+        tUser *user = List[WalkPos++].get();
+        if (user->NAME.empty()) continue;
+        Current = user;
+        return user->NAME;
+    }
+    Current = nullptr;
+    return {};
+}
+
+void tUsers::Init_MailFile() {
+    Env.BeginSection('D', "Users.Init_MailFile");
+    for (auto &user : List) user->InitACS();
+    Env.EndSection();
+}
+
+bool tUsers::Done() {
+    std::string out;
+    for (const tFileLine &l : FileLines) {
+        switch (l.Kind) {
+        case tFileLineKind::Blank: out += kCrLf; break;
+        case tFileLineKind::Comment: out += ";" + l.Text + kCrLf; break;
+        case tFileLineKind::Link: static_cast<const tUser *>(l.Data)->Write(out); break;
+        default: break;
+        }
+    }
+    std::string path = ModelPath(Env.WorkDir, "users.cfg");
+    int rc = WriteModelFile(path, out);
+    if (rc != 0) Env.LogLine('!', Env.Lang->CreateError(path, rc));
+    return rc == 0;
+}
+
+}  // namespace korvalin
