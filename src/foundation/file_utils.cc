@@ -373,6 +373,31 @@ int ReadWholeFile(const std::string &name, std::string &contents) {
     return result;
 }
 
+std::vector<std::string> SplitTextLines(const std::string &contents) {
+    std::vector<std::string> lines;
+    size_t end = contents.find('\x1a');
+    if (end == std::string::npos) end = contents.size();
+    size_t start = 0;
+    while (start < end) {
+        size_t stop = contents.find_first_of("\r\n", start);
+        if (stop == std::string::npos || stop >= end) {
+            lines.push_back(contents.substr(start, end - start));
+            break;
+        }
+        lines.push_back(contents.substr(start, stop - start));
+        start = stop + 1;
+        if (contents[stop] == '\r' && start < end && contents[start] == '\n') ++start;
+    }
+    return lines;
+}
+
+int ReadTextLines(const std::string &name, std::vector<std::string> &lines) {
+    std::string contents;
+    int result = ReadWholeFile(name, contents);
+    lines = SplitTextLines(contents);
+    return result;
+}
+
 uint32_t FileCRC32(const std::string &name) {
     tFile file;
     if (file.Open(name, ReadMode(tShare::DenyWrite)) != 0) return 0;

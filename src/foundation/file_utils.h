@@ -73,6 +73,10 @@ std::string JoinPath(const std::string &dir, const std::string &name);
 
 // ---- Whole files ----
 int ReadWholeFile(const std::string &name, std::string &contents);
+// The lines of a text, without their ends: CR LF, LF and a lone CR end a line; a ^Z ends the text.
+std::vector<std::string> SplitTextLines(const std::string &contents);
+// ReadWholeFile and SplitTextLines. 0 or the error of reading.
+int ReadTextLines(const std::string &name, std::vector<std::string> &lines);
 uint32_t FileCRC32(const std::string &name);         // 0 when the file cannot be opened
 
 // ---- Time ----

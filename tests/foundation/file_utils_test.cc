@@ -406,3 +406,18 @@ TEST_F(ExecProgramTest, StartFailureIsANegativeCodeAndExitCodesComeBack) {
 
 }  // namespace
 }  // namespace korvalin
+
+namespace korvalin {
+namespace {
+
+TEST(SplitTextLinesTest, AcceptsEveryLineEnd) {
+    using tV = std::vector<std::string>;
+    EXPECT_EQ(SplitTextLines("a\r\nb\r\n"), (tV{"a", "b"}));
+    EXPECT_EQ(SplitTextLines("a\nb"), (tV{"a", "b"}));
+    EXPECT_EQ(SplitTextLines("a\n\nb\n"), (tV{"a", "", "b"}));
+    EXPECT_EQ(SplitTextLines("a\rb\r\n\x1a"), (tV{"a", "b"}));
+    EXPECT_EQ(SplitTextLines(""), tV{});
+}
+
+}  // namespace
+}  // namespace korvalin
