@@ -1,0 +1,140 @@
+#include "driver/mail_script_file.h"
+
+#include <exception>
+
+#include "config/configuration.h"
+#include "config/main_config_general.h"
+#include "config/run_time_info.h"
+#include "driver/mail_script_literal.h"
+#include "foundation/atomic_file.h"
+#include "foundation/file_utils.h"
+#include "foundation/kvl_lang.h"
+#include "foundation/log.h"
+#include "foundation/strings.h"
+
+namespace korvalin {
+
+namespace {
+
+// Enough for every script a run could write within one second, and then some.
+constexpr int kMaxNameTries = 100000;
+
+}  // namespace
+
+std::string MailScriptName(const std::string &dataDir, uint32_t n) {
+    return JoinPath(dataDir, HexStr(n, 8) + ".ml");
+}
+
+tMailScriptFile::tMailScriptFile() = default;
+
+tMailScriptFile::~tMailScriptFile() {
+    if (!Writer) return;
+    // Half a script must never be posted: a writer that is being unwound leaves nothing behind.
+    if (std::uncaught_exceptions() > UncaughtAtOpen) Abandon();
+    else Close();
+}
+
+int tMailScriptFile::OpenScript(const std::string &dataDir, int64_t unixSeconds) {
+    Abandon();
+    Dir = dataDir;
+    Number = static_cast<uint32_t>(unixSeconds);
+    for (int tries = 0; FileExists(MailScriptName(Dir, Number)) && tries < kMaxNameTries; ++tries) ++Number;
+    Target = MailScriptName(Dir, Number);
+    Script = true;
+    Writer = std::make_unique<tAtomicFileWriter>(Target);
+    UncaughtAtOpen = std::uncaught_exceptions();
+    int rc = Writer->Open();
+    if (rc != 0) Writer.reset();
+    return rc;
+}
+
+int tMailScriptFile::OpenReplace(const std::string &name) {
+    Abandon();
+    Target = name;
+    Script = false;
+    Writer = std::make_unique<tAtomicFileWriter>(Target);
+    UncaughtAtOpen = std::uncaught_exceptions();
+    int rc = Writer->Open();
+    if (rc != 0) Writer.reset();
+    return rc;
+}
+
+void tMailScriptFile::WriteLine(std::string_view text) {
+    if (!Writer) return;
+    std::string line(text);
+    line += "\r\n";
+    Writer->Write(line);
+}
+
+void tMailScriptFile::Directive(std::string_view keyword, std::string_view value) {
+    WriteLine("$" + std::string(keyword) + " " + std::string(value));
+}
+
+void tMailScriptFile::LiteralDirective(std::string_view keyword, std::string_view outsideText) {
+    Directive(keyword, MarkLiteral(outsideText));
+}
+
+void tMailScriptFile::LiteralLine(std::string_view outsideText) { WriteLine(MarkLiteral(outsideText)); }
+
+void tMailScriptFile::MixedLine(std::string_view before, std::string_view outsideText, std::string_view after) {
+    WriteLine(std::string(before) + MarkLiteral(outsideText) + std::string(after));
+}
+
+int tMailScriptFile::Close() {
+    if (!Writer) return 0;
+    int rc = 0;
+    if (!Script) {
+        rc = Writer->Commit(true);
+    } else {
+        // The name is taken only now; a script that appeared under it meanwhile keeps it, and
+        // this one takes the next free number.
+        for (int tries = 0; tries < kMaxNameTries; ++tries) {
+            rc = Writer->Commit(false);
+            if (rc != 80) break;
+            do {
+                ++Number;
+            } while (FileExists(MailScriptName(Dir, Number)));
+            Target = MailScriptName(Dir, Number);
+            Writer->SetTarget(Target);
+        }
+        if (rc == 80) Writer->Abandon();
+    }
+    Writer.reset();
+    return rc;
+}
+
+void tMailScriptFile::Abandon() {
+    if (Writer) Writer->Abandon();
+    Writer.reset();
+}
+
+int tMailScriptFile::Error() const { return Writer ? Writer->Error() : 0; }
+
+bool CreateMailScriptFileIn(tMailScriptFile &file, const std::string &dataDir, int64_t unixSeconds) {
+    return file.OpenScript(dataDir, unixSeconds) == 0;
+}
+
+bool CreateMailScriptFile(tMailScriptFile &file, tRunTimeInfo &runTimeInfo) {
+    if (!runTimeInfo.Config || !runTimeInfo.Config->Directories) return false;
+    return CreateMailScriptFileIn(file, runTimeInfo.Config->Directories->Data, UnixTimeNow());
+}
+
+bool CreateFileWithHeader(tRunTimeInfo &runTimeInfo, tMailScriptFile &file, const std::string &name,
+                          const std::string &prefix) {
+    int rc = file.OpenReplace(name);
+    if (rc != 0) {
+        if (runTimeInfo.Log && runTimeInfo.Lang) runTimeInfo.Log->Log('!', runTimeInfo.Lang->CreateError(name, rc));
+        return false;
+    }
+    WriteHeaderLine(runTimeInfo, file, prefix);
+    return true;
+}
+
+void WriteHeaderLine(tRunTimeInfo &runTimeInfo, tMailScriptFile &file, const std::string &prefix) {
+    if (!runTimeInfo.Lang) return;
+    file.WriteLine(runTimeInfo.Lang->CreatedByLine(prefix));
+    if (file.Error() != 0 && runTimeInfo.Log)
+        runTimeInfo.Log->Log('!', runTimeInfo.Lang->WriteError(file.Name(), file.Error()));
+}
+
+}  // namespace korvalin

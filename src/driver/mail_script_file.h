@@ -1,0 +1,82 @@
+#pragma once
+// Writing mail scripts and other text files line by line (CR LF).
+//
+// A file is written under a temporary name and appears under its own name only when it is
+// closed complete, so a run that is killed half-way never leaves half a script for the posting.
+// A mail script's name is 8 lower-case hex digits of the current time in seconds and ".ml";
+// names are taken exclusively, so two scripts written in the same second (by this run or by
+// another program) never share a file: the second one gets the next number.
+//
+// Writers put outside text (names, addresses and MSGIDs of requests, TIC descriptions) into a
+// script only through the Literal operations, which frame it so that posting never expands it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace korvalin {
+
+class tAtomicFileWriter;
+class tRunTimeInfo;
+
+class tMailScriptFile {
+public:
+    tMailScriptFile();
+    // A file not closed is abandoned when an exception unwinds through its writer, otherwise
+    // closed as with Close.
+    ~tMailScriptFile();
+    tMailScriptFile(const tMailScriptFile &) = delete;
+    tMailScriptFile &operator=(const tMailScriptFile &) = delete;
+
+    bool IsOpen() const { return Writer != nullptr; }
+    // The name the file has (or will have once closed).
+    const std::string &Name() const { return Target; }
+
+    void WriteLine(std::string_view text = {});
+    // "$" + keyword + " " + value, the value as operator text.
+    void Directive(std::string_view keyword, std::string_view value);
+    // The same with the value framed as literal outside text.
+    void LiteralDirective(std::string_view keyword, std::string_view outsideText);
+    // A body line of outside text, framed as literal.
+    void LiteralLine(std::string_view outsideText);
+    // A body line of operator text before and after a piece of outside text.
+    void MixedLine(std::string_view before, std::string_view outsideText, std::string_view after = {});
+
+    // Completes the file under its name. 0 or the DOS code of the first failure (the file is then
+    // not there).
+    int Close();
+    // Drops the file.
+    void Abandon();
+    int Error() const;
+
+    // Used by the creating routines.
+    int OpenScript(const std::string &dataDir, int64_t unixSeconds);
+    int OpenReplace(const std::string &name);
+
+private:
+    std::unique_ptr<tAtomicFileWriter> Writer;
+    std::string Target;
+    std::string Dir;
+    uint32_t Number = 0;
+    bool Script = false;
+    int UncaughtAtOpen = 0;
+};
+
+// The name of script number n in dataDir: dataDir + "/" + 8 lower-case hex digits + ".ml".
+std::string MailScriptName(const std::string &dataDir, uint32_t n);
+
+// A new mail script in the Data directory, numbered from the current time; true when it could be
+// opened. The caller writes the directives and the body and closes it.
+bool CreateMailScriptFile(tMailScriptFile &file, tRunTimeInfo &runTimeInfo);
+// The same for a given directory and clock (tests, benchmarks).
+bool CreateMailScriptFileIn(tMailScriptFile &file, const std::string &dataDir, int64_t unixSeconds);
+
+// Creates the text file name (replacing one of that name when it is closed) and writes the
+// "created" line; false, with the create error logged, when it cannot be created.
+bool CreateFileWithHeader(tRunTimeInfo &runTimeInfo, tMailScriptFile &file, const std::string &name,
+                          const std::string &prefix);
+// Writes prefix + "created dd.mm.yy hh:mm by " + the program identity; a write error is logged.
+void WriteHeaderLine(tRunTimeInfo &runTimeInfo, tMailScriptFile &file, const std::string &prefix);
+
+}  // namespace korvalin

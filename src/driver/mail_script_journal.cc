@@ -1,0 +1,70 @@
+#include "driver/mail_script_journal.h"
+
+#include "driver/mail_script_text_file.h"
+#include "foundation/platform.h"
+#include "foundation/strings.h"
+
+namespace korvalin {
+
+namespace {
+
+uint32_t ParseSerial(const std::string &text) {
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') break;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+        if (value > 0xFFFFFFFFu) return 0;
+    }
+    return static_cast<uint32_t>(value);
+}
+
+}  // namespace
+
+bool tPostJournal::AllDone() const {
+    for (bool done : Done)
+        if (!done) return false;
+    return !Done.empty();
+}
+
+std::string PostJournalPath(const std::string &scriptPath) { return scriptPath + "p"; }
+
+bool LoadPostJournal(const std::string &path, tPostJournal &journal) {
+    tScriptTextFile file;
+    if (file.Open(path) != 0) return false;
+    tPostJournal j;
+    bool header = false, end = false;
+    std::string done;
+    while (!file.Eof()) {
+        std::string line = file.ReadLine();
+        std::string key = FirstWord(line);
+        std::string value = RestAfterFirstWord(line);
+        if (key == "KVLPOST") header = value == "1";
+        else if (key == "serial") j.FirstSerial = ParseSerial(value);
+        else if (key == "parts") j.Parts = StrToLong(value);
+        else if (key == "sender") j.Sender = value;
+        else if (key == "done") done = value;
+        else if (key == "end") end = true;
+    }
+    if (!header || !end || j.Parts <= 0 || done.size() != static_cast<std::size_t>(j.Parts)) return false;
+    for (char c : done) j.Done.push_back(c == '1');
+    journal = std::move(j);
+    return true;
+}
+
+int SavePostJournal(const std::string &path, const tPostJournal &journal) {
+    std::string text = "KVLPOST 1\r\nserial " + std::to_string(journal.FirstSerial) + "\r\nparts " +
+                       IntToStr(journal.Parts) + "\r\nsender " + journal.Sender + "\r\ndone ";
+    for (bool done : journal.Done) text += done ? '1' : '0';
+    text += "\r\nend\r\n";
+    tFile file;
+    int rc = file.Open(path, CreateMode());
+    if (rc != 0) return rc;
+    rc = file.Write(text);
+    if (rc == 0) rc = file.Flush();
+    int closeRc = file.Close();
+    return rc != 0 ? rc : closeRc;
+}
+
+void DeletePostJournal(const std::string &path) { Platform().Unlink(path); }
+
+}  // namespace korvalin

@@ -1,0 +1,34 @@
+#pragma once
+// The posting journal of one mail script: a small file beside the script, written before the
+// first message part reaches the base and removed once the script has left the Data directory.
+// It holds the MSGID serials given to the script's parts and which parts are known to be in the
+// base, so that a run that was killed or failed part-way goes on where it stopped: no part is
+// written twice and no serial is handed out again.
+//
+// Layout (text, CR LF):  KVLPOST 1 / serial <first serial> / parts <n> / sender <address> /
+// done <one 0 or 1 per part> / end. A file without its "end" line was cut short while being
+// written, before anything reached a base, and counts as no journal.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace korvalin {
+
+struct tPostJournal {
+    uint32_t FirstSerial = 0;
+    int32_t Parts = 0;
+    std::string Sender;        // the sender address in the MSGIDs
+    std::vector<bool> Done;    // one per part
+
+    bool AllDone() const;
+};
+
+// "3c5a1f20.ml" -> "3c5a1f20.mlp": never matched by "*.ml", so never posted as a script.
+std::string PostJournalPath(const std::string &scriptPath);
+bool LoadPostJournal(const std::string &path, tPostJournal &journal);
+// Written and flushed to disk; 0 or the DOS code.
+int SavePostJournal(const std::string &path, const tPostJournal &journal);
+void DeletePostJournal(const std::string &path);
+
+}  // namespace korvalin

@@ -1,0 +1,32 @@
+#include "driver/mail_script_texts.h"
+
+#include "foundation/strings.h"
+
+namespace korvalin {
+
+std::string ScriptSetAsideText(std::string_view script, std::string_view newName) {
+    return "Die Nachricht aus " + std::string(script) + " ist gepostet, konnte aber nicht verschoben werden; "
+           "sie heisst jetzt " + std::string(newName) + " und wird nicht erneut gepostet.";
+}
+
+std::string RunDataNotSavedText(std::string_view programDir) {
+    return "Die Datei korvalin.dat in " + std::string(programDir) +
+           " konnte nicht geschrieben werden. Es werden keine Nachrichten gepostet.";
+}
+
+std::string PartsAlreadyPostedText(std::string_view script, int parts, int total) {
+    return "Aus " + std::string(script) + " sind schon " + IntToStr(parts) + " von " + IntToStr(total) +
+           " Teilen in der Area; sie werden nicht erneut geschrieben.";
+}
+
+std::string PartsChangedText(std::string_view script) {
+    return "Die Nachricht aus " + std::string(script) +
+           " wurde teilweise gepostet und wird jetzt anders geteilt; alle Teile werden neu geschrieben.";
+}
+
+std::string NoDriverText(std::string_view area, char type) {
+    return "Fuer die Area " + std::string(area) + " (Typ " + std::string(1, type) +
+           ") ist kein Nachrichtenbasis-Treiber vorhanden.";
+}
+
+}  // namespace korvalin
