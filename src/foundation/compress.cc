@@ -42,20 +42,9 @@ void ReadIdent(const std::string &value, tArchiver &archiver) {
 // from an archive's name is read as a placeholder or splits into further arguments. A word that
 // is just %f becomes one argument per member name.
 std::vector<std::string> BuildCommand(const std::string &extract, const std::string &archive, const std::string &files) {
-    std::vector<std::string> members;
-    for (int i = 1; i <= WordCount(files, ' '); ++i) {
-        std::string m = ExtractWord(files, i, ' ', 1, 255);
-        if (!m.empty()) members.push_back(m);
-    }
+    std::vector<std::string> members = SplitWords(files);
     std::vector<std::string> argv;
-    size_t pos = 0;
-    while (pos < extract.size()) {
-        size_t start = extract.find_first_not_of(' ', pos);
-        if (start == std::string::npos) break;
-        size_t end = extract.find(' ', start);
-        if (end == std::string::npos) end = extract.size();
-        std::string word = extract.substr(start, end - start);
-        pos = end;
+    for (const std::string &word : SplitWords(extract)) {
         if (SameTextA(word, "%f")) {
             argv.insert(argv.end(), members.begin(), members.end());
             continue;

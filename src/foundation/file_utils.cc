@@ -56,6 +56,21 @@ int RetryWhileShared(Step step) {
 // are taken: the base name with "_" and a number, extension kept.
 constexpr int kFallbackNames = 99999;
 
+// Every piece of text between separators, empty pieces included.
+std::vector<std::string> SplitAt(const std::string &text, char separator) {
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (;;) {
+        size_t stop = text.find(separator, start);
+        if (stop == std::string::npos) {
+            pieces.push_back(text.substr(start));
+            return pieces;
+        }
+        pieces.push_back(text.substr(start, stop - start));
+        start = stop + 1;
+    }
+}
+
 // "?" matches any one character.
 bool SegmentAt(const std::string &text, size_t at, const std::string &segment) {
     if (at + segment.size() > text.size()) return false;
@@ -271,15 +286,10 @@ bool MakeUniqueName(std::string &name) {
 // ---- Directories and paths ----
 
 int MakePath(const std::string &dir) {
-    std::string full = ExpandPath(dir);
     std::string prefix;
-    size_t pos = 1;
-    while (pos <= full.size()) {
-        size_t slash = full.find('/', pos);
-        if (slash == std::string::npos) slash = full.size();
-        prefix = full.substr(0, slash);
-        pos = slash + 1;
-        if (prefix.empty() || prefix.back() == '/') continue;
+    for (const std::string &part : SplitAt(ExpandPath(dir), '/')) {
+        if (part.empty()) continue;
+        prefix += "/" + part;
         if (DirectoryExists(prefix)) continue;
         int result = Platform().MakeDir(prefix);
         // Another program may have made it meanwhile.
@@ -310,12 +320,7 @@ std::string ExpandPath(const std::string &name) {
     }
     bool trailing = full.size() > 1 && full.back() == '/';
     std::vector<std::string> parts;
-    size_t pos = 0;
-    while (pos <= full.size()) {
-        size_t slash = full.find('/', pos);
-        if (slash == std::string::npos) slash = full.size();
-        std::string part = full.substr(pos, slash - pos);
-        pos = slash + 1;
+    for (std::string &part : SplitAt(full, '/')) {
         if (part.empty() || part == ".") continue;
         if (part == "..") {
             if (!parts.empty()) parts.pop_back();
@@ -443,12 +448,7 @@ bool FindInPath(const std::string &name, std::string &fullPath) {
     }
     std::string path;
     Platform().GetEnv("PATH", path);
-    size_t pos = 0;
-    while (pos <= path.size()) {
-        size_t colon = path.find(':', pos);
-        if (colon == std::string::npos) colon = path.size();
-        std::string dir = path.substr(pos, colon - pos);
-        pos = colon + 1;
+    for (const std::string &dir : SplitAt(path, ':')) {
         // Only absolute directories: "", "." and relative entries would mean the current directory.
         if (!IsAbsolutePath(dir)) continue;
         std::string candidate = JoinPath(dir, name);
@@ -458,6 +458,14 @@ bool FindInPath(const std::string &name, std::string &fullPath) {
         }
     }
     return false;
+}
+
+std::vector<std::string> SplitWords(const std::string &text) {
+    std::vector<std::string> words;
+    for (std::string &word : SplitAt(text, ' ')) {
+        if (!word.empty()) words.push_back(std::move(word));
+    }
+    return words;
 }
 
 int ExecProgramArgs(const std::vector<std::string> &argv) {
@@ -483,19 +491,7 @@ int ExecProgramArgs(const std::vector<std::string> &argv) {
     return static_cast<int16_t>(exitCode);
 }
 
-int ExecProgram(const std::string &commandLine) {
-    std::vector<std::string> argv;
-    size_t pos = 0;
-    while (pos < commandLine.size()) {
-        size_t start = commandLine.find_first_not_of(' ', pos);
-        if (start == std::string::npos) break;
-        size_t end = commandLine.find(' ', start);
-        if (end == std::string::npos) end = commandLine.size();
-        argv.push_back(commandLine.substr(start, end - start));
-        pos = end;
-    }
-    return ExecProgramArgs(argv);
-}
+int ExecProgram(const std::string &commandLine) { return ExecProgramArgs(SplitWords(commandLine)); }
 
 // ---- Matching ----
 

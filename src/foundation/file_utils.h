@@ -93,6 +93,8 @@ void SleepMs(unsigned ms);
 int ExecProgram(const std::string &commandLine);
 // The same with the arguments already split: argv[0] names the program.
 int ExecProgramArgs(const std::vector<std::string> &argv);
+// The blank-separated words of a command line (no quoting: a word is what lies between blanks).
+std::vector<std::string> SplitWords(const std::string &text);
 // Name with a directory: itself when it is a regular file. Bare name: the first directory of
 // PATH holding it as an executable file (or as a command file).
 bool FindInPath(const std::string &name, std::string &fullPath);

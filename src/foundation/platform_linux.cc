@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <type_traits>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -97,6 +98,25 @@ void OnFaultSignal(int signal) {
     _exit(code);
 }
 
+// Moves count bytes with repeated calls of step(at, n, movedSoFar), which answers like read(2)
+// or write(2). A read stops early at the end of the file (no error); a write that moves nothing
+// is a write error (101), so `done` short of `count` never passes as success.
+template <class Byte, class Step>
+int Transfer(Byte *bytes, size_t count, size_t &done, int ioError, Step step) {
+    constexpr bool kReading = !std::is_const_v<Byte>;
+    done = 0;
+    while (done < count) {
+        ssize_t n = step(bytes + done, count - done, done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return LastError(ioError);
+        }
+        if (n == 0) return kReading ? kDosOk : kDosDiskWrite;
+        done += static_cast<size_t>(n);
+    }
+    return kDosOk;
+}
+
 class tLinuxPlatform final : public tPlatform {
 public:
     int Open(const std::string &path, const tOpenMode &mode, tFileHandle &handle) override {
@@ -158,65 +178,30 @@ public:
     }
 
     int Read(tFileHandle handle, void *buffer, size_t count, size_t &done) override {
-        done = 0;
-        auto *bytes = static_cast<char *>(buffer);
-        while (done < count) {
-            ssize_t n = ::read(handle, bytes + done, count - done);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return LastError(kDosDiskRead);
-            }
-            if (n == 0) break;
-            done += static_cast<size_t>(n);
-        }
-        return kDosOk;
+        return Transfer(static_cast<char *>(buffer), count, done, kDosDiskRead,
+                        [&](char *at, size_t n, size_t) { return ::read(handle, at, n); });
     }
 
     int Write(tFileHandle handle, const void *buffer, size_t count, size_t &done) override {
-        done = 0;
-        auto *bytes = static_cast<const char *>(buffer);
-        while (done < count) {
-            ssize_t n = ::write(handle, bytes + done, count - done);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return LastError(kDosDiskWrite);
-            }
-            if (n == 0) return kDosDiskWrite;
-            done += static_cast<size_t>(n);
-        }
-        return kDosOk;
+        return Transfer(static_cast<const char *>(buffer), count, done, kDosDiskWrite,
+                        [&](const char *at, size_t n, size_t) { return ::write(handle, at, n); });
     }
 
     int ReadAt(tFileHandle handle, int64_t offset, void *buffer, size_t count, size_t &done) override {
         done = 0;
         if (offset < 0) return kDosInvalidParameter;
-        auto *bytes = static_cast<char *>(buffer);
-        while (done < count) {
-            ssize_t n = ::pread(handle, bytes + done, count - done, static_cast<off_t>(offset + done));
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return LastError(kDosDiskRead);
-            }
-            if (n == 0) break;
-            done += static_cast<size_t>(n);
-        }
-        return kDosOk;
+        return Transfer(static_cast<char *>(buffer), count, done, kDosDiskRead, [&](char *at, size_t n, size_t moved) {
+            return ::pread(handle, at, n, static_cast<off_t>(offset + static_cast<int64_t>(moved)));
+        });
     }
 
     int WriteAt(tFileHandle handle, int64_t offset, const void *buffer, size_t count, size_t &done) override {
         done = 0;
         if (offset < 0) return kDosInvalidParameter;
-        auto *bytes = static_cast<const char *>(buffer);
-        while (done < count) {
-            ssize_t n = ::pwrite(handle, bytes + done, count - done, static_cast<off_t>(offset + done));
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return LastError(kDosDiskWrite);
-            }
-            if (n == 0) return kDosDiskWrite;
-            done += static_cast<size_t>(n);
-        }
-        return kDosOk;
+        return Transfer(static_cast<const char *>(buffer), count, done, kDosDiskWrite,
+                        [&](const char *at, size_t n, size_t moved) {
+                            return ::pwrite(handle, at, n, static_cast<off_t>(offset + static_cast<int64_t>(moved)));
+                        });
     }
 
     int Seek(tFileHandle handle, int64_t position) override {
@@ -513,17 +498,10 @@ public:
         ::sigaction(SIGBUS, &sa, nullptr);
     }
 
+    // Safe inside a signal handler: nothing but write(2) and plain arithmetic.
     void WriteRaw(int fd, const char *bytes, size_t count) override {
         size_t done = 0;
-        while (done < count) {
-            ssize_t n = ::write(fd, bytes + done, count - done);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return;
-            }
-            if (n == 0) return;
-            done += static_cast<size_t>(n);
-        }
+        Transfer(bytes, count, done, kDosDiskWrite, [&](const char *at, size_t n, size_t) { return ::write(fd, at, n); });
     }
 
     [[noreturn]] void ExitNow(int code) override { _exit(code); }

@@ -181,14 +181,24 @@ TEST_F(FileUtilsTest, CopyKeepsContentsTimeAndPermissions) {
     ExpectNoStrayFiles();
 }
 
-TEST_F(FileUtilsTest, CopyWithoutOverwriteTakesAFreeName) {
-    std::string src = Dir.Write("a/file.txt", "new");
-    Dir.Write("file.txt", "old");
-    std::string dest = Dir.Path("file.txt");
-    ASSERT_EQ(CopyFileRetry(false, dest, src), 0);
-    EXPECT_EQ(dest, Dir.Path("file.txU"));
-    EXPECT_EQ(Dir.Read("file.txt"), "old");
-    EXPECT_EQ(Dir.Read("file.txU"), "new");
+// Without overwrite neither copy nor move ever replaces a file: both take a free name.
+TEST_F(FileUtilsTest, WithoutOverwriteAFreeNameIsTaken) {
+    struct tCase {
+        const char *Name;
+        int (*Run)(bool, std::string &, const std::string &);
+        bool SourceStays;
+    } cases[] = {{"copy", CopyFileRetry, true}, {"move", MoveFileRetry, false}};
+    for (const tCase &c : cases) {
+        std::string src = Dir.Write("in/file.txt", "new");
+        Dir.Write("file.txt", "old");
+        std::string dest = Dir.Path("file.txt");
+        ASSERT_EQ(c.Run(false, dest, src), 0) << c.Name;
+        EXPECT_EQ(dest, Dir.Path("file.txU")) << c.Name;
+        EXPECT_EQ(Dir.Read("file.txt"), "old") << c.Name;
+        EXPECT_EQ(Dir.Read("file.txU"), "new") << c.Name;
+        EXPECT_EQ(Dir.Exists("in/file.txt"), c.SourceStays) << c.Name;
+        RealPlatform().Unlink(dest);
+    }
 }
 
 TEST_F(FileUtilsTest, CopyOntoItselfOrFromNothing) {
@@ -265,16 +275,6 @@ TEST_F(FileUtilsTest, MoveCreatesTheTargetDirectoryAndKeepsTheCallersText) {
     ASSERT_EQ(MoveFileRetry(true, dest, "a.tic"), 0);
     EXPECT_EQ(dest, "bad/a.tic");
     EXPECT_EQ(Dir.Read("bad/a.tic"), "t");
-}
-
-TEST_F(FileUtilsTest, MoveWithoutOverwriteNeverReplaces) {
-    std::string src = Dir.Write("in/f.txt", "new");
-    Dir.Write("f.txt", "old");
-    std::string dest = Dir.Path("f.txt");
-    ASSERT_EQ(MoveFileRetry(false, dest, src), 0);
-    EXPECT_EQ(dest, Dir.Path("f.txU"));
-    EXPECT_EQ(Dir.Read("f.txt"), "old");
-    EXPECT_EQ(Dir.Read("f.txU"), "new");
 }
 
 TEST_F(FileUtilsTest, MoveOfNothingAndOntoItself) {
