@@ -135,7 +135,6 @@ public:
 
 protected:
     bool ParseOption(const std::string &token, const std::string &upper) override;
-    void WriteKindOptions(std::string &out) const override;
 };
 
 // The same (id, link info) entries ordered by zone, net, node and point of each id's address;
