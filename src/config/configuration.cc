@@ -404,7 +404,11 @@ void tConfiguration::Init() {
 
 std::string tConfiguration::MainConfigText() {
     tConfigOut out;
-    for (const std::string &line : HeaderLines) out.WriteLine(line);
+    // Every section starts with an empty line of its own; an empty last header line would come
+    // back as one more header line in every run.
+    std::size_t count = HeaderLines.size();
+    if (count > 0 && HeaderLines[count - 1].empty()) --count;
+    for (std::size_t i = 0; i < count; ++i) out.WriteLine(HeaderLines[i]);
     for (int i = 1; i <= kConfigSections; ++i)
         if (SectionTable[i].Section) SectionTable[i].Section->Write(out);
     return out.Text(kCrLfEnd);
