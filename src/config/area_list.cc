@@ -119,7 +119,7 @@ bool tAreas::ReadTopLevel(const std::string &fileName, bool mail) {
                     ++it;
                     continue;
                 }
-                AddCommentFileLine(Env.Lang->Invalid() + it->Tag + " " + it->Line, group->Comments);
+                AddCommentFileLine(Env.Lang->Invalid() + it->Tag + it->Line, group->Comments);
                 it = stored.erase(it);
             }
             tFileLine record;
