@@ -195,3 +195,22 @@ TEST(FakePlatformTest, InstallsItselfOnlyWhileItLives) {
 
 }  // namespace
 }  // namespace korvalin
+
+namespace korvalin {
+namespace {
+
+TEST(FakePlatformTest, RenameRulesCountEachRenameOnce) {
+    tTempDir dir;
+    dir.Write("a", "1");
+    dir.Write("b", "2");
+    tFakePlatform fake;
+    fake.Fail(tFakeOp::Rename, "", kDosAccessDenied, 1, 1);
+    EXPECT_EQ(Platform().Rename(dir.Path("a"), dir.Path("c")), 0);
+    EXPECT_EQ(Platform().Rename(dir.Path("b"), dir.Path("d")), kDosAccessDenied);
+    EXPECT_EQ(fake.Calls(tFakeOp::Rename), 2);
+    fake.Fail(tFakeOp::Rename, "/d", kDosAccessDenied, 1);
+    EXPECT_EQ(Platform().Rename(dir.Path("c"), dir.Path("d")), kDosAccessDenied) << "the target's name matches";
+}
+
+}  // namespace
+}  // namespace korvalin

@@ -56,10 +56,11 @@ uint64_t tFakePlatform::SleptMs() const {
     return total;
 }
 
-int tFakePlatform::Scripted(tFakeOp op, const std::string &path) {
+int tFakePlatform::Scripted(tFakeOp op, const std::string &path, const std::string &otherPath) {
     ++CallCount[static_cast<int>(op)];
     for (tRule &rule : Rules) {
-        if (rule.Op != op || rule.Times <= 0 || !EndsWith(path, rule.Path)) continue;
+        if (rule.Op != op || rule.Times <= 0) continue;
+        if (!EndsWith(path, rule.Path) && !(!otherPath.empty() && EndsWith(otherPath, rule.Path))) continue;
         if (rule.Skip > 0) {
             --rule.Skip;
             return 0;
@@ -160,21 +161,17 @@ int tFakePlatform::Stat(const std::string &path, tFileInfo &info) {
 
 int tFakePlatform::Rename(const std::string &from, const std::string &to) {
     // A rule may name either end of the rename.
-    if (int code = Scripted(tFakeOp::Rename, from)) return code;
-    --CallCount[static_cast<int>(tFakeOp::Rename)];
-    if (int code = Scripted(tFakeOp::Rename, to)) return code;
+    if (int code = Scripted(tFakeOp::Rename, from, to)) return code;
     return Real.Rename(from, to);
 }
 
 int tFakePlatform::RenameNoReplace(const std::string &from, const std::string &to) {
-    if (int code = Scripted(tFakeOp::RenameNoReplace, from)) return code;
-    --CallCount[static_cast<int>(tFakeOp::RenameNoReplace)];
-    if (int code = Scripted(tFakeOp::RenameNoReplace, to)) return code;
+    if (int code = Scripted(tFakeOp::RenameNoReplace, from, to)) return code;
     return Real.RenameNoReplace(from, to);
 }
 
 int tFakePlatform::Link(const std::string &existing, const std::string &newName) {
-    if (int code = Scripted(tFakeOp::Link, newName)) return code;
+    if (int code = Scripted(tFakeOp::Link, existing, newName)) return code;
     return Real.Link(existing, newName);
 }
 

@@ -11,7 +11,7 @@
 //   EXPECT_EQ(fake.Sleeps.size(), 3u);                   // slept without sleeping
 //
 // A rule's path matches when the operation's path ends with it ("" matches every path); handle
-// operations use the path the handle was opened with.
+// operations use the path the handle was opened with; renames and links match either path.
 
 #include <cstdint>
 #include <map>
@@ -130,7 +130,8 @@ private:
         int Skip;
     };
     // 0 when the call goes through, else the scripted code. Counts the call.
-    int Scripted(tFakeOp op, const std::string &path);
+    // Rename and link rules match either of their two paths.
+    int Scripted(tFakeOp op, const std::string &path, const std::string &otherPath = {});
     std::string PathOf(tFileHandle handle) const;
 
     tPlatform &Real;
