@@ -318,7 +318,7 @@ std::string ExpandPath(const std::string &name) {
         if (Platform().GetCurrentDir(cwd) != 0) cwd = "/";
         full = JoinPath(cwd, name);
     }
-    bool trailing = full.size() > 1 && full.back() == '/';
+    bool trailing = !name.empty() && name.back() == '/';
     std::vector<std::string> parts;
     for (std::string &part : SplitAt(full, '/')) {
         if (part.empty() || part == ".") continue;

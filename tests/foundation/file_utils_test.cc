@@ -91,6 +91,8 @@ TEST(PathTest, ExpandResolvesDotsByText) {
     EXPECT_EQ(ExpandPath("x/./y/../z"), dir.Root() + "/x/z");
     EXPECT_EQ(ExpandPath("/a//b/"), "/a/b/");
     EXPECT_EQ(ExpandPath("/../.."), "/");
+    EXPECT_EQ(ExpandPath(""), dir.Root());
+    EXPECT_EQ(ExpandPath("sub/"), dir.Root() + "/sub/");
 }
 
 TEST_F(FileUtilsTest, MakePathAndEnsureDir) {
