@@ -59,8 +59,16 @@ bool tMsgBase_Fido::BaseExists() { return DirExists(Path); }
 int32_t tMsgBase_Fido::CreateBase(uint16_t, uint16_t) { return CreateDirPath(Path) ? 0 : kFidoErrCreateDir; }
 
 int32_t tMsgBase_Fido::OpenBase() {
-    if (!DirExists(Path)) return kFidoErrNoBase;
-    RebuildPresence();
+    if (!DirExists(Path)) {
+        LastShareError = kDosPathNotFound;
+        return kFidoErrNoBase;
+    }
+    // A directory we cannot list is no base: it would pass for an empty one.
+    const int rc = RebuildPresence();
+    if (rc != 0) {
+        LastShareError = rc;
+        return kFidoErrNoBase;
+    }
     return 0;
 }
 
@@ -70,11 +78,12 @@ int32_t tMsgBase_Fido::RewriteHeader() { return 0; }
 bool tMsgBase_Fido::LockBase() { return true; }
 bool tMsgBase_Fido::UnlockBase() { return true; }
 
-void tMsgBase_Fido::RebuildPresence() {
+int tMsgBase_Fido::RebuildPresence() {
     Present.clear();
     OddNames.clear();
     std::vector<tDirEntry> entries;
-    if (Platform().ListDir(Path, entries) != 0) return;
+    const int rc = Platform().ListDir(Path, entries);
+    if (rc != 0) return rc;
     for (const tDirEntry &e : entries) {
         if (e.Kind != tFileKind::File) continue;
         const int32_t n = MessageNumberOf(e.Name);
@@ -86,6 +95,7 @@ void tMsgBase_Fido::RebuildPresence() {
             OddNames.erase(n);
         }
     }
+    return 0;
 }
 
 std::string tMsgBase_Fido::MessageFileName(int32_t n) const {

@@ -129,7 +129,7 @@ public:
 private:
     enum class tInUse { None, Read, New };
 
-    void RebuildPresence();
+    int RebuildPresence();
     void CloseMessage();
     void DiscardNew();
     bool HaveHeader() const { return InUse != tInUse::None; }

@@ -74,6 +74,14 @@ TEST_F(MsgDriverTest, OnlyNumberedMsgFilesInRangeAreMessages) {
     EXPECT_EQ(Base.GetMsgNum(), 0);
 }
 
+TEST_F(MsgDriverTest, ADirectoryThatCannotBeListedIsNoBase) {
+    tFakePlatform fake;
+    fake.Fail(tFakeOp::ListDir, "", kDosAccessDenied, 1);
+    EXPECT_EQ(Base.OpenBase(), kFidoErrNoBase);
+    EXPECT_EQ(LastShareError, kDosAccessDenied);
+    EXPECT_EQ(Base.OpenBase(), 0);
+}
+
 TEST_F(MsgDriverTest, UpperCaseNamesAreReadUnderTheirOwnName) {
     Put("3.MSG", MessageBytes(Header("Upper", "Case", "s"), std::string(1, '\0')));
     ASSERT_EQ(Base.OpenBase(), 0);
@@ -88,6 +96,7 @@ TEST_F(MsgDriverTest, AMissingDirectoryIsNoBase) {
     other.SetPath(Dir.Path("none"));
     EXPECT_FALSE(other.BaseExists());
     EXPECT_EQ(other.OpenBase(), kFidoErrNoBase);
+    EXPECT_EQ(LastShareError, kDosPathNotFound);
     EXPECT_EQ(other.CreateBase(0, 0), 0);
     EXPECT_EQ(other.OpenBase(), 0);
     EXPECT_EQ(other.GetMsgCount(), 0);
