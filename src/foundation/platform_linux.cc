@@ -141,7 +141,11 @@ public:
         do {
             fd = ::open(path.c_str(), flags, mode.Permissions);
         } while (fd < 0 && errno == EINTR);
-        if (fd < 0) return LastError();
+        if (fd < 0) {
+            // Creating a file fails with ENOENT only when its directory is missing.
+            if (errno == ENOENT && (flags & O_CREAT) != 0) return kDosPathNotFound;
+            return LastError();
+        }
         struct stat st;
         if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
             ::close(fd);

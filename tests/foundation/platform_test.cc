@@ -27,6 +27,7 @@ TEST_F(PlatformTest, OpenFailuresGiveDosCodes) {
     EXPECT_EQ(P.Open(Dir.Path("nodir/file"), ReadMode(), h), kDosFileNotFound);
     EXPECT_EQ(P.Open(Dir.Path("present/file"), ReadMode(), h), kDosPathNotFound);
     EXPECT_EQ(P.Open(Dir.Path("present"), CreateNewMode(), h), kDosFileExists);
+    EXPECT_EQ(P.Open(Dir.Path("nodir/file"), CreateMode(), h), kDosPathNotFound);
     EXPECT_EQ(P.Open(Dir.Path("sub"), ReadMode(), h), kDosAccessDenied);
     EXPECT_EQ(h, kNoFile);
     tFileInfo info;
