@@ -9,6 +9,7 @@
 #include "config/zones.h"
 #include "foundation/address_registry.h"
 #include "foundation/atomic_file.h"
+#include "foundation/compress.h"
 #include "foundation/console.h"
 #include "foundation/fatal_end.h"
 #include "foundation/file_utils.h"
@@ -374,8 +375,9 @@ void tConfiguration::Init() {
     CreateEarlySections();
     FillModelEnv();
 
-    // TODO(config): archiver table tCompress(Config + "/compress.cfg", Data + "/compress.bin",
-    // OSToStr(OS)) stored in Owner.Compress, once foundation/compress.h exists.
+    const std::string osWord = Owner.Convert ? Owner.Convert->OSToStr(Owner.OS) : tConvert(nullptr).OSToStr(Owner.OS);
+    Owner.Compress = std::make_unique<tCompress>(JoinPath(Directories->Config, "compress.cfg"),
+                                                 JoinPath(Directories->Data, "compress.bin"), osWord);
 
     const std::string &configDir = Directories->Config;
     MailAreaData->ReadRouteFile(JoinPath(configDir, "mailrout.cfg"));

@@ -2,15 +2,12 @@
 
 #include "config/configuration.h"
 #include "config/convert.h"
+#include "foundation/compress.h"
 #include "foundation/kvl_lang.h"
 #include "foundation/log.h"
 #include "foundation/procs.h"
 
 namespace korvalin {
-
-// TODO(config): delete the archiver table here once foundation/compress.h exists; until then
-// nothing creates one.
-void tCompressDeleter::operator()(tCompress *compress) const { (void)compress; }
 
 tRunTimeInfo::tRunTimeInfo() = default;
 

@@ -16,11 +16,6 @@ class tKvl_Lang;
 class tLog;
 class tProcs;
 
-// Frees the archiver table (defined where its class is known).
-struct tCompressDeleter {
-    void operator()(tCompress *compress) const;
-};
-
 class tRunTimeInfo {
 public:
     tRunTimeInfo();
@@ -35,7 +30,7 @@ public:
     // Operating-system number (tOSType): 2 (lnx) in this build, set by the configuration's
     // identity step.
     int32_t OS = 0;
-    std::unique_ptr<tCompress, tCompressDeleter> Compress;
+    std::unique_ptr<tCompress> Compress;
     // Registered by tConfiguration::Create before anything is read, so that objects built during
     // the construction reach it; Config->IsComplete() tells whether the construction finished.
     std::unique_ptr<tConfiguration> Config;

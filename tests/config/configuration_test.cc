@@ -7,6 +7,7 @@
 #include "config/configuration.h"
 #include "config/convert.h"
 #include "config/run_time_info.h"
+#include "foundation/compress.h"
 #include "foundation/console.h"
 #include "foundation/fatal_end.h"
 #include "foundation/kvl_lang.h"
@@ -107,6 +108,8 @@ TEST_F(ConfigurationTest, EverySectionIsReadAndWrittenInItsLayout) {
     EXPECT_EQ(c.Hpt->echoscfg, Dir.Path("hpt/echos.inc"));
     EXPECT_EQ(c.Squish->RouteCfg, Dir.Path("squish/Route.Cfg"));
     EXPECT_TRUE(c.AreafixNames->Contains("areamgr"));
+    ASSERT_TRUE(Run->Compress);
+    EXPECT_EQ(Run->Compress->CfgFile, Dir.Path("config/compress.cfg"));
     // The configured directories exist, created where missing.
     for (const char *dir : {"data", "text", "work", "outbound", "inbound/secure", "ticker/bad/WRONGCRC",
                             "ticker/dupes", "ticker/thru", "binkd", "mail/new"})
@@ -212,6 +215,20 @@ TEST_F(ConfigurationTest, ConsoleAndLogOfTheConstruction) {
     EXPECT_NE(log.find("Log beendet."), std::string::npos);
     // The end of a normal run writes the routing files into Work.
     EXPECT_TRUE(fs::exists(Dir.Path("work/mailrout.cfg")));
+}
+
+TEST_F(ConfigurationTest, MainFileThatCannotBeWrittenIsLoggedAndZonesStillFollow) {
+    MinimalConfigFiles();
+    Dir.Write("korvalin.cfg", Text({"[Address]", "2:240/1", "[Logging]", "File k.log"}));
+    Dir.Write("config/zones.cfg", "[Zone 2]\r\nName FidoNet\r\n");
+    ASSERT_EQ(Build(), 0);
+    Fake.Fail(tFakeOp::Open, "korvalin.cfg." + std::to_string(Platform().ProcessId()) + "-0.tmp", kDosAccessDenied);
+    Run->Config->ExportData_File();
+    EXPECT_FALSE(fs::exists(Dir.Path("work/korvalin.cfg")));
+    EXPECT_TRUE(fs::exists(Dir.Path("work/zones.cfg")));
+    const std::string name = Dir.Path("work/korvalin.cfg");
+    EXPECT_NE(Console.Text().find("Die Datei \"" + name + "\" konnte nicht erstellt werden (Fehler #5)."),
+              std::string::npos);
 }
 
 TEST_F(ConfigurationTest, RewrittenFileKeepsThePermissionsOfTheOneItReplaces) {
