@@ -59,15 +59,20 @@ std::string tCommandLine::CollectParams(std::size_t &index) const {
 void tCommandLine::LogError(const std::string &text) { Log.Log(tLog::LevelError, text); }
 
 void tCommandLine::ProcessParams() {
-    tProcGuard trace(Procs, "ProcessParams", true);
+    // Entered and left by hand, not by a guard: when a fatal end unwinds through here the routine
+    // stays on the trace stack, so the end report's unwinding writes its End line after the
+    // closing notice, in the place where the run stopped.
+    Procs.Enter("ProcessParams");
+    Procs.ForceLog();
     if (Params.empty()) {
         Workers.ShowHelp(tHelpTopic::Usage);
-        return;
+    } else {
+        Log.BeginSection(tLog::LevelDetail, Lang.ParameterProcessing());
+        // A size_t index: a line of any length is read to its end, never wrapping round to the start.
+        for (std::size_t index = 1; index <= Params.size(); ++index) RunCommand(index);
+        Log.EndSection();
     }
-    Log.BeginSection(tLog::LevelDetail, Lang.ParameterProcessing());
-    // A size_t index: a line of any length is read to its end, never wrapping round to the start.
-    for (std::size_t index = 1; index <= Params.size(); ++index) RunCommand(index);
-    Log.EndSection();
+    Procs.Leave();
 }
 
 bool tCommandLine::HelpAsked(std::size_t &index, tHelpTopic topic) {

@@ -67,6 +67,15 @@ void OnFault(int runTimeError) {
     platform.ExitNow(runTimeError);
 }
 
+}  // namespace
+
+void InstallFaultReport(tProgram &program) {
+    FaultProgram = &program;
+    Platform().InstallFaultHandler(OnFault);
+}
+
+namespace {
+
 std::unique_ptr<tCommandWorkers> DefaultWorkers(tProgram &program) {
     return std::make_unique<tDriverCommands>(program);
 }
@@ -118,8 +127,7 @@ void tProgram::InitProgram() {
     RunTimeInfo->SetInformation(RunTimeInfo->Lang->UndefinedProgramEnd());
     // 6. From here on every end of the process runs the exit handler: the exceptions reach Run,
     // and the fault signals are answered with a report.
-    FaultProgram = this;
-    Platform().InstallFaultHandler(OnFault);
+    InstallFaultReport(*this);
     // 7. The keyword converter.
     RunTimeInfo->Convert = std::make_unique<tConvert>(RunTimeInfo->Lang.get());
     // 8. The configuration: identity, korvalin.cfg, the log, the trace stack and every other file.
@@ -151,11 +159,15 @@ void tProgram::ProcessParams() {
 
 void tProgram::PreDone() {
     ConsoleWriteLine(RunTimeInfo->Lang->ShutdownStarted());
-    tProcGuard trace(*RunTimeInfo->Procs, "Pre-Done", true);
+    tProcs &procs = *RunTimeInfo->Procs;
+    // Left by hand (see ProcessParams): a fatal end keeps the routine for the end report.
+    procs.Enter("Pre-Done");
+    procs.ForceLog();
     // WriteOtherProgsConfigs: the writers of other programs' configuration files are not built yet.
     RunTimeInfo->Config->ExportData_File();
     // Queued uplink requests (file areas, then mail areas) become mail scripts: not built yet.
     // PostMails: the posting of mail scripts is wired in once it exists.
+    procs.Leave();
 }
 
 int tProgram::ProgramExitProc(const tEndCause &cause) {

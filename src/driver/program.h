@@ -68,6 +68,11 @@ public:
     bool ExitHandlerStarted = false;
 };
 
+// Answers the fault signals of the run (access violation 216, division by zero 200) with the end
+// report on the console and the error number as exit code; a fault while the exit handler runs
+// ends the process at once with exit code 100.
+void InstallFaultReport(tProgram &program);
+
 // The program entry: a tProgram over argv[1..], run to its end.
 int RunProgram(int argc, char **argv);
 

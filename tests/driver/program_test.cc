@@ -1,0 +1,217 @@
+#include "driver/program.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "config/run_time_info.h"
+#include "driver/command_workers.h"
+#include "driver/process_params.h"
+#include "foundation/console.h"
+#include "foundation/fatal_end.h"
+#include "foundation/kvl_lang.h"
+#include "support/fake_platform.h"
+#include "support/temp_dir.h"
+
+namespace korvalin {
+namespace {
+
+const std::string Identity = "Korvalin/LNX v0.08.433a";
+
+// Workers whose SIFTFIX ends the run the way a test asks.
+class tFailingWorkers : public tCommandWorkers {
+public:
+    explicit tFailingWorkers(std::function<void()> fail) : Fail(std::move(fail)) {}
+    void ShowHelp(tHelpTopic) override {}
+    void Hatch(const tHatchRequest &) override {}
+    void TicCheckOff(tTicCheck) override {}
+    void Tic() override {}
+    void Announce() override {}
+    void AreasBbs(const std::string &, const std::string &) override {}
+    void SiftFix() override { Fail(); }
+    void Kill(tAreaKind, const std::string &) override {}
+    void WriteList(tAreaKind, const std::string &) override {}
+    void ImportAreasBbs(const tImportRequest &) override {}
+    void ImportFsLinks(const tImportRequest &) override {}
+    void ImportSqualid(const std::string &) override {}
+    void BbsImport(const std::string &) override {}
+    void BbsMove(const std::string &, const std::string &) override {}
+    void RemoveDouble() override {}
+    bool FindGroup(tAreaKind, const std::string &, uint32_t &) override { return false; }
+    bool FileExists(const std::string &) override { return false; }
+    std::string FullPath(const std::string &name) override { return name; }
+
+    std::function<void()> Fail;
+};
+
+std::vector<std::string> SplitLines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : text) {
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+// The texts of the log file's lines: "L text" without the time stamp of the BinkleyTerm style.
+std::vector<std::string> LogTexts(const std::string &file) {
+    std::vector<std::string> texts;
+    for (const auto &line : SplitLines(file)) texts.push_back(line.size() < 23 ? line : line.substr(0, 2) + line.substr(23));
+    return texts;
+}
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string> &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<std::string> Tail(const std::vector<std::string> &lines, std::size_t n) {
+    if (lines.size() < n) return lines;
+    return {lines.end() - static_cast<std::ptrdiff_t>(n), lines.end()};
+}
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Fake.ProgramFile = Dir.Path("korvalin");
+        Dir.Write("korvalin", "");
+        Dir.Write("korvalin.cfg", "[Logging]\nStyle BINKLEY\n\n[Directories]\nConfig config\nData data\n"
+                                  "Text text\nWork work\n\n[Address]\n2:240/5000\n");
+        Dir.Write("config/mailrout.cfg", "NETAREA NETMAIL " + Dir.Path("netmail") + "\n");
+    }
+
+    int RunWith(std::function<void()> fail) {
+        tProgram program({"SIFTFIX"});
+        program.MakeWorkers = [fail](tProgram &) { return std::make_unique<tFailingWorkers>(fail); };
+        return program.Run();
+    }
+
+    tFakePlatform Fake;
+    tTempDir Dir;
+    tConsoleCapture Console;
+};
+
+TEST_F(Program, NormalEndReportsOnTheConsoleAndSavesEverything) {
+    tProgram program({});
+    EXPECT_EQ(program.Run(), 0);
+    const auto lines = Console.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), Identity);
+    EXPECT_EQ(lines.back(), Identity + " normal beendet");
+    EXPECT_TRUE(Dir.Exists("korvalin.dat"));
+    EXPECT_TRUE(Dir.Exists("work/korvalin.cfg"));
+    EXPECT_EQ(Tail(LogTexts(Dir.Read("korvalin.log")), 1), std::vector<std::string>{"  Log beendet."});
+    EXPECT_EQ(program.RunTimeInfo, nullptr);
+}
+
+TEST_F(Program, RunTimeErrorInACommandIsReportedInTheLogWithItsNumber) {
+    const int code = RunWith([] { throw tRunTimeError(216, "fix.cc", 42, 0x1234); });
+    EXPECT_EQ(code, 216);
+    const auto log = LogTexts(Dir.Read("korvalin.log"));
+    const std::vector<std::string> report = {
+        "! " + Identity + " wegen Fehler abgebrochen!",
+        "! Information....: Undefiniertes Programmende",
+        "! Laufzeitfehler.: 216",
+        "! Addresse.......: 00001234",
+        "! Quellcodedatei.: fix.cc",
+        "! Zeile..........: 42",
+    };
+    // The routine that was running stays entered until the closing notice; then its sections end.
+    const std::vector<std::string> closing = {
+        "= \xB3\xB3\xDA" "Begin:Done",
+        "= \xB3\xB3\xC0" "End:Done",
+        "! \xB3\xB3 !! Log wird aufgrund eines Fehlers geschlossen !!",
+        "D \xB3\xC0" "End:Parameterverarbeitung",
+        "= \xC0" "End:ProcessParams",
+    };
+    EXPECT_EQ(Tail(log, 11), Concat(closing, report));
+    // The configuration was complete: the run data and the configuration files are written back.
+    EXPECT_TRUE(Dir.Exists("korvalin.dat"));
+    EXPECT_TRUE(Dir.Exists("work/mailrout.cfg"));
+}
+
+TEST_F(Program, RunTimeErrorWithoutSourceLineEndsAfterTheAddress) {
+    EXPECT_EQ(RunWith([] { throw tRunTimeError(210); }), 210);
+    const auto log = LogTexts(Dir.Read("korvalin.log"));
+    EXPECT_EQ(Tail(log, 2), (std::vector<std::string>{"! Laufzeitfehler.: 210", "! Addresse.......: 00000000"}));
+}
+
+TEST_F(Program, OutOfMemoryIsRunTimeError203) {
+    EXPECT_EQ(RunWith([] { throw std::bad_alloc(); }), 203);
+    EXPECT_EQ(Tail(LogTexts(Dir.Read("korvalin.log")), 2)[0], "! Laufzeitfehler.: 203");
+}
+
+TEST_F(Program, FatalEndInACommandReportsInformationAndExitCode) {
+    tRunTimeInfo *info = nullptr;
+    tProgram program({"SIFTFIX"});
+    program.MakeWorkers = [&info](tProgram &p) {
+        info = p.RunTimeInfo.get();
+        return std::make_unique<tFailingWorkers>([&info] {
+            info->SetInformation("Outbound kaputt");
+            throw tFatalEnd(100);
+        });
+    };
+    EXPECT_EQ(program.Run(), 100);
+    EXPECT_EQ(Tail(LogTexts(Dir.Read("korvalin.log")), 3),
+              (std::vector<std::string>{"! " + Identity + " beendet!", "! Information.: Outbound kaputt",
+                                        "! Exit-Code...: 100"}));
+    EXPECT_EQ(Tail(Console.Lines(), 3),
+              (std::vector<std::string>{Identity + " beendet!", "Information.: Outbound kaputt", "Exit-Code...: 100"}));
+    // Not freed after an abnormal end: its destructor would write the configuration files again.
+    EXPECT_EQ(program.RunTimeInfo, nullptr);
+}
+
+TEST_F(Program, ExitHandlerRunsOnce) {
+    tProgram program({});
+    EXPECT_EQ(program.Run(), 0);
+    const std::string log = Dir.Read("korvalin.log");
+    EXPECT_EQ(program.ProgramExitProc(tEndCause{}), 0);
+    EXPECT_EQ(Dir.Read("korvalin.log"), log);
+}
+
+TEST(ProgramFault, AccessViolationEndsWith216AndTheReport) {
+    EXPECT_EXIT(
+        {
+            tProgram program({});
+            program.RunTimeInfo = std::make_unique<tRunTimeInfo>();
+            program.RunTimeInfo->Lang = std::make_unique<tKvl_Lang>();
+            program.RunTimeInfo->Lang->ProgramId = Identity;
+            InstallFaultReport(program);
+            std::raise(SIGSEGV);
+        },
+        ::testing::ExitedWithCode(216), "");
+}
+
+TEST(ProgramFault, DivisionByZeroEndsWith200) {
+    EXPECT_EXIT(
+        {
+            tProgram program({});
+            InstallFaultReport(program);
+            std::raise(SIGFPE);
+        },
+        ::testing::ExitedWithCode(200), "");
+}
+
+TEST(ProgramFault, FaultInsideTheExitHandlerEndsWith100AtOnce) {
+    EXPECT_EXIT(
+        {
+            tProgram program({});
+            InstallFaultReport(program);
+            program.ExitHandlerStarted = true;
+            std::raise(SIGSEGV);
+        },
+        ::testing::ExitedWithCode(100), "");
+}
+
+}  // namespace
+}  // namespace korvalin

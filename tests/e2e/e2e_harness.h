@@ -1,0 +1,51 @@
+#pragma once
+// Runs the real korvalin binary on a copy of a fixture tree: the tree and the binary go into a fresh
+// temporary directory (the binary beside the tree's korvalin.cfg, since the program directory is
+// the directory of the program file), the program runs there with the given arguments, and the
+// test reads its exit code, its console output and the files it left.
+
+#include <string>
+#include <vector>
+
+namespace korvalin::e2e {
+
+struct tRunResult {
+    int ExitCode = -1;
+    std::string Stdout;  // UTF-8, as the console shows it
+    std::string Stderr;
+    std::vector<std::string> StdoutLines() const;
+};
+
+class tSystem {
+public:
+    // fixture: a directory name under tests/e2e/fixtures, or an absolute path; "" for an empty tree.
+    // Every "@ROOT@" in the copied files becomes the temporary directory's path.
+    explicit tSystem(const std::string &fixture);
+    ~tSystem();
+    tSystem(const tSystem &) = delete;
+    tSystem &operator=(const tSystem &) = delete;
+
+    // Runs <Root>/korvalin with args, the current directory being startDir (relative to Root).
+    // A run that takes longer than timeoutSeconds is killed (exit code 128 + SIGALRM).
+    tRunResult Run(const std::vector<std::string> &args, const std::string &startDir = "",
+                   unsigned timeoutSeconds = 60);
+
+    std::string Path(const std::string &relative) const;
+    bool Exists(const std::string &relative) const;
+    std::string Read(const std::string &relative) const;
+    // The lines of a file; CR LF and LF both end a line.
+    std::vector<std::string> Lines(const std::string &relative) const;
+    void Write(const std::string &relative, const std::string &contents) const;
+    void Remove(const std::string &relative) const;
+    // Every regular file under the tree, relative, sorted (the binary excluded).
+    std::vector<std::string> Files() const;
+
+    std::string Root;
+};
+
+// The text of a log line after its prefix ("! 05 Mar 14:07:33 KoVa " in the BinkleyTerm style).
+std::string LogText(const std::string &line);
+// Code page 437 text as the console shows it (UTF-8).
+std::string Utf8(const std::string &cp437);
+
+}  // namespace korvalin::e2e
