@@ -402,6 +402,29 @@ TEST_F(MsgWriteTest, ANumberTakenMeanwhileIsNeverReplaced) {
     EXPECT_EQ(Base.GetMsgCount(), 5);
 }
 
+TEST_F(MsgWriteTest, TwoWritersInOneDirectoryNeverShareANumber) {
+    tMsgBase_Fido other;
+    other.SetPath(Area);
+    ASSERT_EQ(Base.OpenBase(), 0);
+    ASSERT_EQ(other.OpenBase(), 0);
+    ASSERT_EQ(Write("a", mtEcho, A(2, 1, 1), A(2, 1, 1), "mine"), 0);
+    other.StartNewMessage();
+    other.SetToName("b");
+    other.AppendLine("theirs");
+    ASSERT_EQ(other.WriteMessage(), 0);
+    EXPECT_EQ(Base.GetMsgNum(), 1);
+    EXPECT_EQ(other.GetMsgNum(), 2);
+    EXPECT_NE(Get("1.msg").find("mine"), std::string::npos);
+    EXPECT_NE(Get("2.msg").find("theirs"), std::string::npos);
+}
+
+TEST_F(MsgWriteTest, NoNumberAboveTheLastOneIsLeft) {
+    Put("1048575.msg", MessageBytes(Header("a", "b", "c"), std::string(1, '\0')));
+    ASSERT_EQ(Base.OpenBase(), 0);
+    EXPECT_EQ(Write("a", mtEcho, A(2, 1, 1), A(2, 1, 1), "x"), kFidoErrNoNumber);
+    EXPECT_EQ(Base.GetMsgCount(), 1);
+}
+
 TEST_F(MsgWriteTest, ScratchNamesNeverTruncateAnotherFile) {
     Put("1", "someone's file");
     ASSERT_EQ(Base.OpenBase(), 0);
