@@ -7,6 +7,7 @@
 #include "config/config_text.h"
 #include "config/configuration.h"
 #include "config/run_time_info.h"
+#include "config/section_support.h"
 #include "foundation/kvl_lang.h"
 #include "foundation/log.h"
 #include "foundation/strings.h"
@@ -76,9 +77,8 @@ void tAnnounceData::ResolveAreas() {
     for (const std::string &name : AreaNames) {
         if (areas->FindByTag(name) && areas->Current) {
             AreaIds.push_back(areas->Current->Id);
-        } else if (Owner.Log) {
-            Owner.Log->Log(tLog::LevelError,
-                           Owner.Lang ? Owner.Lang->AreaNotFound(name) : "Area " + name + " nicht gefunden.");
+        } else {
+            ReportError(Owner, Texts(Owner).AreaNotFound(name));
         }
     }
     AreaNames.clear();

@@ -2,6 +2,7 @@
 
 #include "config/config_text.h"
 #include "config/run_time_info.h"
+#include "config/section_support.h"
 #include "foundation/console.h"
 #include "foundation/file_utils.h"
 #include "foundation/kvl_lang.h"
@@ -38,20 +39,14 @@ void tABSSection::Write(tConfigOut &file) {
     tABSConfig::Write(file);
 }
 
-void tABSSection::Report(const std::string &text) {
-    if (Owner.Log && Owner.Log->IsOpen()) Owner.Log->Log(tLog::LevelError, text);
-    else ConsoleWriteLine(text);
-}
+void tABSSection::Report(const std::string &text) { ReportError(Owner, text); }
 
 void tABSSection::ReportUnknownKeyword(const std::string &keyword) {
-    const std::string text = Owner.Lang ? Owner.Lang->UnknownKeyword(keyword)
-                                        : "unbekanntes Schluesselwort \"" + keyword + "\"";
-    ConsoleWriteLine(Name + ": " + text);
+    ConsoleWriteLine(Name + ": " + Texts(Owner).UnknownKeyword(keyword));
 }
 
 void tABSSection::RejectEnumLine(const std::string &line, std::string_view keyword, std::string_view value) {
-    Report(Owner.Lang ? Owner.Lang->InvalidEntry(keyword, value)
-                      : "Ungueltiger Eintrag " + std::string(value) + " fuer " + std::string(keyword) + ".");
+    Report(Texts(Owner).InvalidEntry(keyword, value));
     AddCommentLine(line);
 }
 
@@ -72,9 +67,7 @@ void tAbsSection_Directory::ParseLine(const std::string &line) {
     SplitConfigValue(value, comment, false, true, false);
     const int32_t code = EnsureDir(value);
     if (code != 0) {
-        const std::string text = Owner.Lang ? Owner.Lang->DirNotUsable(value, code)
-                                            : "Das Verzeichnis " + value + " steht nicht zur Verwendung von Korvalin "
-                                              "zur Verfuegung. Fehler #" + IntToStr(code) + ".";
+        const std::string text = Texts(Owner).DirNotUsable(value, code);
         Report(text);
         Comments.push_back(Cut255(text + " - " + line));
         return;

@@ -5,6 +5,7 @@
 #include "config/divisions.h"
 #include "config/fix_change.h"
 #include "config/run_time_info.h"
+#include "config/section_support.h"
 #include "config/users.h"
 #include "config/zones.h"
 #include "foundation/address_registry.h"
@@ -196,9 +197,7 @@ void tConfiguration::ReadMainConfig() {
     std::string text;
     const int code = ReadWholeFile(name, text);
     if (code != 0) {
-        Owner.SetInformation(Owner.Lang ? Owner.Lang->FileOpenError(code)
-                                        : "Die Datei \"" + name + "\" konnte nicht geoeffnet werden (Fehler #" +
-                                              IntToStr(code) + ").");
+        Owner.SetInformation(Texts(Owner).FileOpenError(code));
         throw tFatalEnd(100);
     }
     MainLines = SplitLines(text);
@@ -327,7 +326,7 @@ void tConfiguration::Init() {
     Init_ID();
     if (Owner.Lang) Owner.Lang->ProgramId = VersionText;
     ConsoleWriteLine(VersionText);
-    ConsoleWriteLine(Owner.Lang ? Owner.Lang->InitStarted() : std::string("Initialisierung: gestartet"));
+    ConsoleWriteLine(Texts(Owner).InitStarted());
 
     AKAs = std::make_unique<tAKAs>();
     ModelEnv.AKAs = AKAs.get();
@@ -353,7 +352,7 @@ void tConfiguration::Init() {
 
     Owner.Log = std::make_unique<tLog>();
     if (!Owner.Log->Open(Logging->File, "KoVa", static_cast<uint8_t>(Logging->Style))) {
-        Owner.SetInformation(Owner.Lang ? Owner.Lang->LogStartFailed() : std::string("Log konnte nicht gestartet werden."));
+        Owner.SetInformation(Texts(Owner).LogStartFailed());
         Owner.Log.reset();
         throw tFatalEnd(100);
     }
@@ -375,7 +374,7 @@ void tConfiguration::Init() {
     CreateEarlySections();
     FillModelEnv();
 
-    const std::string osWord = Owner.Convert ? Owner.Convert->OSToStr(Owner.OS) : tConvert(nullptr).OSToStr(Owner.OS);
+    const std::string osWord = Converter(Owner).OSToStr(Owner.OS);
     Owner.Compress = std::make_unique<tCompress>(JoinPath(Directories->Config, "compress.cfg"),
                                                  JoinPath(Directories->Data, "compress.bin"), osWord);
 
@@ -420,11 +419,7 @@ void tConfiguration::ExportData_File() {
     if (Owner.Procs) Owner.Procs->Enter("Config.ExportData_File");
     const std::string name = JoinPath(Directories->Work, "korvalin.cfg");
     const int code = WriteFileAtomically(name, MainConfigText());
-    if (code != 0 && Owner.Log) {
-        Owner.Log->Log(tLog::LevelError, Owner.Lang ? Owner.Lang->CreateError(name, code)
-                                                    : "Die Datei \"" + name + "\" konnte nicht erstellt werden (Fehler #" +
-                                                          IntToStr(code) + ").");
-    }
+    if (code != 0) ReportError(Owner, Texts(Owner).CreateError(name, code));
     if (FileAreaData) FileAreaData->ExportData_File();
     if (MailAreaData) MailAreaData->ExportData_File();
     if (OwnAKAs) OwnAKAs->WriteZonesCfg(JoinPath(Directories->Work, "zones.cfg"));

@@ -3,6 +3,7 @@
 #include "config/config_section.h"
 #include "config/config_text.h"
 #include "config/run_time_info.h"
+#include "config/section_support.h"
 #include "foundation/console.h"
 #include "foundation/kvl_lang.h"
 #include "foundation/log.h"
@@ -97,13 +98,9 @@ tConfigKeyword *FindKeywordSlot(tRunTimeInfo &owner, std::string_view name, tKey
     for (tConfigKeyword &row : table.Rows) {
         if (row.Name.empty() || SameName(row.Name, name)) return &row;
     }
-    const std::string text = owner.Lang ? owner.Lang->NoFreeDataSlot(name)
-                                        : "Kein verfuegbarer Daten-Platz fuer " + std::string(name) + " gefunden.";
-    if (owner.Log && owner.Log->IsOpen()) {
-        owner.Log->Log(tLog::LevelError, text);
-    } else {
-        ConsoleWriteLine((owner.Lang ? owner.Lang->ErrorPrefix() : std::string("Fehler: ")) + text);
-    }
+    const std::string text = Texts(owner).NoFreeDataSlot(name);
+    if (owner.Log && owner.Log->IsOpen()) owner.Log->Log(tLog::LevelError, text);
+    else ConsoleWriteLine(Texts(owner).ErrorPrefix() + text);
     return nullptr;
 }
 
@@ -159,10 +156,7 @@ void ParseKeywordInt(tRunTimeInfo &owner, std::string_view name, int32_t fallbac
     if (!ParseLong(value, number)) {
         // The setting keeps its value but counts as read, so the line is written back.
         number = fallback;
-        const std::string text = owner.Lang ? owner.Lang->InvalidEntry(name, value)
-                                            : "Ungueltiger Eintrag " + value + " fuer " + std::string(name) + ".";
-        if (owner.Log && owner.Log->IsOpen()) owner.Log->Log(tLog::LevelError, text);
-        else ConsoleWriteLine(text);
+        ReportError(owner, Texts(owner).InvalidEntry(name, value));
     }
     SetKeywordPtr(owner, name, number, comment, table, nullptr);
 }
@@ -170,7 +164,7 @@ void ParseKeywordInt(tRunTimeInfo &owner, std::string_view name, int32_t fallbac
 bool ParseKeywordEnum(tRunTimeInfo &owner, std::string_view name, tConvertType type, std::string value,
                       std::string comment, tKeywordTable &table) {
     SplitConfigValue(value, comment, false, true, false);
-    const int32_t v = owner.Convert ? owner.Convert->StrToValue(type, value) : tConvert(nullptr).StrToValue(type, value);
+    const int32_t v = Converter(owner).StrToValue(type, value);
     if (v == 0) return false;
     SetKeywordPtr(owner, name, v, comment, table, nullptr);
     return true;
@@ -206,7 +200,7 @@ void WriteKeywordEnum(tRunTimeInfo &owner, std::string_view name, tConvertType t
     tConfigKeyword *row = FindKeywordSlot(owner, name, table);
     if (!row || row->IsDefault) return;
     const int32_t v = IntValue(*row);
-    const std::string text = owner.Convert ? owner.Convert->ValueToStr(type, v) : tConvert(nullptr).ValueToStr(type, v);
+    const std::string text = Converter(owner).ValueToStr(type, v);
     WriteValueLine(file, name, text, *row);
 }
 

@@ -3,6 +3,7 @@
 #include "config/config_text.h"
 #include "config/configuration.h"
 #include "config/run_time_info.h"
+#include "config/section_support.h"
 #include "foundation/file_utils.h"
 #include "foundation/kvl_lang.h"
 #include "foundation/log.h"
@@ -11,10 +12,6 @@
 namespace korvalin {
 
 namespace {
-
-std::string Desc(tRunTimeInfo &owner, std::string (tKvl_Lang::*text)() const) {
-    return owner.Lang ? (owner.Lang.get()->*text)() : std::string();
-}
 
 bool IsAnnounceKeyword(const std::string &keyword) { return keyword.rfind("ANNOUNCE", 0) == 0; }
 
@@ -47,8 +44,8 @@ bool ParseSwitchWord(const std::string &word, uint8_t &value) {
 tMainConfig_DefaultAreaSettings::tMainConfig_DefaultAreaSettings(std::string name, tRunTimeInfo &owner,
                                                                  tAreaDataInfo *root)
     : tABSSection(std::move(name), owner), Root(root) {
-    SetKeywordInt(Owner, "Days", 0, Desc(Owner, &tKvl_Lang::DescDays), Table, &Days);
-    SetKeywordInt(Owner, "Max", 0, Desc(Owner, &tKvl_Lang::DescMax), Table, &Max);
+    SetKeywordInt(Owner, "Days", 0, Texts(Owner).DescDays(), Table, &Days);
+    SetKeywordInt(Owner, "Max", 0, Texts(Owner).DescMax(), Table, &Max);
     SetKeywordInt(Owner, "DefaultLinkState", 3, "", Table, &DefaultLinkState);
 }
 
@@ -88,9 +85,9 @@ void tMainConfig_DefaultFileAreaSettings::Write(tConfigOut &file) {
 tMainConfig_DefaultMailAreaSettings::tMainConfig_DefaultMailAreaSettings(std::string name, tRunTimeInfo &owner,
                                                                          tAreaDataInfo *root)
     : tMainConfig_DefaultAreaSettings(std::move(name), owner, root) {
-    SetKeywordInt(Owner, "Skip", 0, Desc(Owner, &tKvl_Lang::DescSkip), MailTable, &Skip);
-    SetKeywordInt(Owner, "Storage", 'F', Desc(Owner, &tKvl_Lang::DescStorage), MailTable, &Storage);
-    SetKeywordInt(Owner, "StoragePassthrough", 'F', Desc(Owner, &tKvl_Lang::DescStoragePassthrough), MailTable,
+    SetKeywordInt(Owner, "Skip", 0, Texts(Owner).DescSkip(), MailTable, &Skip);
+    SetKeywordInt(Owner, "Storage", 'F', Texts(Owner).DescStorage(), MailTable, &Storage);
+    SetKeywordInt(Owner, "StoragePassthrough", 'F', Texts(Owner).DescStoragePassthrough(), MailTable,
                   &StoragePassthrough);
 }
 
@@ -135,9 +132,7 @@ void tMainConfig_NewAreaSettings::ParseLine(const std::string &line) {
         std::string path = MakeSafeFileName(TakeFirstWord(value));
         const int32_t code = EnsureDir(path);
         if (code != 0) {
-            Report(Owner.Lang ? Owner.Lang->DirNotUsable(path, code)
-                              : "Das Verzeichnis " + path + " steht nicht zur Verwendung von Korvalin zur "
-                                                            "Verfuegung. Fehler #" + IntToStr(code) + ".");
+            Report(Texts(Owner).DirNotUsable(path, code));
         }
         SetKeywordString(Owner, "Path", path, "", Table, nullptr);
         KeepRestAsComment(*this, value, comment);
@@ -203,9 +198,9 @@ tMainConfig_Kill::tMainConfig_Kill(std::string name, tRunTimeInfo &owner, tAreaD
     : tABSSection(std::move(name), owner), Root(root) {
     Announce = std::make_unique<tAnnounceData>(Owner);
     Announce->Clear();
-    const std::string text = Owner.Config && Owner.Config->Directories ? Owner.Config->Directories->Text
-                                                                         : ExpandPath("text");
-    SetKeywordString(Owner, "Tpl_KillPub", JoinPath(text, "killpub.txt"), Desc(Owner, &tKvl_Lang::DescTplKillPub),
+    const std::string text =
+        Owner.Config && Owner.Config->Directories ? Owner.Config->Directories->Text : JoinPath(ProgramDirOf(Owner), "text");
+    SetKeywordString(Owner, "Tpl_KillPub", JoinPath(text, "killpub.txt"), Texts(Owner).DescTplKillPub(),
                      Table, &Tpl_KillPub);
 }
 

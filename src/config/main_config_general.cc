@@ -3,6 +3,7 @@
 #include "config/config_text.h"
 #include "config/configuration.h"
 #include "config/run_time_info.h"
+#include "config/section_support.h"
 #include "foundation/console.h"
 #include "foundation/file_utils.h"
 #include "foundation/kvl_lang.h"
@@ -14,35 +15,13 @@ namespace korvalin {
 
 namespace {
 
-// The program directory as the configuration knows it; the current directory while there is no
-// [Directories] yet (sections built on their own in tests).
-std::string ProgramDir(tRunTimeInfo &owner) {
-    if (owner.Config && owner.Config->Directories) return owner.Config->Directories->Korvalin;
-    return ExpandPath(".");
-}
-
-std::string Desc(tRunTimeInfo &owner, std::string (tKvl_Lang::*text)() const) {
-    return owner.Lang ? (owner.Lang.get()->*text)() : std::string();
-}
-
-const tConvert &Converter(tRunTimeInfo &owner) {
-    static const tConvert fallback(nullptr);
-    return owner.Convert ? *owner.Convert : fallback;
-}
-
 }  // namespace
 
 // ---- directory creation ----
 
 int32_t TryCreateDir(std::string &directory, tRunTimeInfo &owner) {
     const int32_t code = EnsureDir(directory);
-    if (code != 0) {
-        const std::string text = owner.Lang ? owner.Lang->DirNotUsable(directory, code)
-                                            : "Das Verzeichnis " + directory + " steht nicht zur Verwendung von "
-                                              "Korvalin zur Verfuegung. Fehler #" + IntToStr(code) + ".";
-        if (owner.Log && owner.Log->IsOpen()) owner.Log->Log(tLog::LevelError, text);
-        else ConsoleWriteLine(text);
-    }
+    if (code != 0) ReportError(owner, Texts(owner).DirNotUsable(directory, code));
     return code;
 }
 
@@ -58,22 +37,20 @@ tMainConfig_Directories::tMainConfig_Directories(std::string name, tRunTimeInfo 
     if (dir.empty()) dir = "/";
     const int code = Platform().SetCurrentDir(dir);
     if (code != 0) {
-        ConsoleWriteLine(Owner.Lang ? Owner.Lang->ChDirError(dir, code)
-                                    : "In das Verzeichnis " + dir + " konnte nicht gewechselt werden. Fehler #" +
-                                          IntToStr(code) + ".");
+        ConsoleWriteLine(Texts(Owner).ChDirError(dir, code));
     }
-    SetKeywordString(Owner, "Korvalin", dir, Desc(Owner, &tKvl_Lang::DescProgramDir), Table, &Korvalin);
-    SetKeywordString(Owner, "Config", JoinPath(dir, "config"), Desc(Owner, &tKvl_Lang::DescConfigDir), Table, &Config);
-    SetKeywordString(Owner, "Data", JoinPath(dir, "data"), Desc(Owner, &tKvl_Lang::DescDataDir), Table, &Data);
-    SetKeywordString(Owner, "Text", JoinPath(dir, "text"), Desc(Owner, &tKvl_Lang::DescTextDir), Table, &Text);
-    SetKeywordString(Owner, "Work", JoinPath(dir, "work"), Desc(Owner, &tKvl_Lang::DescWorkDir), Table, &Work);
-    SetKeywordString(Owner, "Outbound", JoinPath(dir, "outbound"), Desc(Owner, &tKvl_Lang::DescOutboundDir), Table,
+    SetKeywordString(Owner, "Korvalin", dir, Texts(Owner).DescProgramDir(), Table, &Korvalin);
+    SetKeywordString(Owner, "Config", JoinPath(dir, "config"), Texts(Owner).DescConfigDir(), Table, &Config);
+    SetKeywordString(Owner, "Data", JoinPath(dir, "data"), Texts(Owner).DescDataDir(), Table, &Data);
+    SetKeywordString(Owner, "Text", JoinPath(dir, "text"), Texts(Owner).DescTextDir(), Table, &Text);
+    SetKeywordString(Owner, "Work", JoinPath(dir, "work"), Texts(Owner).DescWorkDir(), Table, &Work);
+    SetKeywordString(Owner, "Outbound", JoinPath(dir, "outbound"), Texts(Owner).DescOutboundDir(), Table,
                      &Outbound);
     SetKeywordInt(Owner, "OutStyle", OutStyle::Binkley, "", Table, &OutStyle);
     SetKeywordString(Owner, "Inbound_Secure", JoinPath(dir, "inbound/secure"),
-                     Desc(Owner, &tKvl_Lang::DescSecureInboundDir), Table, &Inbound_Secure);
+                     Texts(Owner).DescSecureInboundDir(), Table, &Inbound_Secure);
     SetKeywordString(Owner, "Inbound_UnSecure", JoinPath(dir, "inbound"),
-                     Desc(Owner, &tKvl_Lang::DescUnsecureInboundDir), Table, &Inbound_UnSecure);
+                     Texts(Owner).DescUnsecureInboundDir(), Table, &Inbound_UnSecure);
 }
 
 std::string tMainConfig_Directories::MakeAbsolute(const std::string &value, const std::string &keyword) const {
@@ -151,10 +128,10 @@ void tMainConfig_Directories::EnsureDirectories() {
 // ---- [Logging] ----
 
 tMainConfig_Logging::tMainConfig_Logging(std::string name, tRunTimeInfo &owner) : tABSSection(std::move(name), owner) {
-    SetKeywordString(Owner, "File", JoinPath(ProgramDir(Owner), "korvalin.log"), Desc(Owner, &tKvl_Lang::DescLogFile),
+    SetKeywordString(Owner, "File", JoinPath(ProgramDirOf(Owner), "korvalin.log"), Texts(Owner).DescLogFile(),
                      Table, &File);
-    SetKeywordString(Owner, "ToScreen", "!+-S*", Desc(Owner, &tKvl_Lang::DescLogToScreen), Table, &ToScreen);
-    SetKeywordInt(Owner, "Style", LogStyle::Binkley, Desc(Owner, &tKvl_Lang::DescLogStyle), Table, &Style);
+    SetKeywordString(Owner, "ToScreen", "!+-S*", Texts(Owner).DescLogToScreen(), Table, &ToScreen);
+    SetKeywordInt(Owner, "Style", LogStyle::Binkley, Texts(Owner).DescLogStyle(), Table, &Style);
 }
 
 void tMainConfig_Logging::ParseLine(const std::string &line) {
@@ -165,9 +142,7 @@ void tMainConfig_Logging::ParseLine(const std::string &line) {
     if (keyword.empty()) return;
     const tConvert &convert = Converter(Owner);
     auto invalid = [&](const char *key, const std::string &current) {
-        ConsoleWriteLine(Owner.Lang ? Owner.Lang->InvalidEntryUseDefault(key, value, current)
-                                    : "Ungueltiger Eintrag " + value + " fuer " + key + ". Benutze stattdessen " +
-                                          current + ".");
+        ConsoleWriteLine(Texts(Owner).InvalidEntryUseDefault(key, value, current));
     };
     if (keyword == "STYLE") {
         int32_t style = convert.StrToLogStyle(value);
@@ -185,9 +160,7 @@ void tMainConfig_Logging::ParseLine(const std::string &line) {
     } else if (keyword == "TOSCREEN") {
         SetKeywordString(Owner, "ToScreen", value, "", Table, nullptr);
     } else {
-        const std::string text = Owner.Lang ? Owner.Lang->UnknownKeyword(keyword)
-                                            : "unbekanntes Schluesselwort \"" + keyword + "\"";
-        ConsoleWriteLine(Name + ": " + text);
+        ReportUnknownKeyword(keyword);
     }
 }
 
@@ -202,15 +175,15 @@ void tMainConfig_Logging::Write(tConfigOut &file) {
 // ---- [Misc] ----
 
 tMainConfig_Misc::tMainConfig_Misc(std::string name, tRunTimeInfo &owner) : tABSSection(std::move(name), owner) {
-    Extra = Owner.Lang ? Owner.Lang->DescMiscSection() : "verschiedene Einstellungen";
-    SetKeywordString(Owner, "SysopName", SysopName, Desc(Owner, &tKvl_Lang::DescSysopName), Table, &SysopName);
-    SetKeywordString(Owner, "BBSName", BBSName, Desc(Owner, &tKvl_Lang::DescBBSName), Table, &BBSName);
-    SetKeywordString(Owner, "City", City, Desc(Owner, &tKvl_Lang::DescCity), Table, &City);
-    SetKeywordString(Owner, "Origin", Origin, Desc(Owner, &tKvl_Lang::DescOrigin), Table, &Origin);
-    SetKeywordString(Owner, "EchoTossLog", JoinPath(ProgramDir(Owner), "echotoss.Log"),
-                     Desc(Owner, &tKvl_Lang::DescEchoTossLog), Table, &EchoTossLog);
-    SetKeywordInt(Owner, "Packer", 'Z', Desc(Owner, &tKvl_Lang::DescPacker), Table, &Packer);
-    SetKeywordInt(Owner, "MaxMsgSize", 16384, Desc(Owner, &tKvl_Lang::DescMaxMsgSize), Table, &MaxMsgSize);
+    Extra = Texts(Owner).DescMiscSection();
+    SetKeywordString(Owner, "SysopName", SysopName, Texts(Owner).DescSysopName(), Table, &SysopName);
+    SetKeywordString(Owner, "BBSName", BBSName, Texts(Owner).DescBBSName(), Table, &BBSName);
+    SetKeywordString(Owner, "City", City, Texts(Owner).DescCity(), Table, &City);
+    SetKeywordString(Owner, "Origin", Origin, Texts(Owner).DescOrigin(), Table, &Origin);
+    SetKeywordString(Owner, "EchoTossLog", JoinPath(ProgramDirOf(Owner), "echotoss.Log"),
+                     Texts(Owner).DescEchoTossLog(), Table, &EchoTossLog);
+    SetKeywordInt(Owner, "Packer", 'Z', Texts(Owner).DescPacker(), Table, &Packer);
+    SetKeywordInt(Owner, "MaxMsgSize", 16384, Texts(Owner).DescMaxMsgSize(), Table, &MaxMsgSize);
 }
 
 void tMainConfig_Misc::ParseLine(const std::string &line) {
@@ -226,7 +199,7 @@ void tMainConfig_Misc::ParseLine(const std::string &line) {
         SplitConfigValue(value, comment, false, true, false);
         const int32_t letter = Converter(Owner).StrToPacker(value);
         if (letter == 0) {
-            Report(Owner.Lang ? Owner.Lang->UnknownPacker(value) : "Unbekannter Packer \"" + value + "\"");
+            Report(Texts(Owner).UnknownPacker(value));
             AddCommentLine(line);
             return;
         }
@@ -237,9 +210,7 @@ void tMainConfig_Misc::ParseLine(const std::string &line) {
         SplitConfigValue(value, comment, false, true, false);
         const int32_t code = EnsureDirOfFile(value);
         if (code != 0) {
-            Report(Owner.Lang ? Owner.Lang->FileNotUsable(value, code)
-                              : "Die Datei " + value + " steht nicht zur Verwendung von Korvalin zur Verfuegung. "
-                                                       "Fehler #" + IntToStr(code) + ".");
+            Report(Texts(Owner).FileNotUsable(value, code));
             AddCommentLine(line);
             return;
         }

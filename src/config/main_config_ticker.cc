@@ -5,6 +5,7 @@
 #include "config/main_config_areas.h"
 #include "config/main_config_general.h"
 #include "config/run_time_info.h"
+#include "config/section_support.h"
 #include "foundation/file_utils.h"
 #include "foundation/kvl_lang.h"
 #include "foundation/strings.h"
@@ -13,37 +14,28 @@ namespace korvalin {
 
 namespace {
 
-std::string Desc(tRunTimeInfo &owner, std::string (tKvl_Lang::*text)() const) {
-    return owner.Lang ? (owner.Lang.get()->*text)() : std::string();
-}
-
-std::string ProgramDir(tRunTimeInfo &owner) {
-    if (owner.Config && owner.Config->Directories) return owner.Config->Directories->Korvalin;
-    return ExpandPath(".");
-}
-
 }  // namespace
 
 tMainConfig_Ticker::tMainConfig_Ticker(std::string name, tRunTimeInfo &owner) : tABSSection(std::move(name), owner) {
     Announce = std::make_unique<tAnnounceData>(Owner);
-    const std::string dir = ProgramDir(Owner);
+    const std::string dir = ProgramDirOf(Owner);
     const std::string bad = JoinPath(dir, "Ticker/BadFiles");
-    SetKeywordString(Owner, "Badfiles", bad, Desc(Owner, &tKvl_Lang::DescBadFilesDir), Table, &Badfiles);
+    SetKeywordString(Owner, "Badfiles", bad, Texts(Owner).DescBadFilesDir(), Table, &Badfiles);
     SetKeywordString(Owner, "Badfiles_AreaNotFound", JoinPath(bad, "ANF"),
-                     Desc(Owner, &tKvl_Lang::DescBadFilesAreaNotFoundDir), Table, &Badfiles_AreaNotFound);
+                     Texts(Owner).DescBadFilesAreaNotFoundDir(), Table, &Badfiles_AreaNotFound);
     SetKeywordString(Owner, "Badfiles_FileNotFound", JoinPath(bad, "FNF"),
-                     Desc(Owner, &tKvl_Lang::DescBadFilesFileNotFoundDir), Table, &Badfiles_FileNotFound);
-    SetKeywordString(Owner, "Badfiles_WrongCRC", JoinPath(bad, "CRC"), Desc(Owner, &tKvl_Lang::DescBadFilesWrongCRCDir),
+                     Texts(Owner).DescBadFilesFileNotFoundDir(), Table, &Badfiles_FileNotFound);
+    SetKeywordString(Owner, "Badfiles_WrongCRC", JoinPath(bad, "CRC"), Texts(Owner).DescBadFilesWrongCRCDir(),
                      Table, &Badfiles_WrongCRC);
-    SetKeywordString(Owner, "Dupes", JoinPath(dir, "Dupes/Dupes"), Desc(Owner, &tKvl_Lang::DescDupesDir), Table, &Dupes);
-    SetKeywordString(Owner, "TicThru", JoinPath(dir, "Ticker/TicThru"), Desc(Owner, &tKvl_Lang::DescTicThruDir), Table,
+    SetKeywordString(Owner, "Dupes", JoinPath(dir, "Dupes/Dupes"), Texts(Owner).DescDupesDir(), Table, &Dupes);
+    SetKeywordString(Owner, "TicThru", JoinPath(dir, "Ticker/TicThru"), Texts(Owner).DescTicThruDir(), Table,
                      &TicThru);
-    SetKeywordByte(Owner, "CheckCRC", 0, Desc(Owner, &tKvl_Lang::DescCheckCRC), Table, &CheckCRC);
-    SetKeywordByte(Owner, "CheckSeenBy", 0, Desc(Owner, &tKvl_Lang::DescCheckSeenBy), Table, &CheckSeenBy);
-    SetKeywordByte(Owner, "CheckSize", 0, Desc(Owner, &tKvl_Lang::DescCheckSize), Table, &CheckSize);
-    SetKeywordByte(Owner, "CheckTimeStamp", 0, Desc(Owner, &tKvl_Lang::DescCheckTimeStamp), Table, &CheckTimeStamp);
+    SetKeywordByte(Owner, "CheckCRC", 0, Texts(Owner).DescCheckCRC(), Table, &CheckCRC);
+    SetKeywordByte(Owner, "CheckSeenBy", 0, Texts(Owner).DescCheckSeenBy(), Table, &CheckSeenBy);
+    SetKeywordByte(Owner, "CheckSize", 0, Texts(Owner).DescCheckSize(), Table, &CheckSize);
+    SetKeywordByte(Owner, "CheckTimeStamp", 0, Texts(Owner).DescCheckTimeStamp(), Table, &CheckTimeStamp);
     SetKeywordInt(Owner, "CorrectPath", 0, "", Table, &CorrectPath);
-    SetKeywordString(Owner, "FileBaseCompiler", JoinPath(dir, "FBC.EXE"), Desc(Owner, &tKvl_Lang::DescFileBaseCompiler),
+    SetKeywordString(Owner, "FileBaseCompiler", JoinPath(dir, "FBC.EXE"), Texts(Owner).DescFileBaseCompiler(),
                      Table, &FileBaseCompiler);
 }
 
@@ -97,8 +89,8 @@ void tMainConfig_Ticker::ParseLine(const std::string &line) {
         SetKeywordString(Owner, row, dir, comment, Table, nullptr);
     } else if (keyword == "DUPES" || keyword == "TICTHRU") {
         std::string dir = value;
-        if (dir.empty()) dir = JoinPath(ProgramDir(Owner), keyword);
-        else if (!IsAbsolutePath(dir)) dir = JoinPath(ProgramDir(Owner), dir);
+        if (dir.empty()) dir = JoinPath(ProgramDirOf(Owner), keyword);
+        else if (!IsAbsolutePath(dir)) dir = JoinPath(ProgramDirOf(Owner), dir);
         SetKeywordString(Owner, keyword == "DUPES" ? "Dupes" : "TicThru", dir, comment, Table, nullptr);
     } else if (keyword == "FILEBASECOMPILER") {
         SetKeywordString(Owner, "FileBaseCompiler", value, comment, Table, nullptr);

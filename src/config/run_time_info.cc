@@ -2,6 +2,7 @@
 
 #include "config/configuration.h"
 #include "config/convert.h"
+#include "config/section_support.h"
 #include "foundation/compress.h"
 #include "foundation/kvl_lang.h"
 #include "foundation/log.h"
@@ -18,7 +19,7 @@ tRunTimeInfo::~tRunTimeInfo() {
     // The trace stack reports routines still entered, so it goes while the log is still open.
     Procs.reset();
     if (Log) {
-        if (Log->IsOpen()) Log->WriteText(tLog::LevelInfo, Lang ? Lang->LogEnded() : std::string("Log beendet."));
+        if (Log->IsOpen()) Log->WriteText(tLog::LevelInfo, Texts(*this).LogEnded());
         Log.reset();
     }
     Lang.reset();
