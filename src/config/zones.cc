@@ -145,7 +145,6 @@ void tOwnAKA_ZoneInfo::Write(std::string &out) const {
     };
     out += kCrLf;
     out += "[Zone " + std::to_string(Zone) + "]" + kCrLf;
-    for (const auto &c : Comments) out += ";" + c + kCrLf;
     row("Name", Name, NameComment);
     row("Desc", Desc, DescComment);
     row("Domain", Domain, DomainComment);
@@ -154,6 +153,9 @@ void tOwnAKA_ZoneInfo::Write(std::string &out) const {
     if (!mail.empty()) out += "MailGroup " + mail + kCrLf;
     std::string file = GroupName(FileGroup, false);
     if (!file.empty()) out += "FileGroup " + file + kCrLf;
+    // The block's comments come last: a ";" line is read as a comment of the file at the place
+    // it stands, so written here it reads back to the same place.
+    for (const auto &c : Comments) out += ";" + c + kCrLf;
 }
 
 // ---------------------------------------------------------------------------------------------
