@@ -159,17 +159,25 @@ bool tAreaGroupDivs::ExportData() {
         case tFileLineKind::Comment: out += ";" + l.Text + kCrLf; break;
         case tFileLineKind::Division: {
             const auto *div = static_cast<const tAreaGroupDiv *>(l.Data);
-            std::vector<std::string> members;
+            // Members sorted together; an explicit group that an included division covers as well
+            // goes first, so that it reads back as explicit (behind the division it would not be).
+            std::vector<std::string> members, covered;
             for (int32_t id : div->SubDivisions) {
                 if (tAreaGroupDiv *d = Get(id)) members.push_back(UpperStr(d->Name));
             }
             for (int32_t g : div->Groups) {
-                if (tAreaGroup *group = Root.Groups ? Root.Groups->Get(g) : nullptr) {
-                    members.push_back(UpperStr(group->Name));
+                tAreaGroup *group = Root.Groups ? Root.Groups->Get(g) : nullptr;
+                if (!group) continue;
+                bool isCovered = false;
+                for (int32_t id : div->SubDivisions) {
+                    if (tAreaGroupDiv *d = Get(id)) isCovered = isCovered || d->HasEffectiveGroup(g);
                 }
+                (isCovered ? covered : members).push_back(UpperStr(group->Name));
             }
+            std::sort(covered.begin(), covered.end());
             std::sort(members.begin(), members.end());
             out += div->Name;
+            for (const auto &m : covered) out += " " + m;
             for (const auto &m : members) out += " " + m;
             out += kCrLf;
             break;
