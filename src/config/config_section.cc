@@ -16,7 +16,7 @@ namespace korvalin {
 void tABSConfig::AddCommentLine(std::string_view line) {
     std::string s = TrimStr(std::string(line));
     if (!s.empty() && (s[0] == '#' || s[0] == ';')) s.erase(0, 1);
-    if (!s.empty()) Comments.push_back(Cut255(s));
+    if (!s.empty()) Comments.push_back(s);
 }
 
 void tABSConfig::ParseLine(const std::string &line) { AddCommentLine(line); }

@@ -110,7 +110,9 @@ tConfiguration::tConfiguration(tRunTimeInfo &owner) : Owner(owner) {
     ModelEnv.Owner = &owner;
 }
 
-tConfiguration::~tConfiguration() {
+tConfiguration::~tConfiguration() { Destroy(); }
+
+void tConfiguration::Destroy() {
     // Only a complete configuration writes its files: after a fatal end during the construction
     // nothing may be written back.
     for (int i = kConfigSections; i >= 15; --i) ResetSection(i);

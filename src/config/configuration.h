@@ -57,9 +57,11 @@ public:
     static tConfiguration &Create(tRunTimeInfo &owner, tRouteFilesStatus *routeStatus = nullptr);
 
     explicit tConfiguration(tRunTimeInfo &owner);
-    // Frees in the Destroy order: sections 25..15, the uplink request queues, the links (which
-    // write users.cfg), the file then the mail area data (routing files), sections 14..1.
     ~tConfiguration();
+    // Frees in this order: sections 25..15, the uplink request queues, the links (which write
+    // users.cfg), the file then the mail area data (routing files), sections 14..1. Runs while
+    // the run-time holder still refers to this configuration; a second call does nothing.
+    void Destroy();
     tConfiguration(const tConfiguration &) = delete;
     tConfiguration &operator=(const tConfiguration &) = delete;
 

@@ -14,7 +14,7 @@ tRunTimeInfo::tRunTimeInfo() = default;
 
 tRunTimeInfo::~tRunTimeInfo() {
     Compress.reset();
-    Config.reset();
+    FreeConfig();
     Convert.reset();
     // The trace stack reports routines still entered, so it goes while the log is still open.
     Procs.reset();
@@ -29,7 +29,12 @@ void tRunTimeInfo::SetInformation(const std::string &text) {
     Information = text.size() > 255 ? text.substr(0, 255) : text;
 }
 
-void tRunTimeInfo::FreeConfig() { Config.reset(); }
+void tRunTimeInfo::FreeConfig() {
+    // The write-back runs while Config still points to the configuration, as everything it
+    // calls expects.
+    if (Config) Config->Destroy();
+    Config.reset();
+}
 
 void tRunTimeInfo::FreeLog() { Log.reset(); }
 
