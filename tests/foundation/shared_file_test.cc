@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 #include <numeric>
 
@@ -32,6 +34,9 @@ struct tOpenRetryCase {
     int Attempts;
     int Result;
 };
+
+// Names the case in test listings.
+void PrintTo(const tOpenRetryCase &c, std::ostream *os) { *os << '"' << c.What << '"'; }
 
 class ShareResetRetry : public SharedFileTest, public ::testing::WithParamInterface<tOpenRetryCase> {};
 
@@ -120,6 +125,9 @@ struct tLockCase {
     int Result;
     int Attempts;
 };
+
+// Names the case in test listings.
+void PrintTo(const tLockCase &c, std::ostream *os) { *os << '"' << c.What << '"'; }
 
 class ShareLockRetry : public SharedFileTest, public ::testing::WithParamInterface<tLockCase> {};
 

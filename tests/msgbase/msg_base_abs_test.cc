@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <map>
 #include <vector>
 
@@ -97,6 +99,9 @@ struct tLineCase {
     std::vector<tLine> Lines;
 };
 
+// Names the case in test listings.
+void PrintTo(const tLineCase &c, std::ostream *os) { *os << '"' << c.What << '"'; }
+
 class GetLineTable : public ::testing::TestWithParam<tLineCase> {};
 
 TEST_P(GetLineTable, SplitsTheTextAsExpected) {
@@ -148,6 +153,9 @@ struct tSkipCase {
     std::string Text;
     std::string First;
 };
+
+// Names the case in test listings.
+void PrintTo(const tSkipCase &c, std::ostream *os) { *os << '"' << c.What << '"'; }
 
 class GetLineSkipKludgesTable : public ::testing::TestWithParam<tSkipCase> {};
 

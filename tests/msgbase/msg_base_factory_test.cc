@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 
@@ -14,6 +16,9 @@ struct tIdCase {
     std::string Id;
     tMsgBaseDriverState State;
 };
+
+// Names the case in test listings.
+void PrintTo(const tIdCase &c, std::ostream *os) { *os << '"' << c.Id << '"'; }
 
 class MsgBaseIds : public ::testing::TestWithParam<tIdCase> {};
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 
 #include "foundation/strings.h"
@@ -154,6 +156,9 @@ struct tKludgeCase {
     const char *Dest;
 };
 
+// Names the case in test listings.
+void PrintTo(const tKludgeCase &c, std::ostream *os) { *os << '"' << c.What << '"'; }
+
 class MsgKludgeTable : public MsgDriverTest, public ::testing::WithParamInterface<tKludgeCase> {};
 
 TEST_P(MsgKludgeTable, ZonesAndPointsComeFromKludges) {
@@ -190,6 +195,9 @@ struct tDateCase {
     const char *Stored;
     const char *Shown;
 };
+
+// Names the case in test listings.
+void PrintTo(const tDateCase &c, std::ostream *os) { *os << '"' << c.Stored << '"'; }
 
 class MsgDateTable : public MsgDriverTest, public ::testing::WithParamInterface<tDateCase> {};
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace korvalin {
 namespace {
 
@@ -18,6 +20,9 @@ struct tFieldCase {
     size_t Offset;
     std::string Bytes;
 };
+
+// Names the case in test listings.
+void PrintTo(const tFieldCase &c, std::ostream *os) { *os << '"' << c.What << '"'; }
 
 class MsgHeaderFields : public ::testing::TestWithParam<tFieldCase> {};
 
@@ -77,6 +82,9 @@ struct tDateCase {
     const char *Date;
     const char *Time;
 };
+
+// Names the case in test listings.
+void PrintTo(const tDateCase &c, std::ostream *os) { *os << '"' << c.Text << '"'; }
 
 class MsgDateForms : public ::testing::TestWithParam<tDateCase> {};
 
