@@ -231,6 +231,26 @@ TEST_F(ConfigurationTest, MainFileThatCannotBeWrittenIsLoggedAndZonesStillFollow
               std::string::npos);
 }
 
+TEST_F(ConfigurationTest, AnnouncementAreasResolveOnFirstUse) {
+    CopyFixture("full");
+    Dir.Write("korvalin.cfg", Text({"[DefaultFileAreaSettings]", "AnnounceAreas fido.test NOPE FIDO.SYSOP",
+                                    "AnnounceFrom Robot", "[Ticker]", "[Kill]"}));
+    ASSERT_EQ(Build(), 0) << Run->Information;
+    tConfiguration &c = *Run->Config;
+    // The sections created after the areas copy the resolved areas; [Kill] starts without any.
+    EXPECT_NE(Console.Text().find("Area NOPE nicht gefunden."), std::string::npos);
+    EXPECT_EQ(c.DefaultFileAreaSettings->Announce->GetAreaIds().size(), 2u);
+    EXPECT_EQ(c.Ticker->Announce->AreaIds, c.DefaultFileAreaSettings->Announce->AreaIds);
+    EXPECT_EQ(c.Ticker->Announce->From, "Robot");
+    EXPECT_TRUE(c.Kill->Announce->AreaIds.empty());
+    const std::string text = Rewritten();
+    EXPECT_NE(text.find("[DEFAULTFILEAREASETTINGS]\r\nAnnounceFrom Robot\r\nAnnounceTo All\r\n"
+                        "AnnounceSubject New files at Korvalin-Testsystem\r\nAnnounceAreas FIDO.SYSOP FIDO.TEST\r\n"),
+              std::string::npos);
+    // The same sender as the default section is not repeated in [Ticker].
+    EXPECT_NE(text.find("[TICKER]\r\nAnnounceAreas FIDO.SYSOP FIDO.TEST\r\n"), std::string::npos);
+}
+
 TEST_F(ConfigurationTest, RewrittenFileKeepsThePermissionsOfTheOneItReplaces) {
     MinimalConfigFiles();
     Dir.Write("korvalin.cfg", Text({"[Misc]", "City X"}));
