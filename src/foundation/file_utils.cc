@@ -283,6 +283,17 @@ bool MakeUniqueName(std::string &name) {
     return true;
 }
 
+int CreateUniqueFile(std::string &name, tFile &file) {
+    std::string candidate = name;
+    int result = kDosFileExists;
+    for (int race = 0; race <= kNameRaces && result == kDosFileExists; ++race) {
+        if (!MakeUniqueName(candidate)) return kDosFileExists;
+        result = file.Open(candidate, CreateNewMode());
+    }
+    if (result == 0) name = candidate;
+    return result;
+}
+
 // ---- Directories and paths ----
 
 int MakePath(const std::string &dir) {

@@ -58,6 +58,10 @@ int DeleteFileRetry(const std::string &name);
 // Changes name (its extension's last character, then more) until no entry of that name exists.
 // False in the rare case that no free name was found; name is then unchanged.
 bool MakeUniqueName(std::string &name);
+// Creates a new file exclusively (never opening one that exists): under name when it is free,
+// else under the next name MakeUniqueName gives, also when another program takes a name between
+// the look and the creation. name receives the name created. 0 or the error (80: no free name).
+int CreateUniqueFile(std::string &name, tFile &file);
 
 // ---- Directories and paths ----
 int MakePath(const std::string &dir);                // every missing directory, outermost first

@@ -213,16 +213,17 @@ private:
     tPlatform *Previous;
 };
 
-// An open file that closes itself. Holds the platform that opened it.
+// An open file that closes itself. Every call goes to the platform installed at the time of the
+// call (the test fake forwards to the real one, so its handles are real descriptors), so a file
+// may outlive a fake installed after or before it was opened.
 class tFile {
 public:
     tFile() = default;
     ~tFile() { Close(); }
-    tFile(tFile &&other) noexcept : Owner(other.Owner), Handle(other.Handle) { other.Handle = kNoFile; }
+    tFile(tFile &&other) noexcept : Handle(other.Handle) { other.Handle = kNoFile; }
     tFile &operator=(tFile &&other) noexcept {
         if (this != &other) {
             Close();
-            Owner = other.Owner;
             Handle = other.Handle;
             other.Handle = kNoFile;
         }
@@ -233,8 +234,7 @@ public:
 
     int Open(const std::string &path, const tOpenMode &mode) {
         Close();
-        Owner = &Platform();
-        return Owner->Open(path, mode, Handle);
+        return P().Open(path, mode, Handle);
     }
     bool IsOpen() const { return Handle != kNoFile; }
     tFileHandle GetHandle() const { return Handle; }
@@ -268,9 +268,8 @@ public:
     int UnlockRange(int64_t offset, int64_t length) { return P().UnlockRange(Handle, offset, length); }
 
 private:
-    // A tFile never opened forwards to the installed platform, which answers 6 for kNoFile.
-    tPlatform &P() const { return Owner ? *Owner : Platform(); }
-    tPlatform *Owner = nullptr;
+    // A tFile never opened answers 6 (invalid handle) through the platform.
+    static tPlatform &P() { return Platform(); }
     tFileHandle Handle = kNoFile;
 };
 

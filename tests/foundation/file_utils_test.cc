@@ -164,6 +164,31 @@ TEST_F(FileUtilsTest, UniqueNameNeverHandsBackAnExistingName) {
     EXPECT_EQ(ExtractExt(name), ".ab");
 }
 
+TEST_F(FileUtilsTest, UniqueFilesAreCreatedExclusively) {
+    Dir.Write("a.pkt", "theirs");
+    std::string name = Dir.Path("a.pkt");
+    tFile f;
+    ASSERT_EQ(CreateUniqueFile(name, f), 0);
+    EXPECT_EQ(name, Dir.Path("a.pkU"));
+    f.Write(std::string("ours"));
+    f.Close();
+    EXPECT_EQ(Dir.Read("a.pkt"), "theirs");
+
+    // The creation finds the name taken although it looked free: it looks again and goes on.
+    tFakePlatform fake;
+    fake.Fail(tFakeOp::Open, "b.pkt", kDosFileExists, 1);
+    name = Dir.Path("b.pkt");
+    tFile g;
+    ASSERT_EQ(CreateUniqueFile(name, g), 0);
+    EXPECT_EQ(fake.Calls(tFakeOp::Open), 2);
+    EXPECT_EQ(name, Dir.Path("b.pkt"));
+    g.Close();
+    fake.Fail(tFakeOp::Open, "", kDosAccessDenied, 1);
+    name = Dir.Path("c.pkt");
+    EXPECT_EQ(CreateUniqueFile(name, g), kDosAccessDenied);
+    EXPECT_EQ(name, Dir.Path("c.pkt"));
+}
+
 // ---- Copy ----
 
 TEST_F(FileUtilsTest, CopyKeepsContentsTimeAndPermissions) {

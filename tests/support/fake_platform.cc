@@ -37,8 +37,9 @@ int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0
 
 tFakePlatform::tFakePlatform() : Real(RealPlatform()), Guard(*this) { Real.GetCurrentDir(StartDir); }
 
+// Files still open stay open: their tFile objects close them through whatever platform is
+// installed then.
 tFakePlatform::~tFakePlatform() {
-    for (auto &[handle, path] : OpenPaths) Real.Close(handle);
     if (!StartDir.empty()) Real.SetCurrentDir(StartDir);
 }
 
