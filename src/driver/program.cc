@@ -10,6 +10,7 @@
 #include "config/run_time_info.h"
 #include "driver/command_workers.h"
 #include "driver/driver_commands.h"
+#include "driver/post_mails.h"
 #include "driver/process_params.h"
 #include "driver/routines.h"
 #include "foundation/console.h"
@@ -131,11 +132,7 @@ void tProgram::InitProgram() {
     // 7. The keyword converter.
     RunTimeInfo->Convert = std::make_unique<tConvert>(RunTimeInfo->Lang.get());
     // 8. The configuration: identity, korvalin.cfg, the log, the trace stack and every other file.
-    tConfiguration &config = tConfiguration::Create(*RunTimeInfo);
-    if (config.ModelEnv.RouteStatus == nullptr) {
-        config.ModelEnv.RouteStatus = &RouteStatus;
-        RouteStatusWired = true;
-    }
+    tConfiguration &config = tConfiguration::Create(*RunTimeInfo, &RouteStatus);
     // 9.-10. The identity and the end text.
     RunTimeInfo->Lang->ProgramId = config.VersionText;
     EndText = RunTimeInfo->Lang->EndedNormally();
@@ -166,7 +163,7 @@ void tProgram::PreDone() {
     // WriteOtherProgsConfigs: the writers of other programs' configuration files are not built yet.
     RunTimeInfo->Config->ExportData_File();
     // Queued uplink requests (file areas, then mail areas) become mail scripts: not built yet.
-    // PostMails: the posting of mail scripts is wired in once it exists.
+    PostMails(*RunTimeInfo, RunData);
     procs.Leave();
 }
 
@@ -241,7 +238,7 @@ void tProgram::CopyRouteFile(const std::string &name, const std::string &configD
     // A routing file left in Work by an earlier run, or one this run did not finish writing, must
     // not replace the operator's copy.
     std::string reason;
-    if (RouteStatusWired && !MayCopyRouteFile(RouteStatus, name, reason)) {
+    if (!MayCopyRouteFile(RouteStatus, name, reason)) {
         if (!reason.empty() && info.Log) info.Log->Log(tLog::LevelError, reason);
         return;
     }

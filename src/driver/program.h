@@ -63,7 +63,6 @@ public:
     tRunData RunData;
     // Whether the routing files written into Work may replace the operator's copies.
     tRouteFilesStatus RouteStatus;
-    bool RouteStatusWired = false;
     std::string EndText;
     bool ExitHandlerStarted = false;
 };

@@ -88,6 +88,7 @@ protected:
         Dir.Write("korvalin.cfg", "[Logging]\nStyle BINKLEY\n\n[Directories]\nConfig config\nData data\n"
                                   "Text text\nWork work\n\n[Address]\n2:240/5000\n");
         Dir.Write("config/mailrout.cfg", "NETAREA NETMAIL " + Dir.Path("netmail") + "\n");
+        Dir.Write("config/users.cfg", "NAME Hub\nAKA 2:240/100\nEND\n");
     }
 
     int RunWith(std::function<void()> fail) {
