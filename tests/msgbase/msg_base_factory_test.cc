@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <typeinfo>
 
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
@@ -37,14 +38,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(tIdCase{"F/var/spool/fido/netmail", tMsgBaseDriverState::Ready},
                       tIdCase{"f/var/spool/fido/netmail", tMsgBaseDriverState::Ready},
                       // Kinds of base this build has no driver for: reported, never a crash.
-                      tIdCase{"S/var/spool/fido/echo.sqd", tMsgBaseDriverState::Missing},
-                      tIdCase{"s/var/spool/fido/echo", tMsgBaseDriverState::Missing},
-                      tIdCase{"J/var/spool/fido/jam/echo", tMsgBaseDriverState::Missing},
                       tIdCase{"H12/var/spool/hudson", tMsgBaseDriverState::Missing},
                       tIdCase{"E7/var/spool/ezy", tMsgBaseDriverState::Missing},
                       tIdCase{"X/var/spool/fido", tMsgBaseDriverState::NoBase},
                       tIdCase{"/var/spool/fido", tMsgBaseDriverState::NoBase},
                       tIdCase{"", tMsgBaseDriverState::NoBase}));
+
+// Squish and JAM drivers join the factory as they are finished: whichever state, both cases of
+// the letter give the same.
+TEST(MsgBaseFactory, LetterCaseDoesNotMatter) {
+    for (const std::string id : {"S/var/spool/fido/echo.sqd", "J/var/spool/fido/jam/echo", "F/var/spool/fido"}) {
+        std::string lower = id;
+        lower[0] = static_cast<char>(lower[0] + 32);
+        EXPECT_NE(MsgBaseDriverState(id), tMsgBaseDriverState::NoBase) << id;
+        EXPECT_EQ(MsgBaseDriverState(lower), MsgBaseDriverState(id)) << id;
+        tMsgBasePtr upperBase, lowerBase;
+        EXPECT_EQ(MsgBaseNew(upperBase, id), MsgBaseNew(lowerBase, lower)) << id;
+        if (upperBase && lowerBase) {
+            EXPECT_EQ(typeid(*upperBase), typeid(*lowerBase)) << id;
+        }
+    }
+}
 
 class MsgBaseFactoryTest : public ::testing::Test {
 protected:
@@ -86,7 +100,7 @@ TEST(MsgBaseFactory, EmptyPointers) {
     tMsgBasePtr base;
     EXPECT_FALSE(MsgBaseClose(base));
     EXPECT_TRUE(MsgBaseDispose(base));
-    EXPECT_FALSE(MsgBaseOpen(base, "S/none/echo"));
+    EXPECT_FALSE(MsgBaseOpen(base, "H1/none/echo"));
     EXPECT_FALSE(MsgBaseOpenOrCreate(base, "Q/none", 0, 0));
     EXPECT_EQ(base, nullptr);
 }
