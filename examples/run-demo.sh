@@ -1,6 +1,7 @@
 #!/bin/sh
 # Lays the demo system out afresh, puts a copy of korvalin beside its korvalin.cfg and runs it:
-# once without command words (usage text), once with a help request and an unknown word.
+# once without command words (usage text; the mail script waiting in data/ is posted), once with a
+# help request and an unknown word.
 # Then it shows what the runs left behind: the log, the run data and the files written into Work.
 set -e
 binary=$1
@@ -30,5 +31,8 @@ echo
 echo "== korvalin.dat"
 od -A d -t x1 korvalin.dat 2>/dev/null || echo "(none)"
 echo
-echo "== files written into work/"
+echo "== files written into work/ (rewritten configuration, posted mail scripts)"
 ls -l work 2>/dev/null || echo "(none)"
+echo
+echo "== netmail area mail/netmail (the waiting mail script, posted by the first run)"
+ls -l mail/netmail 2>/dev/null || echo "(none)"
