@@ -186,6 +186,10 @@ bool tMsgBase_Fido::ReadHeader() {
         Msg.File.Close();
         return false;
     }
+    tFileInfo info;
+    Msg.File.Stat(info);
+    ReadDevice = info.Device;
+    ReadInode = info.Inode;
     ErrorCode = 0;
     InUse = tInUse::Read;
     Header = DecodeMsgHeader(raw);
@@ -320,9 +324,7 @@ void tMsgBase_Fido::SetAttribute(uint16_t bit, bool on) {
     const std::size_t offset = kMsgOffAttr + (bit > 0xFF ? 1 : 0);
     const uint8_t mask = static_cast<uint8_t>(bit > 0xFF ? bit >> 8 : bit);
     tShareFile f;
-    ShareAssign(Msg.Name, f);
-    f.Mode = ReadWriteMode();
-    if (!ShareReset(f, 1)) return;
+    if (!OpenReadMessageForWrite(f)) return;
     uint8_t byte = 0;
     int32_t done = 0;
     if (!ShareSeekRead(f, static_cast<int64_t>(offset), &byte, 1, done) || done != 1) return;
@@ -352,12 +354,25 @@ void tMsgBase_Fido::SetPendingExport(bool) {}
 
 // ---- Header fields ----
 
+bool tMsgBase_Fido::OpenReadMessageForWrite(tShareFile &f) {
+    ShareAssign(Msg.Name, f);
+    f.Mode = ReadWriteMode();
+    if (!ShareReset(f, 1)) return false;
+    // The name may meanwhile belong to another message (deleted, the number used again): a mark
+    // meant for the message we read must not land in that one.
+    tFileInfo now;
+    if (f.File.Stat(now) != 0 || now.Device != ReadDevice || now.Inode != ReadInode) {
+        f.File.Close();
+        return false;
+    }
+    return true;
+}
+
 void tMsgBase_Fido::WriteHeaderBytes(std::size_t offset, const std::string &bytes) {
     if (InUse != tInUse::Read) return;
     tShareFile f;
-    ShareAssign(Msg.Name, f);
-    f.Mode = ReadWriteMode();
-    if (ShareReset(f, 1)) ShareSeekWrite(f, static_cast<int64_t>(offset), bytes.data(), static_cast<int32_t>(bytes.size()));
+    if (OpenReadMessageForWrite(f))
+        ShareSeekWrite(f, static_cast<int64_t>(offset), bytes.data(), static_cast<int32_t>(bytes.size()));
 }
 
 void tMsgBase_Fido::SetFromName(const std::string &s) {

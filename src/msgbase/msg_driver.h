@@ -137,6 +137,8 @@ private:
     // Changes bytes of the header: in memory for a new message; for a stored message in memory and
     // in its file at once.
     void WriteHeaderBytes(std::size_t offset, const std::string &bytes);
+    // Opens the file of the message read for writing, only while the name still leads to it.
+    bool OpenReadMessageForWrite(tShareFile &f);
     void SetWord(std::size_t offset, uint16_t &field, int32_t value);
     void SetAttribute(uint16_t bit, bool on);
     void AddAddressKludges(const TFTNAddr &addr, bool isDest);
@@ -157,6 +159,8 @@ private:
     // The message in use.
     tInUse InUse = tInUse::None;
     tShareFile Msg;
+    uint64_t ReadDevice = 0;
+    uint64_t ReadInode = 0;
     tMsgHeader Header;
     TFTNAddr Dest;
     TFTNAddr Orig;

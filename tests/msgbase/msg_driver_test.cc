@@ -311,6 +311,19 @@ TEST_F(MsgDriverTest, SetReceivedWritesOnlyItsByteAndOnlyWhenItChanges) {
     EXPECT_FALSE(Base.IsHold());
 }
 
+TEST_F(MsgDriverTest, AMarkNeverLandsInAnotherMessageUnderTheSameName) {
+    Put("1.msg", MessageBytes(Header("Joe", "Areafix", "pw"), std::string(1, '\0')));
+    ASSERT_EQ(Base.OpenBase(), 0);
+    ASSERT_TRUE(Base.SeekFirst(1, false) && Base.ReadHeader());
+    // The reader purges the request and a tosser writes a new 1.msg.
+    const std::string fresh = MessageBytes(Header("Ann", "Sysop", "new"), std::string(1, '\0'));
+    Put("new.tmp", fresh);
+    std::filesystem::rename(Area + "/new.tmp", Area + "/1.msg");
+    Base.SetReceived(true);
+    Base.SetSubject("changed");
+    EXPECT_EQ(Get("1.msg"), fresh);
+}
+
 // ---- Writing ----
 
 class MsgWriteTest : public MsgDriverTest {
