@@ -7,14 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "foundation/platform.h"
 #include "msgbase/msg_base_factory.h"
+#include "support/packet_reader.h"
 #include "support/temp_dir.h"
 
 namespace korvalin {
@@ -22,80 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string FindProgram(const std::string &name) {
-    const char *path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "/usr/bin:/bin");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        if (dir.empty()) continue;
-        const fs::path candidate = fs::path(dir) / name;
-        if (fs::exists(candidate)) return candidate.string();
-    }
-    return {};
-}
-
-// One message of a type-2 packet: what a tosser put on the wire.
-struct tPacketMessage {
-    uint16_t OrigNode = 0, DestNode = 0, OrigNet = 0, DestNet = 0, Attr = 0;
-    std::string Date, To, From, Subject, Text;
-
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> lines;
-        std::stringstream in(Text);
-        std::string line;
-        while (std::getline(in, line, '\r')) lines.push_back(line);
-        return lines;
-    }
-    bool HasLine(const std::string &line) const {
-        for (const std::string &l : Lines())
-            if (l == line) return true;
-        return false;
-    }
-};
-
-std::vector<tPacketMessage> ReadPacket(const std::string &file) {
-    std::ifstream in(file, std::ios::binary);
-    const std::string b((std::istreambuf_iterator<char>(in)), {});
-    std::vector<tPacketMessage> messages;
-    size_t pos = 58;  // packet header
-    auto word = [&](size_t at) { return static_cast<uint16_t>(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8)); };
-    auto text = [&](size_t &at) {
-        const size_t end = b.find('\0', at);
-        std::string s = b.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        at = end == std::string::npos ? b.size() : end + 1;
-        return s;
-    };
-    while (pos + 34 <= b.size() && word(pos) == 2) {
-        tPacketMessage m;
-        m.OrigNode = word(pos + 2);
-        m.DestNode = word(pos + 4);
-        m.OrigNet = word(pos + 6);
-        m.DestNet = word(pos + 8);
-        m.Attr = word(pos + 10);
-        size_t at = pos + 14;
-        m.Date = b.substr(at, 20).c_str();
-        at += 20;
-        m.To = text(at);
-        m.From = text(at);
-        m.Subject = text(at);
-        m.Text = text(at);
-        messages.push_back(m);
-        pos = at;
-    }
-    return messages;
-}
-
-std::vector<tPacketMessage> ReadPackets(const std::string &dir) {
-    std::vector<tPacketMessage> all;
-    for (const auto &e : fs::directory_iterator(dir)) {
-        const std::string ext = e.path().extension().string();
-        if (ext == ".pkt" || ext == ".out") {
-            auto some = ReadPacket(e.path().string());
-            all.insert(all.end(), some.begin(), some.end());
-        }
-    }
-    return all;
-}
+using testing::FindProgram;
+using testing::ReadPacket;
+using testing::ReadPackets;
+using testing::tPacketMessage;
 
 // "17 Dec 26  05:25:42" as the interface shows it: "17.Dec 2026  05:25:42".
 std::string InternalDate(const std::string &fidoDate) {
