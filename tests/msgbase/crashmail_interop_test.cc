@@ -21,10 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testing::FindProgram;
-using testing::ReadPacket;
-using testing::ReadPackets;
-using testing::tPacketMessage;
+using peers::FindProgram;
+using peers::ReadPacket;
+using peers::ReadPackets;
+using peers::tPacketMessage;
 
 // "17 Dec 26  05:25:42" as the interface shows it: "17.Dec 2026  05:25:42".
 std::string InternalDate(const std::string &fidoDate) {

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <sstream>
 
-namespace korvalin::testing {
+namespace korvalin::peers {
 
 namespace fs = std::filesystem;
 
@@ -86,4 +86,4 @@ std::string FindProgram(const std::string &name) {
     return {};
 }
 
-}  // namespace korvalin::testing
+}  // namespace korvalin::peers

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace korvalin::testing {
+namespace korvalin::peers {
 
 // One packed message as it went on the wire.
 struct tPacketMessage {
@@ -25,4 +25,4 @@ std::vector<tPacketMessage> ReadPackets(const std::string &dir);
 // The full path of a program found in PATH; "" when it is not installed.
 std::string FindProgram(const std::string &name);
 
-}  // namespace korvalin::testing
+}  // namespace korvalin::peers
