@@ -49,7 +49,8 @@ tMsgBase_Fido::~tMsgBase_Fido() {
 // ---- The base ----
 
 void tMsgBase_Fido::SetPath(const std::string &path) {
-    Path = path.substr(0, 110);
+    // Taken whole: a path cut short would name another directory.
+    Path = path;
     AddBackslash(Path);
 }
 

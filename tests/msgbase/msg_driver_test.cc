@@ -84,6 +84,16 @@ TEST_F(MsgDriverTest, ADirectoryThatCannotBeListedIsNoBase) {
     EXPECT_EQ(Base.OpenBase(), 0);
 }
 
+TEST_F(MsgDriverTest, ALongPathIsTakenWhole) {
+    const std::string deep = Dir.MakeDir("netmail/" + std::string(60, 'a') + "/" + std::string(60, 'b'));
+    tMsgBase_Fido base;
+    base.SetPath(deep);
+    ASSERT_EQ(base.OpenBase(), 0);
+    base.StartNewMessage();
+    ASSERT_EQ(base.WriteMessage(), 0);
+    EXPECT_TRUE(std::filesystem::exists(deep + "/1.msg"));
+}
+
 TEST_F(MsgDriverTest, UpperCaseNamesAreReadUnderTheirOwnName) {
     Put("3.MSG", MessageBytes(Header("Upper", "Case", "s"), std::string(1, '\0')));
     ASSERT_EQ(Base.OpenBase(), 0);
