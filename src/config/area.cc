@@ -481,10 +481,14 @@ void tArea::WriteLine(std::string &out) const {
         TFTNAddr addr;
         AddrOfId(Env, id, addr);
         std::size_t before = out.size();
-        WriteAddrAbbrev(out, prev, addr, " " + StateLetters(info.State));
+        std::string prefix(1, ' ');
+        prefix += StateLetters(info.State);
+        WriteAddrAbbrev(out, prev, addr, prefix);
         prev = addr;
         if (info.Future && out.size() != before) {
-            out += "," + StateLetters(info.Future->State) + FormatDatePicture(info.Future->Due, "DD.MM.YYYY");
+            out += ',';
+            out += StateLetters(info.Future->State);
+            out += FormatDatePicture(info.Future->Due, "DD.MM.YYYY");
         }
     }
     for (const auto &token : UnresolvedLinks) out += " " + token;

@@ -409,7 +409,10 @@ void tUser::WriteAddressLines(std::string &out) const {
     if (!zones.empty()) {
         std::sort(zones.begin(), zones.end());
         out += "Zones";
-        for (int32_t z : zones) out += " " + std::to_string(z);
+        for (int32_t z : zones) {
+            out += ' ';
+            out += std::to_string(z);
+        }
         out += kCrLf;
     }
 }
