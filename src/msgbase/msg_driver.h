@@ -171,6 +171,7 @@ private:
     std::string MsgTime;
 
     // Read window over the text of a stored message.
+    static constexpr std::size_t kWindowSize = 16384;
     std::vector<uint8_t> Window;
     int64_t WindowStart = 0;
     std::size_t WindowValid = 0;

@@ -1,0 +1,254 @@
+// Changing a stored message (attribute marks, header fields) and composing and storing a new one.
+
+#include "msgbase/msg_driver.h"
+
+#include <algorithm>
+
+#include "foundation/dates.h"
+#include "foundation/strings.h"
+
+namespace korvalin {
+
+namespace {
+
+// Numbers taken by other programs while we store one message: how often we step past them.
+constexpr int kNumberAttempts = 64;
+constexpr char kCR = 0x0D;
+constexpr char kKludgeMark = 0x01;
+
+}  // namespace
+
+void tMsgBase_Fido::SetAttribute(uint16_t bit, bool on) {
+    if (InUse == tInUse::New) {
+        Header.Attr = on ? (Header.Attr | bit) : (Header.Attr & ~bit);
+        return;
+    }
+    if (InUse != tInUse::Read) return;
+    // Only the byte that holds the bit, as it is on disk now: another program may have changed
+    // the header since we read it, and its change must stay.
+    const std::size_t offset = kMsgOffAttr + (bit > 0xFF ? 1 : 0);
+    const uint8_t mask = static_cast<uint8_t>(bit > 0xFF ? bit >> 8 : bit);
+    tShareFile f;
+    if (!OpenReadMessageForWrite(f)) return;
+    uint8_t byte = 0;
+    int32_t done = 0;
+    if (!ShareSeekRead(f, static_cast<int64_t>(offset), &byte, 1, done) || done != 1) return;
+    const uint8_t changed = on ? (byte | mask) : (byte & ~mask);
+    if (changed != byte && !ShareSeekWrite(f, static_cast<int64_t>(offset), &changed, 1)) return;
+    f.File.Close();
+    uint8_t attr[2];
+    PutWord(attr, Header.Attr);
+    attr[offset - kMsgOffAttr] = changed;
+    Header.Attr = GetWord(attr);
+}
+
+void tMsgBase_Fido::SetFileAttach(bool on) { SetAttribute(kMsgFileAttach, on); }
+void tMsgBase_Fido::SetFileRequest(bool on) { SetAttribute(kMsgFileRequest, on); }
+void tMsgBase_Fido::SetCrash(bool on) { SetAttribute(kMsgCrash, on); }
+void tMsgBase_Fido::SetLocal(bool on) { SetAttribute(kMsgLocal, on); }
+void tMsgBase_Fido::SetInTransit(bool on) { SetAttribute(kMsgInTransit, on); }
+void tMsgBase_Fido::SetKillSent(bool on) { SetAttribute(kMsgKillSent, on); }
+void tMsgBase_Fido::SetPrivate(bool on) { SetAttribute(kMsgPrivate, on); }
+void tMsgBase_Fido::SetReceived(bool on) { SetAttribute(kMsgReceived, on); }
+void tMsgBase_Fido::SetAuditRequest(bool on) { SetAttribute(kMsgAuditRequest, on); }
+void tMsgBase_Fido::SetReceiptRequest(bool on) { SetAttribute(kMsgReceiptRequest, on); }
+void tMsgBase_Fido::SetReturnReceipt(bool on) { SetAttribute(kMsgReturnReceipt, on); }
+void tMsgBase_Fido::SetSent(bool on) { SetAttribute(kMsgSent, on); }
+void tMsgBase_Fido::SetHold(bool) {}
+void tMsgBase_Fido::SetPendingExport(bool) {}
+
+// ---- Header fields ----
+
+bool tMsgBase_Fido::OpenReadMessageForWrite(tShareFile &f) {
+    ShareAssign(Msg.Name, f);
+    f.Mode = ReadWriteMode();
+    if (!ShareReset(f, 1)) return false;
+    // The name may meanwhile belong to another message (deleted, the number used again): a mark
+    // meant for the message we read must not land in that one.
+    tFileInfo now;
+    if (f.File.Stat(now) != 0 || now.Device != ReadDevice || now.Inode != ReadInode) {
+        f.File.Close();
+        return false;
+    }
+    return true;
+}
+
+void tMsgBase_Fido::WriteHeaderBytes(std::size_t offset, const std::string &bytes) {
+    if (InUse != tInUse::Read) return;
+    tShareFile f;
+    if (OpenReadMessageForWrite(f))
+        ShareSeekWrite(f, static_cast<int64_t>(offset), bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
+void tMsgBase_Fido::SetFromName(const std::string &s) {
+    Header.FromName = MsgTextField(s, kMsgNameMax);
+    WriteHeaderBytes(kMsgOffFromName, Header.FromName);
+    Header.FromName.pop_back();
+}
+
+void tMsgBase_Fido::SetToName(const std::string &s) {
+    Header.ToName = MsgTextField(s, kMsgNameMax);
+    WriteHeaderBytes(kMsgOffToName, Header.ToName);
+    Header.ToName.pop_back();
+}
+
+void tMsgBase_Fido::SetSubject(const std::string &s) {
+    Header.Subject = MsgTextField(s, kMsgSubjectMax);
+    WriteHeaderBytes(kMsgOffSubject, Header.Subject);
+    Header.Subject.pop_back();
+}
+
+void tMsgBase_Fido::SetWord(std::size_t offset, uint16_t &field, int32_t value) {
+    field = static_cast<uint16_t>(value);
+    std::string bytes(2, '\0');
+    PutWord(reinterpret_cast<uint8_t *>(bytes.data()), field);
+    WriteHeaderBytes(offset, bytes);
+}
+
+void tMsgBase_Fido::SetCost(int32_t n) { SetWord(kMsgOffCost, Header.Cost, n); }
+void tMsgBase_Fido::SetReplyTo(int32_t n) { SetWord(kMsgOffReplyTo, Header.ReplyTo, n); }
+void tMsgBase_Fido::SetFirstReply(int32_t n) { SetWord(kMsgOffNextReply, Header.NextReply, n); }
+
+void tMsgBase_Fido::SetDate(const std::string &date) {
+    Header.DateText = MsgTextField(DateTimeStrToPkt(date), kMsgDateMax);
+    WriteHeaderBytes(kMsgOffDate, Header.DateText);
+    Header.DateText.pop_back();
+    MsgDate = DateTimeStrToMsgDate(date);
+    MsgTime = date.size() >= 21 ? date.substr(13, 8) : std::string("00:00:00");
+    DateSet = true;
+}
+
+void tMsgBase_Fido::SetDestAddr(const TFTNAddr &addr) {
+    Dest = addr;
+    SetWord(kMsgOffDestNet, Header.DestNet, addr.Net);
+    SetWord(kMsgOffDestNode, Header.DestNode, addr.Node);
+    AddAddressKludges(addr, true);
+}
+
+void tMsgBase_Fido::SetOrigAddr(const TFTNAddr &addr) {
+    Orig = addr;
+    SetWord(kMsgOffOrigNet, Header.OrigNet, addr.Net);
+    SetWord(kMsgOffOrigNode, Header.OrigNode, addr.Node);
+    AddAddressKludges(addr, false);
+}
+
+void tMsgBase_Fido::AddAddressKludges(const TFTNAddr &addr, bool isDest) {
+    if (MailType != mtNetMail || InUse != tInUse::New) return;
+    auto startLine = [&] {
+        const std::size_t used = static_cast<std::size_t>(TextPos) - kMsgHeaderSize;
+        if (used > 0 && NewText[used - 1] != kCR) AppendChar(kCR);
+    };
+    if (addr.Point != 0) {
+        startLine();
+        AppendLine(std::string(1, kKludgeMark) + (isDest ? "TOPT " : "FMPT ") + std::to_string(addr.Point));
+    }
+    const TFTNAddr &other = isDest ? Orig : Dest;
+    if (other.Zone != 0) {
+        startLine();
+        AppendLine(std::string(1, kKludgeMark) + "INTL " + AddrToStr3D(Dest) + " " + AddrToStr3D(Orig));
+    }
+}
+
+// ---- Writing ----
+
+bool tMsgBase_Fido::StartNewMessage() {
+    ErrorCode = 0;
+    if (Pending) DiscardNew();
+    else CloseMessage();
+    InUse = tInUse::None;
+    Header = tMsgHeader{};
+    NewText.clear();
+    TextPos = kMsgHeaderSize;
+    TextEnd = kMsgHeaderSize;
+    EndText = false;
+    Dest = TFTNAddr{};
+    Orig = TFTNAddr{};
+    DateSet = false;
+    MsgDate.clear();
+    MsgTime.clear();
+    SubjectWordIndex = 0;
+
+    // The scratch name is taken by an exclusive creation, so a file another program made under
+    // the same name a moment ago is never truncated.
+    bool anyFree = false;
+    for (int n = 1; n <= 999; ++n) {
+        const std::string name = Path + std::to_string(n);
+        tFileInfo info;
+        if (Platform().Stat(name, info) == 0) continue;
+        anyFree = true;
+        ShareAssign(name, Temp);
+        Temp.Mode = CreateNewMode();
+        const int rc = Temp.File.Open(name, Temp.Mode);
+        if (rc == kDosFileExists) continue;
+        if (rc != 0) {
+            ErrorCode = kFidoErrCreateTemp;
+            return true;
+        }
+        Pending = true;
+        InUse = tInUse::New;
+        return true;
+    }
+    ErrorCode = anyFree ? kFidoErrCreateTemp : kFidoErrNoTempName;
+    return true;
+}
+
+void tMsgBase_Fido::AppendChar(char c) {
+    if (InUse != tInUse::New) return;
+    const std::size_t i = static_cast<std::size_t>(TextPos) - kMsgHeaderSize;
+    if (i < NewText.size()) NewText[i] = c;
+    else NewText.append(i - NewText.size(), '\0') += c;
+    ++TextPos;
+    TextEnd = std::max<int64_t>(TextEnd, TextPos);
+}
+
+void tMsgBase_Fido::AppendKludge(const std::string &s) {
+    const std::string line = (!s.empty() && s[0] == kKludgeMark) ? s : std::string(1, kKludgeMark) + s;
+    // The address setters write these three from the addresses themselves.
+    const std::string key = UpperStr(line.substr(1, 4)) + (line.size() > 5 ? line.substr(5, 1) : "");
+    if (key == "TOPT " || key == "INTL " || key == "FMPT ") return;
+    AppendLine(line);
+}
+
+int32_t tMsgBase_Fido::WriteMessage() {
+    if (!Pending) return ErrorCode != 0 ? ErrorCode : kFidoErrCreateTemp;
+    AppendChar('\0');
+    if (!DateSet) SetDate(PackedToDateTimeStr(PackedNow()));
+    Header.DateArrived = PackedNow();
+    DateTimeRec written;
+    const int32_t yy = StrToLong(MsgDate.substr(6, 2));
+    written.Year = yy < 80 ? 2000 + yy : 1900 + yy;
+    written.Month = StrToLong(MsgDate.substr(0, 2));
+    written.Day = StrToLong(MsgDate.substr(3, 2));
+    written.Hour = StrToLong(MsgTime.substr(0, 2));
+    written.Min = StrToLong(MsgTime.substr(3, 2));
+    written.Sec = StrToLong(MsgTime.substr(6, 2));
+    Header.DateWritten = PackDateTime(written);
+
+    const tMsgHeaderBytes head = EncodeMsgHeader(Header);
+    std::string bytes(reinterpret_cast<const char *>(head.data()), head.size());
+    bytes += NewText;
+    if (!ShareBlockWrite(Temp, bytes.data(), static_cast<int32_t>(bytes.size()))) return LastShareError;
+    // On disk before it gets its name: a tosser must never see a message without its text.
+    int rc = Temp.File.Flush();
+    if (rc == 0) rc = Temp.File.Close();
+    if (rc != 0) return rc;
+
+    int32_t n = GetHighMsgNum() + 1;
+    for (int attempt = 0; attempt < kNumberAttempts; ++attempt) {
+        if (n > kFidoMaxMsgNum) return kFidoErrNoNumber;
+        rc = Platform().RenameNoReplace(Temp.Name, Path + std::to_string(n) + ".msg");
+        if (rc != kDosFileExists) break;
+        // Another program took the number meanwhile: look again and go past it.
+        RebuildPresence();
+        n = std::max(n + 1, GetHighMsgNum() + 1);
+    }
+    if (rc != 0) return rc;
+    Platform().SyncDir(Path);
+    Pending = false;
+    Present.insert(n);
+    OddNames.erase(n);
+    Current = n;
+    return 0;
+}
+
+}  // namespace korvalin
