@@ -70,9 +70,9 @@ int32_t tMsgBase_Squish::WriteBaseHeader() {
     return ShareSeekWrite(Work.Sqd, 0, raw, static_cast<int32_t>(kSqdBaseHeaderSize)) ? 0 : LastShareError;
 }
 
-int32_t tMsgBase_Squish::StoreChanges(int32_t indexFrom) {
+int32_t tMsgBase_Squish::StoreChanges() {
     int32_t rc = WriteBaseHeader();
-    if (rc == 0) rc = SqiWriteFrom(indexFrom, Index.get());
+    if (rc == 0) rc = SqiFlush(Index.get());
     return rc;
 }
 
@@ -133,7 +133,7 @@ bool tMsgBase_Squish::LockBase() {
 
 bool tMsgBase_Squish::UnlockBase() {
     if (!Work.Locked) return false;
-    const int32_t stored = StoreChanges(1);
+    const int32_t stored = StoreChanges();
     const int unlocked = UnlockFileRange(Work.Sqd.File, 0, 1);
     Work.Locked = false;
     Work.FreeLoaded = false;

@@ -177,7 +177,8 @@ private:
 
     int32_t ReadBaseHeader();
     int32_t WriteBaseHeader();
-    int32_t StoreChanges(int32_t indexFrom);
+    // Writes the base header and what the index file lacks of the table.
+    int32_t StoreChanges();
     int64_t DataFileSize();
     uint32_t FrameSize() const { return Work.Base.FrameSize; }
     int32_t ReadFrame(uint32_t offset, tSqdFrameHeader &frame);

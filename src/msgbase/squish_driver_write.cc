@@ -280,7 +280,7 @@ int32_t tMsgBase_Squish::WriteLocked() {
     Work.Base.HighMsg = Work.Base.NumMsg;
     const uint32_t hash = SquishHash(SqdFieldText(Work.Msg.To, kSqdNameMax), Work.Msg.Attr & kMsgReceived);
     if (!SqiAppend(hash, uid, static_cast<int32_t>(offset), Index.get())) return kSquishErrIndexAppend;
-    rc = StoreChanges(Index->Count);
+    rc = StoreChanges();
     if (rc != 0) return rc;
 
     // Trimming to the base's limit keeps the first skip-count messages. Its failures do not
@@ -391,7 +391,7 @@ int32_t tMsgBase_Squish::DeleteAt(int32_t position) {
         }
         --Work.Position;
     }
-    return StoreChanges(position);
+    return StoreChanges();
 }
 
 // ---- Rewriting a header ----
@@ -428,7 +428,7 @@ int32_t tMsgBase_Squish::RewriteLocked() {
     const uint32_t hash = SquishHash(SqdFieldText(Work.Msg.To, kSqdNameMax), Work.Msg.Attr & kMsgReceived);
     SqiSetEntry(hash, Work.CurId, static_cast<int32_t>(Work.CurFrame), pos, Index.get());
     Work.Position = pos;
-    return SqiWriteFrom(pos, Index.get());
+    return SqiFlush(Index.get());
 }
 
 }  // namespace korvalin

@@ -15,6 +15,11 @@ void DropTable(tSqiCache *cache) {
     cache->HasTable = false;
     cache->Capacity = 0;
     cache->Count = 0;
+    cache->DirtyFrom = 0;
+}
+
+void MarkDirty(int32_t position, tSqiCache *cache) {
+    if (cache->DirtyFrom == 0 || position < cache->DirtyFrom) cache->DirtyFrom = position;
 }
 
 bool Within(int32_t position, const tSqiCache *cache) {
@@ -67,6 +72,7 @@ int32_t SqiLoad(int32_t numMsgs, tSqiCache *cache) {
     int rc = cache->File.File.Size(size);
     if (rc != 0) return rc;
     const int64_t inFile = size / static_cast<int64_t>(kSqiEntrySize);
+    cache->FileEntries = inFile;
     const int32_t count = static_cast<int32_t>(std::clamp<int64_t>(inFile, 0, std::max(numMsgs, 0)));
 
     int32_t capacity = count + kSqiSpare;
@@ -109,6 +115,8 @@ int32_t SqiLoad(int32_t numMsgs, tSqiCache *cache) {
     cache->Capacity = capacity;
     cache->Count = count;
     cache->HasTable = true;
+    // Entries the header does not count, or a torn last one, are cut at the next write.
+    if (inFile != count || size % static_cast<int64_t>(kSqiEntrySize) != 0) MarkDirty(count + 1, cache);
     return 0;
 }
 
@@ -125,13 +133,23 @@ int32_t SqiWriteFrom(int32_t from, tSqiCache *cache) {
     if (cache->File.File.Seek(start) != 0) return kSqiErrSeek;
     if (!ShareBlockWrite(cache->File, raw.data(), n)) return LastShareError;
     // The entries are written before the file is cut, so a reader without the lock never meets a
-    // shortened index that still has to be filled.
-    if (cache->File.File.Truncate(static_cast<int64_t>(cache->Count) * static_cast<int64_t>(kSqiEntrySize)) != 0)
+    // shortened index that still has to be filled. A file no longer than the table needs no cut.
+    const int64_t wanted = static_cast<int64_t>(cache->Count) * static_cast<int64_t>(kSqiEntrySize);
+    int64_t size = 0;
+    if (cache->File.File.Size(size) != 0 || (size > wanted && cache->File.File.Truncate(wanted) != 0))
         return kSqiErrSeek;
+    cache->FileEntries = cache->Count;
+    if (cache->DirtyFrom >= from) cache->DirtyFrom = 0;
     return 0;
 }
 
 int32_t SqiWrite(tSqiCache *cache) { return SqiWriteFrom(1, cache); }
+
+int32_t SqiFlush(tSqiCache *cache) {
+    if (!cache || !cache->HasTable) return kSqiErrNoTable;
+    if (cache->DirtyFrom == 0) return 0;
+    return SqiWriteFrom(cache->DirtyFrom, cache);
+}
 
 bool SqiLoaded(const tSqiCache *cache) { return cache && cache->HasTable; }
 
@@ -188,18 +206,21 @@ bool SqiAppend(uint32_t hash, uint32_t id, int32_t offset, tSqiCache *cache) {
     if (!SqiHasRoom(cache)) return false;
     cache->Entries.push_back(tSqiEntry{offset, id, hash});
     ++cache->Count;
+    MarkDirty(cache->Count, cache);
     return true;
 }
 
 void SqiSetEntry(uint32_t hash, uint32_t id, int32_t offset, int32_t position, tSqiCache *cache) {
     if (!Within(position, cache)) return;
     cache->Entries[static_cast<size_t>(position - 1)] = tSqiEntry{offset, id, hash};
+    MarkDirty(position, cache);
 }
 
 void SqiRemove(int32_t position, tSqiCache *cache) {
     if (!Within(position, cache)) return;
     cache->Entries.erase(cache->Entries.begin() + (position - 1));
     --cache->Count;
+    MarkDirty(position, cache);
 }
 
 }  // namespace korvalin

@@ -35,6 +35,10 @@ struct tSqiCache {
     bool HasTable = false;
     std::vector<tSqiEntry> Entries;
     int32_t Count = 0;
+    // The first position whose entry the file does not hold yet (0: the file equals the table),
+    // and the number of entries the file has.
+    int32_t DirtyFrom = 0;
+    int64_t FileEntries = 0;
 };
 
 // The hash of an addressee name kept in the index, with bit 31 standing for "received".
@@ -51,6 +55,9 @@ int32_t SqiLoad(int32_t numMsgs, tSqiCache *cache);
 // SqiWrite writes them all.
 int32_t SqiWriteFrom(int32_t from, tSqiCache *cache);
 int32_t SqiWrite(tSqiCache *cache);
+// Writes only what the file lacks of the table (the same file as SqiWrite gives); 0 when there
+// is nothing to write.
+int32_t SqiFlush(tSqiCache *cache);
 bool SqiLoaded(const tSqiCache *cache);
 bool SqiFindFirst(int32_t &position, int32_t id, const tSqiCache *cache);
 bool SqiFindAfter(int32_t &position, int32_t id, const tSqiCache *cache);
