@@ -28,11 +28,14 @@ void tDriverCommands::Hatch(const tHatchRequest &) { NotAvailable("HATCH"); }
 
 void tDriverCommands::TicCheckOff(tTicCheck check) {
     tMainConfig_Ticker &ticker = *Program.RunTimeInfo->Config->Ticker;
-    switch (check) {
-    case tTicCheck::Crc: ticker.CheckCRC = 0; break;
-    case tTicCheck::Date: ticker.CheckTimeStamp = 0; break;
-    case tTicCheck::Size: ticker.CheckSize = 0; break;
-    }
+    uint8_t *field = check == tTicCheck::Crc ? &ticker.CheckCRC
+                     : check == tTicCheck::Date ? &ticker.CheckTimeStamp
+                                                : &ticker.CheckSize;
+    auto &saved = Program.SwitchedOffChecks;
+    bool known = false;
+    for (const auto &entry : saved) known = known || entry.first == field;
+    if (!known) saved.emplace_back(field, *field);
+    *field = 0;
 }
 
 void tDriverCommands::Tic() { NotAvailable("TIC"); }

@@ -161,6 +161,8 @@ void tProgram::PreDone() {
     procs.Enter("Pre-Done");
     procs.ForceLog();
     // WriteOtherProgsConfigs: the writers of other programs' configuration files are not built yet.
+    for (auto &[check, value] : SwitchedOffChecks) *check = value;
+    SwitchedOffChecks.clear();
     RunTimeInfo->Config->ExportData_File();
     // Queued uplink requests (file areas, then mail areas) become mail scripts: not built yet.
     PostMails(*RunTimeInfo, RunData);

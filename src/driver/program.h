@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/area_list.h"
@@ -65,6 +66,10 @@ public:
     tRouteFilesStatus RouteStatus;
     std::string EndText;
     bool ExitHandlerStarted = false;
+    // [Ticker] checks a TIC switch turned off for this run, with the values read from the file;
+    // they are put back before the configuration is written, so a one-run switch never reaches
+    // the rewritten korvalin.cfg.
+    std::vector<std::pair<uint8_t *, uint8_t>> SwitchedOffChecks;
 };
 
 // Answers the fault signals of the run (access violation 216, division by zero 200) with the end

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "config/configuration.h"
 #include "config/run_time_info.h"
 #include "driver/command_workers.h"
+#include "driver/driver_commands.h"
 #include "driver/process_params.h"
 #include "foundation/console.h"
 #include "foundation/fatal_end.h"
@@ -178,6 +180,33 @@ TEST_F(Program, ExitHandlerRunsOnce) {
     const std::string log = Dir.Read("korvalin.log");
     EXPECT_EQ(program.ProgramExitProc(tEndCause{}), 0);
     EXPECT_EQ(Dir.Read("korvalin.log"), log);
+}
+
+TEST_F(Program, DriverCommandsReachTheConfigurationAndReportMissingWorkers) {
+    Dir.Write("config/mailrout.cfg", "NETAREA NETMAIL " + Dir.Path("netmail") + "\nGROUP FIDO\nENDGROUP\n"
+                                     "GROUP LOCAL\nENDGROUP\n");
+    Dir.Write("korvalin.cfg", Dir.Read("korvalin.cfg") + "\n[Ticker]\nCheckCRC yes\nCheckSize yes\n"
+                                                        "CheckTimeStamp yes\n");
+    tProgram program({});
+    program.InitProgram();
+    tDriverCommands commands(program);
+    const tMainConfig_Ticker &ticker = *program.RunTimeInfo->Config->Ticker;
+    ASSERT_NE(ticker.CheckCRC, 0);
+    commands.TicCheckOff(tTicCheck::Crc);
+    commands.TicCheckOff(tTicCheck::Date);
+    EXPECT_EQ(ticker.CheckCRC, 0);
+    EXPECT_EQ(ticker.CheckTimeStamp, 0);
+    EXPECT_NE(ticker.CheckSize, 0);
+
+    uint32_t group = 0;
+    EXPECT_TRUE(commands.FindGroup(tAreaKind::Mail, "local", group));
+    EXPECT_EQ(group, 2u);
+    EXPECT_FALSE(commands.FindGroup(tAreaKind::File, "LOCAL", group));
+
+    Console.Clear();
+    commands.Kill(tAreaKind::File, "AREA");
+    EXPECT_EQ(Console.Lines(), std::vector<std::string>{"noch nicht implementiert: KILLFA"});
+    EXPECT_EQ(program.ProgramExitProc(tEndCause{}), 0);
 }
 
 TEST(ProgramFault, AccessViolationEndsWith216AndTheReport) {

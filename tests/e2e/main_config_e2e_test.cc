@@ -58,6 +58,15 @@ TEST(MainConfigE2E, WritingTheSameConfigurationTwiceGivesTheSameBytes) {
     EXPECT_EQ(system.Read("work/korvalin.cfg"), second);
 }
 
+TEST(MainConfigE2E, TicSwitchesLastForTheRunAndDoNotReachTheRewrittenFile) {
+    tSystem system("basic");
+    system.Write("korvalin.cfg", system.Read("korvalin.cfg") + "\n[Ticker]\nCheckCRC yes\nCheckSize yes\n");
+    ASSERT_EQ(system.Run({"TIC", "-!CRC", "/*size"}).ExitCode, 0);
+    const std::string written = system.Read("work/korvalin.cfg");
+    EXPECT_NE(written.find("CheckCRC Yes"), std::string::npos);
+    EXPECT_NE(written.find("CheckSize Yes"), std::string::npos);
+}
+
 TEST(MainConfigE2E, ConfiguredDirectoriesAreCreated) {
     tSystem system("basic");
     ASSERT_FALSE(system.Exists("data"));
