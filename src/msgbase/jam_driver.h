@@ -36,8 +36,10 @@ enum : int32_t {
     kJamErrNoMemory = 500,  // CreateBase: no room for the header-info block
 };
 
-// Most bytes of subfields one message holds.
+// Most bytes of subfields one message holds; longest names (from, to) and subject.
 inline constexpr std::size_t kJamMaxSubfieldBytes = 10000;
+inline constexpr std::size_t kJamNameMax = 65;
+inline constexpr std::size_t kJamSubjectMax = 100;
 
 class tMsgBase_Jam : public tMsgBase_Abs {
 public:
@@ -165,6 +167,7 @@ private:
     int LoadHeader(uint32_t offset, tJamHeader &header, std::vector<tJamSubfield> *subfields);
     void TakeSubfields(const std::vector<tJamSubfield> &subfields);
     void AddKludgeLine(const std::string &prefix, const std::string &data);
+    static std::string TakeLast(std::vector<std::string> &names);
     bool RefillWindow(int64_t fileOffset);
     char TextByte(int64_t pos);
 

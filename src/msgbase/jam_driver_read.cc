@@ -12,8 +12,6 @@ namespace korvalin {
 namespace {
 
 constexpr std::size_t kAddressTextMax = 128;
-constexpr std::size_t kNameMax = 65;
-constexpr std::size_t kSubjectMax = 100;
 constexpr std::size_t kKludgeDataMax = 240;
 constexpr std::size_t kKludgeTextMax = 2001;
 constexpr std::size_t kWindowSize = 131073;
@@ -116,9 +114,9 @@ void tMsgBase_Jam::TakeSubfields(const std::vector<tJamSubfield> &subfields) {
         switch (sf.Id) {
             case kJamSfOAddress: Orig = SubfieldAddr(sf.Data); break;
             case kJamSfDestAddress: Dest = SubfieldAddr(sf.Data); break;
-            case kJamSfSenderName: FromName = SubfieldText(sf.Data, kNameMax); break;
-            case kJamSfRecvrName: ToName = SubfieldText(sf.Data, kNameMax); break;
-            case kJamSfSubject: Subject = SubfieldText(sf.Data, kSubjectMax); break;
+            case kJamSfSenderName: FromName = SubfieldText(sf.Data, kJamNameMax); break;
+            case kJamSfRecvrName: ToName = SubfieldText(sf.Data, kJamNameMax); break;
+            case kJamSfSubject: Subject = SubfieldText(sf.Data, kJamSubjectMax); break;
             case kJamSfMsgId: AddKludgeLine("\x01" "MSGID: ", sf.Data); break;
             case kJamSfReplyId: AddKludgeLine("\x01" "REPLY: ", sf.Data); break;
             case kJamSfPid: AddKludgeLine("\x01" "PID: ", sf.Data); break;
@@ -164,19 +162,15 @@ int32_t tMsgBase_Jam::GetNextSiblingReply() { return static_cast<int32_t>(Header
 int32_t tMsgBase_Jam::GetCost() { return static_cast<int32_t>(Header.Cost); }
 
 // The names come last subfield first.
-std::string tMsgBase_Jam::GetNextAttachedFile() {
-    if (Attached.empty()) return {};
-    std::string name = Attached.back();
-    Attached.pop_back();
+std::string tMsgBase_Jam::TakeLast(std::vector<std::string> &names) {
+    if (names.empty()) return {};
+    std::string name = std::move(names.back());
+    names.pop_back();
     return name;
 }
 
-std::string tMsgBase_Jam::GetNextRequestedFile() {
-    if (Requested.empty()) return {};
-    std::string name = Requested.back();
-    Requested.pop_back();
-    return name;
-}
+std::string tMsgBase_Jam::GetNextAttachedFile() { return TakeLast(Attached); }
+std::string tMsgBase_Jam::GetNextRequestedFile() { return TakeLast(Requested); }
 
 // ---- Attributes ----
 

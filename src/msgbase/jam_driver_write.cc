@@ -13,13 +13,11 @@ namespace korvalin {
 
 namespace {
 
-constexpr std::size_t kNameMax = 65;
-constexpr std::size_t kSubjectMax = 100;
 constexpr std::size_t kPidMax = 40;
 constexpr std::size_t kMsgIdMax = 100;
 // Room the subfields of a header need at most (to-name, from-name, subject and two address texts
 // of up to 23 characters): kludges never take it, so a message with many kludges keeps its names.
-constexpr std::size_t kHeaderSubfieldRoom = 5 * kJamSubfieldHeadSize + 2 * kNameMax + kSubjectMax + 2 * 23;
+constexpr std::size_t kHeaderSubfieldRoom = 5 * kJamSubfieldHeadSize + 2 * kJamNameMax + kJamSubjectMax + 2 * 23;
 constexpr int64_t kMaxFileOffset = std::numeric_limits<uint32_t>::max();
 
 std::size_t SubfieldsBytes(const std::vector<tJamSubfield> &list) {
@@ -113,9 +111,9 @@ void tMsgBase_Jam::AddRequestedFile(const std::string &name) {
     AddSubfield(NewSubfields, kJamSfEnclosedFreq, data, kHeaderSubfieldRoom);
 }
 
-void tMsgBase_Jam::SetFromName(const std::string &s) { FromName = CutStr(s, kNameMax); }
-void tMsgBase_Jam::SetToName(const std::string &s) { ToName = CutStr(s, kNameMax); }
-void tMsgBase_Jam::SetSubject(const std::string &s) { Subject = CutStr(s, kSubjectMax); }
+void tMsgBase_Jam::SetFromName(const std::string &s) { FromName = CutStr(s, kJamNameMax); }
+void tMsgBase_Jam::SetToName(const std::string &s) { ToName = CutStr(s, kJamNameMax); }
+void tMsgBase_Jam::SetSubject(const std::string &s) { Subject = CutStr(s, kJamSubjectMax); }
 void tMsgBase_Jam::SetOrigAddr(const TFTNAddr &addr) { Orig = addr; }
 void tMsgBase_Jam::SetDestAddr(const TFTNAddr &addr) { Dest = addr; }
 
