@@ -2,31 +2,18 @@
 // message-base interface (each flushed and renamed into place), then listed and read back with
 // their headers, kludges and text. Prints messages per second each way and peak memory.
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "bench_support.h"
 #include "msgbase/msg_base_factory.h"
 
 using namespace korvalin;
-
-namespace {
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-long PeakKb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-}  // namespace
+using bench::PeakKb;
+using bench::Seconds;
 
 int main(int argc, char **argv) {
     const int kMessages = argc > 1 ? std::atoi(argv[1]) : 10000;
