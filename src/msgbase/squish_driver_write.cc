@@ -168,12 +168,14 @@ int32_t tMsgBase_Squish::TakeFreeFrame(uint32_t needed, uint32_t &offset, uint32
         return kSquishErrFreeFrame;
     // Both neighbours must point back at the frame before either link is changed.
     if (frame.Prev != 0) {
-        if (ReadFrame(frame.Prev, prev) != 0 || prev.Next != at) return kSquishErrFreeFrame;
+        if (ReadFrame(frame.Prev, prev) != 0 || prev.Next != at || prev.Type != kSqdFrameFree)
+            return kSquishErrFreeFrame;
     } else if (Work.Base.FreeFrame != at) {
         return kSquishErrFreeFrame;
     }
     if (frame.Next != 0) {
-        if (ReadFrame(frame.Next, next) != 0 || next.Prev != at) return kSquishErrFreeFrame;
+        if (ReadFrame(frame.Next, next) != 0 || next.Prev != at || next.Type != kSqdFrameFree)
+            return kSquishErrFreeFrame;
     } else if (Work.Base.LastFreeFrame != at) {
         return kSquishErrFreeFrame;
     }
@@ -230,7 +232,7 @@ int32_t tMsgBase_Squish::WriteLocked() {
     if (Work.Base.LastFrame != 0) {
         const int32_t rc = ReadFrame(Work.Base.LastFrame, last);
         if (rc != 0) return rc;
-        if (last.Next != 0) return kSquishErrFrame;
+        if (last.Next != 0 || last.Type == kSqdFrameFree) return kSquishErrFrame;
     }
 
     uint32_t offset = 0;
@@ -327,19 +329,24 @@ int32_t tMsgBase_Squish::DeleteAt(int32_t position) {
     if (rc != 0) return rc;
     if (frame.Type != kSqdFrameMessage) return kSquishErrNotMessage;
 
-    // Every frame whose links change must point where the chains say, before any is written.
+    // Every frame whose links change must point where the chains say, and belong to the chain
+    // it is linked in, before any of them is written.
     if (frame.Prev != 0) {
-        if (ReadFrame(frame.Prev, prev) != 0 || prev.Next != offset) return kSquishErrFrame;
+        if (ReadFrame(frame.Prev, prev) != 0 || prev.Next != offset || prev.Type == kSqdFrameFree)
+            return kSquishErrFrame;
     } else if (Work.Base.BeginFrame != offset) {
         return kSquishErrFrame;
     }
     if (frame.Next != 0) {
-        if (ReadFrame(frame.Next, next) != 0 || next.Prev != offset) return kSquishErrFrame;
+        if (ReadFrame(frame.Next, next) != 0 || next.Prev != offset || next.Type == kSqdFrameFree)
+            return kSquishErrFrame;
     } else if (Work.Base.LastFrame != offset) {
         return kSquishErrFrame;
     }
     const bool haveFree = Work.Base.FreeFrame != 0 && Work.Base.LastFreeFrame != 0;
-    if (haveFree && (ReadFrame(Work.Base.LastFreeFrame, lastFree) != 0 || lastFree.Next != 0)) return kSquishErrFrame;
+    if (haveFree && (ReadFrame(Work.Base.LastFreeFrame, lastFree) != 0 || lastFree.Next != 0 ||
+                     lastFree.Type != kSqdFrameFree))
+        return kSquishErrFrame;
 
     frame.Type = kSqdFrameUpdating;
     if ((rc = WriteFrame(offset, frame)) != 0) return rc;

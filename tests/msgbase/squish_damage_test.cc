@@ -122,6 +122,10 @@ TEST_F(SquishDamage, BrokenChainsAreNotWrittenInto) {
          [](tMsgBase_Squish &b) { return b.DeleteMessage(1); }, kSquishErrFrame},
         {"frame to delete is free", [](SquishDamage &t) { t.PatchWord(".sqd", t.Frame[1] + 24, kSqdFrameFree); },
          [](tMsgBase_Squish &b) { return b.DeleteMessage(2); }, kSquishErrNotMessage},
+        {"free chain ends in a message frame", [](SquishDamage &t) {
+             t.PatchLong(".sqd", 112, t.Frame[2]);
+             t.PatchLong(".sqd", 116, t.Frame[2]);
+         }, [](tMsgBase_Squish &b) { return b.DeleteMessage(1); }, kSquishErrFrame},
         {"negative index offset", [](SquishDamage &t) { t.PatchLong(".sqi", 12, 0xFFFFFFF0u); },
          [](tMsgBase_Squish &b) { return b.DeleteMessage(2); }, kSquishErrNegOffset},
     };

@@ -108,6 +108,25 @@ TEST_F(SquishIndex, WriteShortensTheFileToTheEntriesLeft) {
     EXPECT_EQ(Dir.Read("base.sqi"), IndexBytes(expected));
 }
 
+TEST_F(SquishIndex, FlushWritesOnlyWhatTheFileLacks) {
+    Use(Entries({1, 2, 3, 4, 5}), 3);  // the header counts three: the last two go at the flush
+    ASSERT_EQ(LoadResult, 0);
+    ASSERT_EQ(SqiFlush(Cache.get()), 0);
+    EXPECT_EQ(Dir.Read("base.sqi"), IndexBytes(Entries({1, 2, 3})));
+    EXPECT_EQ(SqiFlush(Cache.get()), 0);
+    ASSERT_TRUE(SqiAppend(9, 7, 1000, Cache.get()));
+    SqiSetEntry(8, 2, 556, 2, Cache.get());
+    ASSERT_EQ(SqiFlush(Cache.get()), 0);
+    std::vector<tSqiEntry> expected = Entries({1, 2, 3});
+    expected[1] = tSqiEntry{556, 2, 8};
+    expected.push_back(tSqiEntry{1000, 7, 9});
+    EXPECT_EQ(Dir.Read("base.sqi"), IndexBytes(expected));
+    SqiRemove(1, Cache.get());
+    ASSERT_EQ(SqiFlush(Cache.get()), 0);
+    expected.erase(expected.begin());
+    EXPECT_EQ(Dir.Read("base.sqi"), IndexBytes(expected));
+}
+
 TEST_F(SquishIndex, AppendsBeyondTheSpareRoomOfOneLoad) {
     Use({}, 0);
     ASSERT_EQ(LoadResult, 0);
