@@ -35,16 +35,15 @@ const char *RouteFileName(bool mail) { return mail ? "mailrout.cfg" : "filerout.
 bool MayCopyRouteFile(const tRouteFilesStatus &status, const std::string &name, std::string &reason) {
     bool mail = name == "mailrout.cfg";
     bool written = mail ? status.MailWritten : status.FileWritten;
-    if (!written) {
-        reason = status.Reason.empty() ? name + " wurde in diesem Lauf nicht vollstaendig geschrieben" : status.Reason;
-        return false;
-    }
-    if (!status.LinksRead) {
-        reason = status.Reason;
-        return false;
-    }
     reason.clear();
-    return true;
+    if (written && status.LinksRead) return true;
+    reason = name + " wird nicht ins Config-Verzeichnis kopiert: ";
+    if (!status.Reason.empty()) {
+        reason += status.Reason;
+    } else {
+        reason += "die Datei wurde in diesem Lauf nicht vollstaendig geschrieben.";
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------
