@@ -1,7 +1,7 @@
 // A JAM base shared with a real reader and writer: JamNNTPd serves the base we wrote over NNTP
 // on a loopback port, and what a newsreader sees must be what we stored (names, subject, text,
-// counts, a deleted message gone). Then JamNNTPd posts an article into the same base, under the
-// same lock, and our driver must read it back.
+// counts, a deleted message gone). JamNNTPd must not get to write while we hold the JAM lock;
+// once we let go it posts an article into the same base, and our driver must read it back.
 //
 // Only the i386 build of jamnntpd reads JAM indexes right, so it runs under qemu-user. The test
 // looks for the binary in $KORVALIN_JAMNNTPD_I386, else /opt/jamnntpd-i386/usr/sbin/jamnntpd
@@ -113,7 +113,7 @@ public:
             addr.sin_port = htons(static_cast<uint16_t>(port));
             addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
             if (connect(Socket, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0) {
-                timeval timeout{10, 0};
+                timeval timeout{30, 0};
                 setsockopt(Socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
                 return true;
             }
@@ -246,6 +246,22 @@ TEST(JamInterop, JamNntpdReadsWhatWeWroteAndWeReadWhatItPosted) {
     EXPECT_TRUE(Contains(article, "Subject: First subject"));
     EXPECT_TRUE(Contains(article, "Hello from the first message."));
     EXPECT_TRUE(Contains(article, "Second line."));
+
+    // While we hold the JAM lock, jamnntpd cannot write.
+    {
+        tMsgBase_Jam holder;
+        holder.SetPath(basePath);
+        ASSERT_EQ(holder.OpenBase(), 0);
+        ASSERT_TRUE(holder.LockBase());
+        ASSERT_EQ(nntp.Command("POST").substr(0, 3), "340");
+        // It tries for about ten seconds, then gives up.
+        const std::string refused = nntp.Command(
+            "From: Reader Person <reader@example.invalid>\r\nNewsgroups: KORV.TEST\r\nSubject: Refused\r\n\r\n"
+            "Never stored.\r\n.");
+        EXPECT_NE(refused.substr(0, 3), "240") << refused;
+        EXPECT_EQ(holder.GetHighMsgNum(), 3);
+        ASSERT_TRUE(holder.UnlockBase());
+    }
 
     // jamnntpd writes into the base; our driver reads it back.
     ASSERT_EQ(nntp.Command("POST").substr(0, 3), "340");
