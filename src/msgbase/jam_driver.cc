@@ -156,6 +156,7 @@ int32_t tMsgBase_Jam::CreateBase(uint16_t, uint16_t) {
         }
     }
     LastError = rc;
+    if (rc != 0) LastShareError = rc;
     return rc;
 }
 
@@ -170,6 +171,8 @@ int32_t tMsgBase_Jam::OpenBase() {
     WindowLength = 0;
     Current = BaseNum() - 1;
     LastError = rc;
+    // The code a caller reports when the base cannot be opened.
+    if (rc != 0) LastShareError = rc;
     return rc;
 }
 

@@ -232,6 +232,7 @@ TEST_F(JamBaseTest, ShortHeaderFileIsNoBase) {
     base.SetPath(BasePath());
     EXPECT_TRUE(base.BaseExists());
     EXPECT_EQ(base.OpenBase(), kJamErrDamaged);
+    EXPECT_EQ(LastShareError, kJamErrDamaged);  // what the caller logs
     // Creating over it leaves another program's file alone.
     EXPECT_EQ(base.CreateBase(0, 0), 0);
     EXPECT_EQ(Bytes(".jhr").size(), 500u);
