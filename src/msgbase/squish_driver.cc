@@ -15,8 +15,6 @@ namespace korvalin {
 namespace {
 
 constexpr unsigned char kCR = 0x0D;
-constexpr unsigned char kLF = 0x0A;
-constexpr unsigned char kSoftCR = 0x8D;
 constexpr char kKludgeMark = 0x01;
 
 // Header lengths from 357 on belong to no Squish base we can read.
@@ -324,66 +322,26 @@ char tMsgBase_Squish::GetChar() {
 
 bool tMsgBase_Squish::EndOfText() { return Work.TextEnd; }
 
-int32_t tMsgBase_Squish::GetTextPos() { return -1; }
-void tMsgBase_Squish::SetTextPos(int32_t) {}
+// Positions of the text reader exist only for the line reader inside GetLine; outside it this
+// driver has none to give.
+int32_t tMsgBase_Squish::GetTextPos() { return Work.InLineReader ? static_cast<int32_t>(Work.ViewPos) : -1; }
+
+void tMsgBase_Squish::SetTextPos(int32_t pos) {
+    if (Work.InLineReader && pos >= 0) Work.ViewPos = std::min(static_cast<std::size_t>(pos), Work.View.size());
+}
 
 std::string tMsgBase_Squish::GetLine(int32_t max) {
-    if (EndOfText()) return {};
-    const bool previousWrapped = LineWrapped;
-    LineWrapped = true;
-
-    std::string line;
-    bool crEnded = false;
-    bool blankDropped = false;
-    std::size_t breakLength = 0;
-    std::size_t breakPos = std::string::npos;
-    std::size_t notedPos = Work.ViewPos;
-    unsigned char c = static_cast<unsigned char>(GetChar());
-    if (previousWrapped && c == kCR && !EndOfText()) {
-        notedPos = Work.ViewPos;
-        c = static_cast<unsigned char>(GetChar());
-    }
-    while (!crEnded && static_cast<int32_t>(line.size()) < max && !EndOfText()) {
-        switch (c) {
-            case kCR:
-                crEnded = true;
-                LineWrapped = false;
-                break;
-            case 0x00:
-            case kLF:
-            case kSoftCR:
-                break;
-            case ' ':
-                if (line.empty() && previousWrapped && !blankDropped) {
-                    blankDropped = true;
-                } else {
-                    line += ' ';
-                    breakLength = line.size();
-                    breakPos = Work.ViewPos;
-                }
-                break;
-            default:
-                line += static_cast<char>(c);
-        }
-        if (crEnded) break;
-        notedPos = Work.ViewPos;
-        c = static_cast<unsigned char>(GetChar());
-    }
-    if (crEnded || EndOfText()) return line;
-
-    // The line is full. When the character that did not fit is the carriage return, the whole
-    // line fitted: it ends here, unwrapped, so a caller that joins wrapped pieces keeps the
-    // paragraph apart from the next one.
-    if (c == kCR && (breakPos == std::string::npos || breakLength == line.size())) {
+    Work.InLineReader = true;
+    std::string line = tMsgBase_Abs::GetLine(max);
+    Work.InLineReader = false;
+    // A line that filled up right before its carriage return has ended: the return is taken
+    // with it and the line does not count as wrapped, so a caller that joins wrapped pieces
+    // keeps the paragraph apart from the next one and no empty line appears between them.
+    if (LineWrapped && !Work.TextEnd && Work.ViewPos < Work.View.size() &&
+        static_cast<unsigned char>(Work.View[Work.ViewPos]) == kCR) {
+        ++Work.ViewPos;
         LineWrapped = false;
-        return line;
     }
-    if (breakPos == std::string::npos) {
-        Work.ViewPos = notedPos;
-        return line;
-    }
-    line.resize(breakLength);
-    Work.ViewPos = breakPos;
     return line;
 }
 

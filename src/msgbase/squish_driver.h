@@ -169,6 +169,7 @@ private:
         std::string View;
         std::size_t ViewPos = 0;
         bool TextEnd = false;
+        bool InLineReader = false;   // GetLine is running: text positions are given out
         int32_t Position = 0;        // in the index, 1 = first entry, 0 = none
         std::string NewDate;         // date text of the new message
         uint32_t CurFrame = 0;

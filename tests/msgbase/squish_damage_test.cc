@@ -17,10 +17,18 @@ public:
         auto base = Create();
         for (const char *to : {"a", "b", "c"}) ASSERT_EQ(Write(*base, to, {std::string("text ") + to}), 0);
         base->CloseBase();
-        const std::string sqi = Sqi();
-        for (int i = 0; i < 3; ++i) Frame[i] = LongAt(sqi, 12 * i);
+        GoodSqd = Sqd();
+        GoodSqi = Sqi();
+        for (int i = 0; i < 3; ++i) Frame[i] = LongAt(GoodSqi, 12 * i);
+    }
+    // Back to the undamaged base of three messages, then the damage of one case.
+    void Plant(const std::function<void(SquishDamage &)> &damage) {
+        Dir.Write("echo/test.sqd", GoodSqd);
+        Dir.Write("echo/test.sqi", GoodSqi);
+        damage(*this);
     }
     uint32_t Frame[3] = {};
+    std::string GoodSqd, GoodSqi;
 };
 
 TEST_F(SquishDamage, OpenRefusesBrokenHeadersAndIndexes) {
@@ -39,15 +47,14 @@ TEST_F(SquishDamage, OpenRefusesBrokenHeadersAndIndexes) {
         {"index missing", [](SquishDamage &t) { std::remove(t.Dir.Path("echo/test.sqi").c_str()); }, kSquishErrNoIndex},
         {"index out of order", [](SquishDamage &t) { t.PatchLong(".sqi", 16, 1); }, kSqiErrOrder},
     };
-    const std::string sqd = Sqd(), sqi = Sqi();
     for (const tCase &c : cases) {
         SCOPED_TRACE(c.Name);
-        Dir.Write("echo/test.sqd", sqd);
-        Dir.Write("echo/test.sqi", sqi);
-        c.Plant(*this);
+        Plant(c.Plant);
         auto base = NewBase();
         EXPECT_EQ(base->OpenBase(), c.Code);
-        if (c.Code == 0) EXPECT_EQ(Ids(*base), (std::vector<int32_t>{1, 2, 3}));
+        if (c.Code == 0) {
+            EXPECT_EQ(Ids(*base), (std::vector<int32_t>{1, 2, 3}));
+        }
     }
 }
 
@@ -69,12 +76,9 @@ TEST_F(SquishDamage, UnreadableFramesGiveFalseNotGarbage) {
              t.PatchLong(".sqd", t.Frame[1] + 12, 240);
          }, true},
     };
-    const std::string sqd = Sqd(), sqi = Sqi();
     for (const tCase &c : cases) {
         SCOPED_TRACE(c.Name);
-        Dir.Write("echo/test.sqd", sqd);
-        Dir.Write("echo/test.sqi", sqi);
-        c.Plant(*this);
+        Plant(c.Plant);
         auto base = Open();
         ASSERT_TRUE(base->SeekFirst(2, false));
         EXPECT_EQ(base->ReadHeader(), c.HeaderReads);
@@ -129,12 +133,9 @@ TEST_F(SquishDamage, BrokenChainsAreNotWrittenInto) {
         {"negative index offset", [](SquishDamage &t) { t.PatchLong(".sqi", 12, 0xFFFFFFF0u); },
          [](tMsgBase_Squish &b) { return b.DeleteMessage(2); }, kSquishErrNegOffset},
     };
-    const std::string sqd = Sqd(), sqi = Sqi();
     for (const tCase &c : cases) {
         SCOPED_TRACE(c.Name);
-        Dir.Write("echo/test.sqd", sqd);
-        Dir.Write("echo/test.sqi", sqi);
-        c.Plant(*this);
+        Plant(c.Plant);
         const std::string damagedSqd = Sqd(), damagedSqi = Sqi();
         auto base = Open();
         EXPECT_EQ(c.Change(*base), c.Code);
