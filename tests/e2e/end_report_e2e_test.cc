@@ -83,6 +83,20 @@ TEST(EndReportE2E, MissingMainConfigurationEndsWithCode100AndWritesNothing) {
     EXPECT_EQ(system.Files(), before);
 }
 
+TEST(EndReportE2E, UnreadableMainConfigurationEndsWithCode100AndWritesNothing) {
+    tSystem system("basic");
+    system.Remove("korvalin.cfg");
+    system.Write("korvalin.cfg/keep", "");  // a directory where the file should be
+    const auto before = system.Files();
+    const tRunResult run = system.Run({});
+    EXPECT_EQ(run.ExitCode, 100);
+    EXPECT_EQ(Tail(run.StdoutLines(), 2),
+              (std::vector<std::string>{"Information.: Die Datei \"" + system.Root +
+                                            "/korvalin.cfg\" konnte nicht geoeffnet werden (Fehler #5).",
+                                        "Exit-Code...: 100"}));
+    EXPECT_EQ(system.Files(), before);
+}
+
 TEST(EndReportE2E, LogThatCannotBeOpenedEndsWithCode100AndWritesNothing) {
     tSystem system("basic");
     system.Write("korvalin.cfg", "[Logging]\nFile logdir\n\n[Directories]\nConfig config\nWork work\n\n"
