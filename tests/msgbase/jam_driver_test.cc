@@ -283,5 +283,27 @@ TEST_F(JamBaseTest, ReplyLinksAndCostAreStoredByRewriteHeader) {
     EXPECT_EQ(reader->GetReplyTo(), 0);
 }
 
+
+TEST_F(JamBaseTest, DatesReadBackAsTheyWereSet) {
+    auto base = Open();
+    struct {
+        const char *Set;
+        const char *Read;
+    } const cases[] = {
+        {"05.Jan 2002  13:45:10", "05.Jan 2002  13:45:10"},
+        {"29.Feb 2024  23:59:59", "29.Feb 2024  23:59:59"},
+        {"31.Dec 2099  00:00:01", "31.Dec 2099  00:00:01"},  // no two-digit year on the way
+        {"no date at all", "01.Jan 2026  00:00:00"},          // the time of StartNewMessage stays
+    };
+    for (const auto &c : cases) {
+        base->StartNewMessage();
+        base->SetToName("All");
+        base->SetDate(c.Set);
+        ASSERT_EQ(base->WriteMessage(), 0);
+        ASSERT_TRUE(base->SeekFirst(base->GetHighMsgNum(), false) && base->ReadHeader());
+        EXPECT_EQ(base->GetDate(), c.Read) << c.Set;
+    }
+}
+
 }  // namespace
 }  // namespace korvalin
