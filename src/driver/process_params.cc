@@ -6,16 +6,11 @@
 #include "foundation/kvl_lang.h"
 #include "foundation/log.h"
 #include "foundation/procs.h"
+#include "foundation/strings.h"
 
 namespace korvalin {
 
 namespace {
-
-std::string Upper(std::string text) {
-    for (auto &c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
 
 const std::string EmptyWord;
 
@@ -25,7 +20,7 @@ bool IsCommandParam(const std::string &word) {
     static const char *const commands[] = {"ANNOUNCE", "AREASBBS", "FALIST", "HATCH",  "IMPORT",
                                            "MALIST",   "REMOVEDOUBLE", "SIFTFIX", "TIC", "GETALL"};
     if (word.empty()) return true;
-    const std::string upper = Upper(word);
+    const std::string upper = UpperStr(word);
     for (const char *c : commands)
         if (upper == c) return true;
     return false;
@@ -83,7 +78,7 @@ bool tCommandLine::HelpAsked(std::size_t &index, tHelpTopic topic) {
 }
 
 void tCommandLine::RunCommand(std::size_t &index) {
-    const std::string word = Upper(Param(index));
+    const std::string word = UpperStr(Param(index));
     if (word == "HATCH") {
         DoHatch(index);
     } else if (word == "TIC") {
@@ -150,7 +145,7 @@ void tCommandLine::DoTic(std::size_t &index) {
                               (param[1] == '!' || param[1] == '*');
         if (!isSwitch) break;
         ++index;
-        const std::string rest = Upper(param.substr(2));
+        const std::string rest = UpperStr(param.substr(2));
         if (rest == "CRC")
             Workers.TicCheckOff(tTicCheck::Crc);
         else if (rest == "DATE")
@@ -181,7 +176,7 @@ void tCommandLine::DoImportCommand(std::size_t &index) {
     }
     const bool helpInFilePlace = IsHelpParam(Param(index + 2));
     const std::string typeWord = Param(index + 1);
-    const std::string type = Upper(typeWord);
+    const std::string type = UpperStr(typeWord);
     if (IsCommandParam(type) && type != "AREASBBS" && !helpInFilePlace) {
         LogError(Lang.TooFewParameters("IMPORT"));
         return;
@@ -190,7 +185,7 @@ void tCommandLine::DoImportCommand(std::size_t &index) {
     tImportRequest request;
     request.File = Workers.FullPath(Param(index));
     while (index < Params.size() && !IsCommandParam(Param(index + 1))) {
-        const std::string word = Upper(Param(++index));
+        const std::string word = UpperStr(Param(++index));
         if (word == "CREATE") {
             request.Create = true;
         } else if (word == "EMPTY") {
@@ -225,7 +220,7 @@ void tCommandLine::DoImportCommand(std::size_t &index) {
 }
 
 void tCommandLine::DoBbs(std::size_t &index) {
-    const std::string action = Upper(Param(index + 1));
+    const std::string action = UpperStr(Param(index + 1));
     if (action == "IMPORT") {
         ++index;
         if (HelpAsked(index, tHelpTopic::BbsImport)) return;
