@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/dates.h"
+#include "msgbase/msg_base_factory.h"
 #include "squish_test_base.h"
 
 namespace korvalin {
@@ -420,6 +421,43 @@ TEST_F(SquishDriver, MessageCountOfAClosedBaseComesFromDisk) {
     missing->SetPath(Dir.Path("nothing/here"));
     EXPECT_EQ(missing->GetMsgCount(), 0);
     EXPECT_FALSE(missing->BaseExists());
+}
+
+TEST_F(SquishDriver, WiderFrameHeadersArePaddedAndSkipped) {
+    auto base = Create();
+    base->CloseBase();
+    PatchWord(".sqd", 130, 40);  // another program's base with 40-byte frame headers
+    ASSERT_EQ(base->OpenBase(), 0);
+    ASSERT_EQ(Write(*base, "Wide", {"padded"}), 0);
+    ASSERT_EQ(Write(*base, "Wide", {"again"}), 0);
+    const std::string sqd = Sqd();
+    EXPECT_EQ(sqd.substr(256 + 28, 12), std::string(12, '\0'));
+    EXPECT_EQ(std::string(sqd.c_str() + 256 + 40 + 40), "Wide");
+    EXPECT_EQ(LongAt(sqd, 256 + 4), 256u + 40 + Needed({"padded"}));
+    ASSERT_EQ(base->DeleteMessage(1), 0);
+    auto reader = Open();
+    EXPECT_EQ(Ids(*reader), std::vector<int32_t>{2});
+    ASSERT_TRUE(reader->SeekFirst(2, false));
+    EXPECT_EQ(Lines(*reader), std::vector<std::string>{"again"});
+}
+
+TEST_F(SquishDriver, FactoryOpensAndCreatesByTheLetterS) {
+    if (MsgBaseDriverState("S" + BasePath()) != tMsgBaseDriverState::Ready)
+        GTEST_SKIP() << "the message-base factory does not make Squish drivers in this build yet";
+    tMsgBasePtr base;
+    EXPECT_FALSE(MsgBaseOpen(base, "S" + BasePath()));
+    EXPECT_FALSE(base);
+    ASSERT_TRUE(MsgBaseOpenOrCreate(base, "s" + BasePath() + ".SQD", 50, 10));
+    EXPECT_EQ(LongAt(Sqd(), 124), 50u);
+    ASSERT_TRUE(base->StartNewMessage());
+    base->SetToName("All");
+    base->AppendLine("through the factory");
+    ASSERT_EQ(base->WriteMessage(), 0);
+    EXPECT_TRUE(MsgBaseClose(base));
+    ASSERT_TRUE(MsgBaseOpenOrCreate(base, "S" + BasePath() + ".sqi", 99, 99));
+    EXPECT_EQ(base->GetMsgCount(), 1);  // not created again
+    EXPECT_EQ(LongAt(Sqd(), 124), 50u);
+    EXPECT_TRUE(MsgBaseClose(base));
 }
 
 }  // namespace
