@@ -140,6 +140,18 @@ TEST(CommandLineE2E, ConsoleLogAndExitCodeOfEachCase) {
     }
 }
 
+TEST(CommandLineE2E, FileNamesOfCommandsAreTakenFromTheStartDirectory) {
+    // The configuration is read with the program directory as current directory; the commands run
+    // in the directory the program was started from again.
+    tSystem system("basic");
+    system.Write("elsewhere/keep", "");
+    const tRunResult run = system.Run({"IMPORT", "AREASBBS", "missing.bbs"}, "elsewhere");
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(Between(run.StdoutLines(), "Initialisierung: fertig", "Beenden: gestartet"),
+              std::vector<std::string>{"Die Datei " + system.Root + "/elsewhere/missing.bbs konnte nicht gefunden "
+                                       "werden."});
+}
+
 TEST(CommandLineE2E, MoreThan255ParametersEndNormally) {
     tSystem system("basic");
     std::vector<std::string> argv(300, "?");
