@@ -1,10 +1,13 @@
 #include "config/area_forward.h"
 
 #include "config/area.h"
+#include "config/area_groups.h"
 #include "config/area_list.h"
+#include "config/fix_change.h"
 #include "config/model_env.h"
 #include "config/model_io.h"
 #include "foundation/address_registry.h"
+#include "foundation/fatal_end.h"
 #include "foundation/kvl_lang.h"
 #include "foundation/strings.h"
 
@@ -103,6 +106,41 @@ const tOfferedArea *tAreaForward::Offered(const std::string &tag) {
     if (!Loaded) LoadLists();
     auto it = OfferedByTag.find(UpperStr(tag));
     return it == OfferedByTag.end() ? nullptr : it->second;
+}
+
+void tAreaForward::ForEachOfferedArea(
+    int32_t groupNo, const std::function<void(tAreaDataInfo &, const std::string &, const std::string &)> &callback) {
+    if (!Loaded) LoadLists();
+    for (const auto &o : OfferedList) {
+        if (o->Group == groupNo) callback(Root, o->Tag, o->Description);
+    }
+}
+
+tArea *tAreaForward::RequestArea(const std::string &tag) {
+    tAreas &areas = *Root.Areas;
+    if (areas.GetAreaId(tag) != 0) {
+        const tOfferedArea *o = Offered(tag);
+        if (!o || o->UplinkId == 0 || !areas.FindByTag(tag)) return nullptr;
+        tArea *area = areas.Current;
+        if (area->GetLinkState(o->UplinkId) == 0) Root.FixChange->QueueAdd(o->UplinkId, area->Tag);
+        area->LinkUplink(o->UplinkId);
+        return area;
+    }
+    const tOfferedArea *o = Offered(tag);
+    if (!o) return nullptr;
+    tAreaGroup *group = Root.Groups ? Root.Groups->Get(o->Group) : nullptr;
+    if (!group) {
+        Env.LogLine('!', Env.Lang->InternalErrorText() + " " + std::to_string(o->Group));
+        throw tFatalEnd(10);
+    }
+    tArea *area = group->NewArea(UpperStr(tag));
+    if (!area) return nullptr;
+    area->SetDescription(o->Description);
+    if (o->UplinkId != 0) {
+        Root.FixChange->QueueAdd(o->UplinkId, area->Tag);
+        area->LinkUplink(o->UplinkId);
+    }
+    return area;
 }
 
 }  // namespace korvalin

@@ -4,6 +4,7 @@
 // from the list files on first use.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -42,6 +43,12 @@ public:
     void LoadLists();
     void UnloadLists();
     const tAreaForwardData_List *Entry(int32_t id) const;
+    // Every offered area of the group, in reading order: root, tag, description.
+    void ForEachOfferedArea(int32_t groupNo,
+                            const std::function<void(tAreaDataInfo &, const std::string &, const std::string &)> &callback);
+    // The existing or newly created area of an offered tag, with its uplink linked and asked for it;
+    // nil when the tag is not offered. A group that does not exist ends the run (exit code 10).
+    tArea *RequestArea(const std::string &tag);
 
     const tModelEnv &Env;
     tAreaDataInfo &Root;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "config/announce_data.h"
 #include "config/area_forward.h"
 #include "config/area_list.h"
 #include "config/fix_change.h"
@@ -114,6 +115,10 @@ void tAreaGroup::Create2(int32_t number) {
             }
         } else if (!IsMail() && keyword.rfind("ANNOUNCE", 0) == 0) {
             AnnounceLines.push_back(raw.substr(1));
+            if (Env.Owner) {
+                if (!Announce) Announce = std::make_unique<tAnnounceData>(*Env.Owner);
+                Announce->ParseLine(raw.substr(1));
+            }
         } else if (!IsMail() && keyword == "NOANNOUNCE") {
             NoAnnounce = true;
         } else if (keyword == "FORWARDINGLIST") {

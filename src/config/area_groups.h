@@ -17,7 +17,7 @@ namespace korvalin {
 
 class tModelEnv;
 class tAreaDataInfo;
-class tLineSource;
+class tAnnounceData;
 
 class tAreaGroup {
 public:
@@ -68,6 +68,9 @@ public:
     // File groups: *NoAnnounce and the *Announce... lines (kept as written, without the "*").
     bool NoAnnounce = false;
     std::vector<std::string> AnnounceLines;
+    // The announcement settings those lines give (file groups, when the run-wide holder is there);
+    // the lines themselves are what is written back.
+    std::unique_ptr<tAnnounceData> Announce;
     bool ClosedByGroupLine = false;           // a GROUP line ended this block
 
 private:

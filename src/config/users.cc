@@ -56,12 +56,23 @@ std::string tUser::DefaultSystemName() const { return Env.Lang->UsersSystem(NAME
 
 void tUser::LogName(const std::string &text) const { Env.LogLine('!', NAME + ": " + text); }
 
-void tUser::AddAKA(int32_t id) {
-    Addresses.push_back(id);
+bool tUser::AddAKA(int32_t id) {
     tAKAs &akas = *Env.AKAs;
     akas.PushCurrent();
-    if (akas.GetByID(id)) akas.Current->UserNo = UserNo;
+    tAKA *aka = akas.GetByID(id) ? akas.Current : nullptr;
     akas.PopCurrent();
+    if (aka) {
+        bool own = Env.OwnAKAs && Env.OwnAKAs->IsOwnAKA(id);
+        if (own || (aka->UserNo != 0 && aka->UserNo != UserNo)) {
+            // One address, one link: the fix-request check finds the password by the sender's
+            // address, so a later claim must not take the address over.
+            LogName(Env.Lang->AKAAlreadyInUse(AddrToStr(aka->Addr.Addr)));
+            return false;
+        }
+        aka->UserNo = UserNo;
+    }
+    Addresses.push_back(id);
+    return true;
 }
 
 void tUser::AddCommentLine(const std::string &text) {
@@ -261,21 +272,16 @@ void tUser::ParseAkaLine(const std::string &value) {
             akas.AddAddr(addr);
             tAKA *aka = akas.Current;
             akas.PopCurrent();
-            bool own = Env.OwnAKAs && Env.OwnAKAs->IsOwnAKA(aka->ID);
-            if (own || (aka->UserNo != 0 && aka->UserNo != UserNo)) {
-                // One address, one link: the first claim stands (the fix-request check relies on
-                // finding the right link's password by the sender's address).
-                LogName(Env.Lang->AKAAlreadyInUse(AddrToStr(addr)));
-                AddCommentLine(Env.Lang->InvalidEntry("AKA", AddrToStr(addr)));
+            if (aka->UserNo == UserNo && std::find(Addresses.begin(), Addresses.end(), aka->ID) != Addresses.end()) {
                 continue;
             }
-            if (aka->UserNo == UserNo && std::find(Addresses.begin(), Addresses.end(), aka->ID) != Addresses.end()) {
+            if (!AddAKA(aka->ID)) {
+                AddCommentLine(Env.Lang->InvalidEntry("AKA", AddrToStr(addr)));
                 continue;
             }
             AddZone(addr.Zone, aka);
             pending.push_back(aka);
             unmarked.push_back(aka);
-            AddAKA(aka->ID);
         } else if (word[0] == '#') {
             std::string text = word.substr(1);
             int32_t own = Env.OwnAKAs ? Env.OwnAKAs->FindOwnAKA(text) : 0;

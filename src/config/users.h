@@ -37,7 +37,9 @@ public:
     // The block as written back (CR LF line ends).
     void Write(std::string &out) const;
 
-    void AddAKA(int32_t id);
+    // Binds the address to this link. An address that is an own address or already belongs to
+    // another link is refused (logged, false): the first claim stands.
+    bool AddAKA(int32_t id);
     void AddCommentLine(const std::string &text);
     int32_t AKAForZone(int32_t zone) const;
     void SetAllPasswords(const std::string &text);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "config/area_forward.h"
+#include "config/fix_change.h"
 #include "foundation/fatal_end.h"
 #include "model_test_env.h"
 
@@ -215,6 +216,28 @@ TEST(RoutingFile, ForwardingListsOfferAreas) {
     EXPECT_TRUE(fw.IsListed(";x"));
     EXPECT_TRUE(fw.IsListed("OTHER"));
     EXPECT_FALSE(fw.IsListed("NONE"));
+    std::vector<std::string> offered;
+    fw.ForEachOfferedArea(1, [&offered](tAreaDataInfo &, const std::string &tag, const std::string &) {
+        offered.push_back(tag);
+    });
+    EXPECT_EQ(offered, (std::vector<std::string>{"NEWECHO", ";x", "OLD", "OTHER"}));
+
+    // Requesting an offered tag creates the area, links the uplink and asks it for the area once.
+    tArea *area = fw.RequestArea("newecho");
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->Tag, "NEWECHO");
+    EXPECT_EQ(area->GetGroup(), 1);
+    EXPECT_EQ(area->GetDescription(), "Ein neues Echo");
+    EXPECT_EQ(area->GetLinkState(sys.Id("2:50/1")), 0x83);
+    EXPECT_EQ(area->Path, "/msg/5c2b5bc4");  // the CRC-32 name style of [NewMailAreaSettings]
+    EXPECT_EQ(fw.RequestArea("NEWECHO"), area);
+    tFixChange &fix = *sys.MailData->FixChange;
+    ASSERT_EQ(fix.Queues.size(), 1u);
+    EXPECT_EQ(fix.Queues[0].UplinkId, sys.Id("2:50/1"));
+    ASSERT_EQ(fix.Queues[0].Requests.size(), 1u);
+    EXPECT_EQ(fix.Queues[0].Requests[0].Kind, 1);
+    EXPECT_EQ(fix.Queues[0].Requests[0].Text, "NEWECHO");
+    EXPECT_EQ(fw.RequestArea("NONE"), nullptr);
 }
 
 }  // namespace
