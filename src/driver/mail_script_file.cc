@@ -1,6 +1,7 @@
 #include "driver/mail_script_file.h"
 
 #include <exception>
+#include <map>
 
 #include "config/configuration.h"
 #include "config/main_config_general.h"
@@ -18,6 +19,14 @@ namespace {
 
 // Enough for every script a run could write within one second, and then some.
 constexpr int kMaxNameTries = 100000;
+
+// The number after the last script this run named in each directory. A run that writes thousands
+// of scripts within a few seconds would otherwise probe every taken name again for each new one;
+// names below it are taken or were taken a moment ago.
+std::map<std::string, uint32_t> &NextNumbers() {
+    static std::map<std::string, uint32_t> next;
+    return next;
+}
 
 }  // namespace
 
@@ -38,6 +47,9 @@ int tMailScriptFile::OpenScript(const std::string &dataDir, int64_t unixSeconds)
     Abandon();
     Dir = dataDir;
     Number = static_cast<uint32_t>(unixSeconds);
+    auto hint = NextNumbers().find(Dir);
+    if (hint != NextNumbers().end() && hint->second > Number && hint->second - Number < kMaxNameTries)
+        Number = hint->second;
     for (int tries = 0; FileExists(MailScriptName(Dir, Number)) && tries < kMaxNameTries; ++tries) ++Number;
     Target = MailScriptName(Dir, Number);
     Script = true;
@@ -98,6 +110,7 @@ int tMailScriptFile::Close() {
             Writer->SetTarget(Target);
         }
         if (rc == 80) Writer->Abandon();
+        if (rc == 0) NextNumbers()[Dir] = Number + 1;
     }
     Writer.reset();
     return rc;

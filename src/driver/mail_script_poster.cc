@@ -61,7 +61,29 @@ tMailScriptPoster::tMailScriptPoster(tPostEnvironment &env, tRunData &runData, t
 void tMailScriptPoster::PostAll() {
     tOptionalTrace trace(Procs, "PostMails");
     RemoveOrphanJournals();
+    KeepBases = true;
     for (const tDirEntry &entry : FindFiles(Env.Settings().DataDir, "*.ml")) PostMessage(entry.Name);
+    CloseBases();
+    KeepBases = false;
+}
+
+void tMailScriptPoster::CloseBases() {
+    for (auto &[id, base] : OpenBases) MsgBaseClose(base);
+    OpenBases.clear();
+}
+
+tMsgBase_Abs *tMailScriptPoster::AcquireBase(const tPostArea &area, tMsgBasePtr &own) {
+    if (!KeepBases) {
+        own = OpenAreaMsgBase(area);
+        return own.get();
+    }
+    // The kind decides the mail type the base was set to.
+    std::string id = std::to_string(area.Kind) + area.MsgBaseType + area.Path;
+    auto it = OpenBases.find(id);
+    if (it != OpenBases.end()) return it->second.get();
+    tMsgBasePtr base = OpenAreaMsgBase(area);
+    if (!base) return nullptr;
+    return (OpenBases[id] = std::move(base)).get();
 }
 
 void tMailScriptPoster::RemoveOrphanJournals() {
@@ -280,7 +302,8 @@ bool tMailScriptPoster::PostMessage(const std::string &fileName) {
             }
         }
 
-        tMsgBasePtr base = OpenAreaMsgBase(p.Area);
+        tMsgBasePtr own;
+        tMsgBase_Abs *base = AcquireBase(p.Area, own);
         if (!base) return false;
         if (resumed) {
             FindPostedParts(*base, journal);
@@ -306,7 +329,7 @@ bool tMailScriptPoster::PostMessage(const std::string &fileName) {
             }
         }
         base->UnlockBase();
-        MsgBaseClose(base);
+        if (own) MsgBaseClose(own);
         if (failed) {
             // The parts already in the base are recorded: the next run writes only the others.
             SavePostJournal(journalPath, journal);

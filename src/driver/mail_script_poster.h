@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,8 @@ public:
     bool PostMessage(const std::string &fileName);
     // Opens (or creates) the base of a mail area; logs what fails.
     tMsgBasePtr OpenAreaMsgBase(const tPostArea &area);
+    // Closes the bases PostAll kept open between scripts.
+    void CloseBases();
 
     int PostedScripts = 0;
     int PostedParts = 0;
@@ -68,7 +71,13 @@ private:
                  tPostJournal &journal);
     void RemoveOrphanJournals();
 
+    // The base of an area for one script: from the bases kept open while PostAll runs (opening a
+    // large *.MSG area lists the whole directory), else opened for this script alone.
+    tMsgBase_Abs *AcquireBase(const tPostArea &area, tMsgBasePtr &own);
+
     tPostEnvironment &Env;
+    bool KeepBases = false;
+    std::map<std::string, tMsgBasePtr> OpenBases;
     tRunData &RunData;
     tKvl_Lang &Lang;
     tLogFn Log;
