@@ -56,7 +56,10 @@ void tAreaGroup::Create(const std::string &headerLine, const std::vector<std::st
         const std::string &line = lines[pos];
         std::string first = LeadingWord(line, 0, after);
         std::string upper = UpperStr(first);
-        if (upper == "ENDGROUP") return;
+        if (upper == "ENDGROUP") {
+            EndComment = TrimStr(line.substr(after));
+            return;
+        }
         if (upper == "GROUP") {
             // An unclosed block ends where the next one begins.
             Env.LogLine('!', "GROUP " + Name + ": EndGroup fehlt vor \"" + TrimStr(line) + "\"");
@@ -178,7 +181,12 @@ void tAreaGroup::ExportData(std::string &out) const {
     std::stable_sort(areas.begin(), areas.end(),
                      [](const tArea *a, const tArea *b) { return UpperStr(a->Tag) < UpperStr(b->Tag); });
     for (const tArea *a : areas) a->WriteLine(out);
-    out += std::string("EndGroup") + kCrLf;
+    out += "EndGroup";
+    if (!EndComment.empty()) {
+        out += ' ';
+        out += EndComment;
+    }
+    out += kCrLf;
 }
 
 tArea *tAreaGroup::NewArea(const std::string &tag) {

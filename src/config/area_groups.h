@@ -72,6 +72,7 @@ public:
     // the lines themselves are what is written back.
     std::unique_ptr<tAnnounceData> Announce;
     bool ClosedByGroupLine = false;           // a GROUP line ended this block
+    std::string EndComment;                   // what followed "ENDGROUP" on its line
 
 private:
     std::size_t AreaIdPos = 0;

@@ -103,6 +103,8 @@ void tUser::ParseBlock(const std::vector<std::string> &lines, std::size_t &pos) 
             continue;
         }
         if (keyword == "END") {
+            // A comment on the END line stays with the link.
+            if (auto s = value.find(';'); s != std::string::npos) AddCommentLine(value.substr(s + 1));
             EndBlock();
             return;
         }

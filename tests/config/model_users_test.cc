@@ -26,7 +26,7 @@ TEST(UsersFile, BlocksReadAndWriteBack) {
          CrLf({"; links of the system", "Name Joe Sysop", "AKA 2:100/1 2 .1", "PWD secret", "PKTPWD",
                "OK AV FV", "MailGroups Echo Local", "Voice 030 123", "Voice 030 456", "City Berlin", ";hello",
                ";Ungueltige Zusatzeintraege fuer PWD: extra", ";Ungueltig: Frobnicate yes", ";Ungueltig: BBSNAME q",
-               "End", "", "Name Second", "FileFlavour hold", "MailFlavour crash", "AKA 2:200/1", "SESSIONPWD s1",
+               ";done", "End", "", "Name Second", "FileFlavour hold", "MailFlavour crash", "AKA 2:200/1", "SESSIONPWD s1",
                "BinkD -md ;x", "End", ""})},
         {"own address chosen by #",
          {"2:333/0", "2:333/9"},
