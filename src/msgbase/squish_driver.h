@@ -10,6 +10,16 @@
 // change is written through at once (frame, base header, index), so a reader sees a consistent
 // base and a result of 0 means the message is on disk. Every length and offset read from the
 // files is checked against the file before it is used: a damaged base is refused, never followed.
+//
+// Also for the sake of the other programs:
+// - UnlockBase is false when the base header or the index could not be stored (the lock is
+//   let go all the same); CloseBase of a locked base unlocks it first.
+// - RewriteHeader finds the message again by its id under the lock and writes only its message
+//   header: the frame's links may have been changed meanwhile by another writer. Without the
+//   lock it writes nothing (5).
+// - A reload asked for by SeekFirst/SeekAfter reads the base header and the index afresh, except
+//   under our own lock, where memory is newer than the files.
+// - The line reader takes a carriage return that follows a full line as that line's end.
 
 #include <cstdint>
 #include <memory>
