@@ -45,10 +45,10 @@ std::string JoinPath(const std::string &dir, const std::string &name) {
 
 // ---------------------------------------------------------------------------------------------
 
-tFutureLinkState::tFutureLinkState(const tModelEnv &env) : Due(UnixToPacked(env.UnixNow())) {}
+tFutureLinkState::tFutureLinkState(const tModelEnv &env) : Due(env.PackedNow()) {}
 
 bool tFutureLinkState::IsDue(const tModelEnv &env) const {
-    return DaysBetween(UnixToPacked(env.UnixNow()), Due) >= 0;
+    return DaysBetween(env.PackedNow(), Due) >= 0;
 }
 
 // ---------------------------------------------------------------------------------------------

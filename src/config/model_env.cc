@@ -1,5 +1,6 @@
 #include "config/model_env.h"
 
+#include "foundation/dates.h"
 #include "foundation/log.h"
 #include "foundation/platform.h"
 #include "foundation/procs.h"
@@ -31,5 +32,7 @@ void tModelEnv::Leave() const {
 }
 
 int64_t tModelEnv::UnixNow() const { return Now ? Now() : Platform().UnixNow(); }
+
+uint32_t tModelEnv::PackedNow() const { return Now ? UnixToPacked(Now()) : korvalin::PackedNow(); }
 
 }  // namespace korvalin

@@ -83,6 +83,8 @@ public:
     // Today as seen by pending link states (Unix seconds); tests may pin it.
     std::function<int64_t()> Now;
     int64_t UnixNow() const;
+    // Now as a DOS packed date/time (the local clock, or the pinned time).
+    uint32_t PackedNow() const;
 };
 
 // Opens a trace section for the life of the object (no-op without a trace stack).
