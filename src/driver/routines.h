@@ -19,7 +19,7 @@ public:
     tRoutines &operator=(const tRoutines &) = delete;
 
     // The FILES.BBS model, the file-echo engine and the outbound collector have no implementation
-    // yet; their places in the creation and freeing order are kept in start_up.cc and here.
+    // yet; their places in the creation and freeing order are kept in program.cc and here.
     std::unique_ptr<tHelp> Help;
 };
 
