@@ -12,19 +12,6 @@
 
 namespace korvalin {
 
-namespace {
-
-std::string LeadingWord(const std::string &line, std::size_t from, std::size_t &after) {
-    std::size_t i = from;
-    while (i < line.size() && line[i] == ' ') ++i;
-    std::size_t j = i;
-    while (j < line.size() && line[j] != ' ') ++j;
-    after = j;
-    return line.substr(i, j - i);
-}
-
-}  // namespace
-
 tAreaGroup::tAreaGroup(const tModelEnv &env, tAreaDataInfo &root)
     : Env(env), Root(root), DefaultZone(env.MainZone) {}
 

@@ -18,16 +18,6 @@ namespace korvalin {
 
 namespace {
 
-// First blank-separated word after leading blanks, and the position after it.
-std::string LeadingWord(const std::string &line, std::size_t &after) {
-    std::size_t i = 0;
-    while (i < line.size() && line[i] == ' ') ++i;
-    std::size_t j = i;
-    while (j < line.size() && line[j] != ' ') ++j;
-    after = j;
-    return line.substr(i, j - i);
-}
-
 const char *RouteFileName(bool mail) { return mail ? "mailrout.cfg" : "filerout.cfg"; }
 
 }  // namespace
@@ -100,7 +90,7 @@ bool tAreas::ReadTopLevel(const std::string &fileName, bool mail) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string &line = lines[i];
         std::size_t after = 0;
-        std::string first = UpperStr(LeadingWord(line, after));
+        std::string first = UpperStr(LeadingWord(line, 0, after));
         if (first.empty() || first[0] == ';') {
             AddCommentFileLine(line, FileLines);
         } else if (first == "GROUP") {
@@ -188,14 +178,9 @@ bool tAreas::Done() {
     tModelTrace trace(Env, mail ? "MailAreas.Done" : "FileAreas.Done");
     std::string out;
     WriteSpecialLines(out);
-    for (const tFileLine &l : FileLines) {
-        switch (l.Kind) {
-        case tFileLineKind::Blank: out += kCrLf; break;
-        case tFileLineKind::Comment: out += ";" + l.Text + kCrLf; break;
-        case tFileLineKind::Group: static_cast<const tAreaGroup *>(l.Data)->ExportData(out); break;
-        default: break;
-        }
-    }
+    out += WriteFileLines(FileLines, [](const tFileLine &l, std::string &text) {
+        if (l.Kind == tFileLineKind::Group) static_cast<const tAreaGroup *>(l.Data)->ExportData(text);
+    });
     std::string path = ModelPath(Env.WorkDir, RouteFileName(mail));
     bool ok = false;
     if (ReadError != 0) {
@@ -291,7 +276,7 @@ bool tMailAreas::TakeSpecialLine(const std::string &keyword, const std::string &
         return false;
     }
     std::size_t after = 0;
-    LeadingWord(line, after);
+    LeadingWord(line, 0, after);
     if (*have) {
         // A second line of the keyword wins; the first one stays in the file as a marked comment.
         tFileLine record;
@@ -313,9 +298,9 @@ void tMailAreas::Init2() {
     int32_t nextId = 1;
     auto make = [&](const std::string &line, uint8_t kind) -> tMailArea * {
         std::size_t after = 0;
-        LeadingWord(line, after);  // the keyword
+        LeadingWord(line, 0, after);  // the keyword
         std::string rest = line.substr(after);
-        std::string tag = LeadingWord(rest, after);
+        std::string tag = LeadingWord(rest, 0, after);
         auto area = std::make_unique<tMailArea>(Env, Root, tag);
         area->ParseLine(rest.substr(after));
         area->Kind = kind;

@@ -112,14 +112,7 @@ void tAreaGroupDivs::Init(const std::string &fileName) {
             FileLines.push_back(tFileLine{tFileLineKind::Comment, t.substr(1), nullptr});
             continue;
         }
-        std::vector<std::string> words;
-        for (std::size_t i = 0; i < t.size();) {
-            while (i < t.size() && t[i] == ' ') ++i;
-            std::size_t j = i;
-            while (j < t.size() && t[j] != ' ') ++j;
-            if (j > i) words.push_back(t.substr(i, j - i));
-            i = j;
-        }
+        std::vector<std::string> words = BlankWords(t);
         auto div = std::make_unique<tAreaGroupDiv>(Root, static_cast<int32_t>(List.size()) + 1, words[0]);
         std::vector<std::string> dropped;
         for (std::size_t w = 1; w < words.size(); ++w) {
@@ -145,6 +138,34 @@ void tAreaGroupDivs::Init(const std::string &fileName) {
     Env.EndSection();
 }
 
+void tAreaGroupDivs::WriteDivisionLine(const tAreaGroupDiv &div, std::string &out) const {
+    // Members sorted together; an explicit group that an included division covers as well goes
+    // first, so that it reads back as explicit (behind the division it would not be).
+    std::vector<std::string> members, covered;
+    for (int32_t id : div.SubDivisions) {
+        if (tAreaGroupDiv *d = Get(id)) members.push_back(UpperStr(d->Name));
+    }
+    for (int32_t g : div.Groups) {
+        tAreaGroup *group = Root.Groups ? Root.Groups->Get(g) : nullptr;
+        if (!group) continue;
+        bool isCovered = false;
+        for (int32_t id : div.SubDivisions) {
+            if (tAreaGroupDiv *d = Get(id)) isCovered = isCovered || d->HasEffectiveGroup(g);
+        }
+        (isCovered ? covered : members).push_back(UpperStr(group->Name));
+    }
+    std::sort(covered.begin(), covered.end());
+    std::sort(members.begin(), members.end());
+    out += div.Name;
+    for (const auto *list : {&covered, &members}) {
+        for (const auto &m : *list) {
+            out += ' ';
+            out += m;
+        }
+    }
+    out += kCrLf;
+}
+
 bool tAreaGroupDivs::ExportData() {
     std::string path = ModelPath(Env.WorkDir, ModelBaseName(FileName));
     if (FileLines.empty()) {
@@ -152,39 +173,9 @@ bool tAreaGroupDivs::ExportData() {
         if (rc != 0) Env.LogLine('!', Env.Lang->DeleteError(path, rc));
         return rc == 0;
     }
-    std::string out;
-    for (const tFileLine &l : FileLines) {
-        switch (l.Kind) {
-        case tFileLineKind::Blank: out += kCrLf; break;
-        case tFileLineKind::Comment: out += ";" + l.Text + kCrLf; break;
-        case tFileLineKind::Division: {
-            const auto *div = static_cast<const tAreaGroupDiv *>(l.Data);
-            // Members sorted together; an explicit group that an included division covers as well
-            // goes first, so that it reads back as explicit (behind the division it would not be).
-            std::vector<std::string> members, covered;
-            for (int32_t id : div->SubDivisions) {
-                if (tAreaGroupDiv *d = Get(id)) members.push_back(UpperStr(d->Name));
-            }
-            for (int32_t g : div->Groups) {
-                tAreaGroup *group = Root.Groups ? Root.Groups->Get(g) : nullptr;
-                if (!group) continue;
-                bool isCovered = false;
-                for (int32_t id : div->SubDivisions) {
-                    if (tAreaGroupDiv *d = Get(id)) isCovered = isCovered || d->HasEffectiveGroup(g);
-                }
-                (isCovered ? covered : members).push_back(UpperStr(group->Name));
-            }
-            std::sort(covered.begin(), covered.end());
-            std::sort(members.begin(), members.end());
-            out += div->Name;
-            for (const auto &m : covered) out += " " + m;
-            for (const auto &m : members) out += " " + m;
-            out += kCrLf;
-            break;
-        }
-        default: break;
-        }
-    }
+    std::string out = WriteFileLines(FileLines, [this](const tFileLine &l, std::string &text) {
+        if (l.Kind == tFileLineKind::Division) WriteDivisionLine(*static_cast<const tAreaGroupDiv *>(l.Data), text);
+    });
     int rc = WriteModelFile(path, out);
     if (rc != 0) Env.LogLine('!', Env.Lang->CreateError(path, rc));
     return rc == 0;

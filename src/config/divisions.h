@@ -63,6 +63,7 @@ public:
     std::vector<std::unique_ptr<tAreaGroupDiv>> List;   // by id - 1
 
 private:
+    void WriteDivisionLine(const tAreaGroupDiv &div, std::string &out) const;
     std::unordered_map<std::string, tAreaGroupDiv *> ByName;  // upper-cased
 };
 

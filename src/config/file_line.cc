@@ -14,4 +14,24 @@ void AddCommentFileLine(const std::string &text, std::vector<tFileLine> &list) {
     list.push_back(std::move(line));
 }
 
+std::string LeadingWord(const std::string &line, std::size_t from, std::size_t &after) {
+    std::size_t i = from;
+    while (i < line.size() && line[i] == ' ') ++i;
+    std::size_t j = i;
+    while (j < line.size() && line[j] != ' ') ++j;
+    after = j;
+    return line.substr(i, j - i);
+}
+
+std::vector<std::string> BlankWords(const std::string &text) {
+    std::vector<std::string> out;
+    std::size_t pos = 0;
+    for (;;) {
+        std::string word = LeadingWord(text, pos, pos);
+        if (word.empty()) break;
+        out.push_back(std::move(word));
+    }
+    return out;
+}
+
 }  // namespace korvalin

@@ -31,4 +31,29 @@ void AddCommentFileLine(const std::string &text, std::vector<tFileLine> &list);
 // Line end of every configuration file the model writes.
 inline constexpr const char *kCrLf = "\r\n";
 
+// Writes the records in order: a blank record as an empty line, a comment as ";" + text, every
+// other record through writeRecord(record, out).
+template <class F>
+std::string WriteFileLines(const std::vector<tFileLine> &lines, F writeRecord) {
+    std::string out;
+    for (const tFileLine &l : lines) {
+        if (l.Kind == tFileLineKind::Blank) {
+            out += kCrLf;
+        } else if (l.Kind == tFileLineKind::Comment) {
+            out += ';';
+            out += l.Text;
+            out += kCrLf;
+        } else {
+            writeRecord(l, out);
+        }
+    }
+    return out;
+}
+
+// The first blank-separated word of line from position from on (leading blanks skipped); after
+// is the position behind it.
+std::string LeadingWord(const std::string &line, std::size_t from, std::size_t &after);
+// Every blank-separated word of text.
+std::vector<std::string> BlankWords(const std::string &text);
+
 }  // namespace korvalin

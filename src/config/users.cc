@@ -26,17 +26,6 @@ void SplitWord(const std::string &s, std::string &word, std::string &rest) {
     rest = TrimStr(s.substr(j));
 }
 
-std::vector<std::string> Words(const std::string &s) {
-    std::vector<std::string> out;
-    std::string word, rest = s;
-    for (;;) {
-        SplitWord(rest, word, rest);
-        if (word.empty()) break;
-        out.push_back(word);
-    }
-    return out;
-}
-
 bool IsAddressWord(const std::string &w) { return IsAddressText(w); }
 
 }  // namespace
@@ -260,7 +249,7 @@ void tUser::ParseAkaLine(const std::string &value) {
         }
         pending.clear();
     };
-    for (const std::string &word : Words(value)) {
+    for (const std::string &word : BlankWords(value)) {
         if (IsAddressWord(word)) {
             TFTNAddr addr;
             if (!StrToAddr(word, prev, addr)) {
@@ -308,7 +297,7 @@ void tUser::ParseAkaLine(const std::string &value) {
 
 void tUser::ParseZonesLine(const std::string &value) {
     tAKAs &akas = *Env.AKAs;
-    for (std::string word : Words(value)) {
+    for (std::string word : BlankWords(value)) {
         while (word.size() > 1 && !(word.back() >= '0' && word.back() <= '9')) word.pop_back();
         int32_t zone = 0;
         if (!ParseLong(word, zone) || zone == 0) {
@@ -596,15 +585,9 @@ void tUsers::Init_MailFile() {
 }
 
 bool tUsers::Done() {
-    std::string out;
-    for (const tFileLine &l : FileLines) {
-        switch (l.Kind) {
-        case tFileLineKind::Blank: out += kCrLf; break;
-        case tFileLineKind::Comment: out += ";" + l.Text + kCrLf; break;
-        case tFileLineKind::Link: static_cast<const tUser *>(l.Data)->Write(out); break;
-        default: break;
-        }
-    }
+    std::string out = WriteFileLines(FileLines, [](const tFileLine &l, std::string &text) {
+        if (l.Kind == tFileLineKind::Link) static_cast<const tUser *>(l.Data)->Write(text);
+    });
     std::string path = ModelPath(Env.WorkDir, "users.cfg");
     int rc = WriteModelFile(path, out);
     if (rc != 0) Env.LogLine('!', Env.Lang->CreateError(path, rc));

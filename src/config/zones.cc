@@ -14,20 +14,6 @@ namespace korvalin {
 
 namespace {
 
-// Blank-separated words of a line (runs of blanks count as one separator).
-std::vector<std::string> Words(const std::string &s) {
-    std::vector<std::string> out;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && s[i] == ' ') ++i;
-        std::size_t j = i;
-        while (j < s.size() && s[j] != ' ') ++j;
-        if (j > i) out.push_back(s.substr(i, j - i));
-        i = j;
-    }
-    return out;
-}
-
 // First word of value; the further words run together, then the line comment, become the rest.
 std::string FirstWordAndRest(std::string value, const std::string &comment, std::string &rest) {
     rest = comment;
@@ -354,7 +340,7 @@ void tOwnAKAs::ParseOneLineForm(const std::string &t, const std::string &raw, in
         l.Text = raw;
         ZonesLines.push_back(std::move(l));
     };
-    std::vector<std::string> words = Words(t);
+    std::vector<std::string> words = BlankWords(t);
     int32_t zone = 0;
     if (words.empty() || !ParseLong(words[0], zone)) {
         Env.LogLine('!', Env.Lang->LineInvalidZone(n, words.empty() ? "" : words[0]));
@@ -438,15 +424,9 @@ bool tOwnAKAs::WriteZonesCfg(const std::string &fileName) {
     if (ZonesWritten) return true;
     ZonesWritten = true;
     if (ZonesLines.empty()) return DeleteModelFile(name) == 0;
-    std::string out;
-    for (const tFileLine &l : ZonesLines) {
-        switch (l.Kind) {
-        case tFileLineKind::Blank: out += kCrLf; break;
-        case tFileLineKind::Comment: out += ";" + l.Text + kCrLf; break;
-        case tFileLineKind::Zone: static_cast<const tOwnAKA_ZoneInfo *>(l.Data)->Write(out); break;
-        default: break;
-        }
-    }
+    std::string out = WriteFileLines(ZonesLines, [](const tFileLine &l, std::string &text) {
+        if (l.Kind == tFileLineKind::Zone) static_cast<const tOwnAKA_ZoneInfo *>(l.Data)->Write(text);
+    });
     int rc = WriteModelFile(name, out);
     if (rc != 0) Env.LogLine('!', Env.Lang->CreateError(name, rc));
     return rc == 0;
