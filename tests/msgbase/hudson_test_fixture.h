@@ -1,0 +1,116 @@
+#pragma once
+// A Hudson base in a scratch directory on the fake platform (real files, virtual clock and
+// sleeps), with helpers that post messages and look at the files as another program would.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "msgbase/hudson_codec.h"
+#include "msgbase/hudson_driver.h"
+#include "support/fake_platform.h"
+#include "support/temp_dir.h"
+
+namespace korvalin {
+
+class HudsonBaseTest : public ::testing::Test {
+protected:
+    struct tPost {
+        std::string To = "Sysop";
+        std::string From = "Korvalin";
+        std::string Subject = "Hello";
+        std::string Text = "Line one\r";
+        TFTNAddr Orig{2, 240, 5000, 0};
+        TFTNAddr Dest{2, 240, 1, 0};
+        std::string Date = "05.Mar 2024  14:30:00";
+        bool Pending = false;
+    };
+
+    tFakePlatform Fake;
+    tTempDir Dir;
+
+    std::string BaseDir() const { return Dir.Path("hmb"); }
+    std::string Id(int board) const {
+        std::string b = std::to_string(board);
+        return std::string(3 - std::min<std::size_t>(3, b.size()), '0') + b + BaseDir();
+    }
+    std::string Bytes(const std::string &name) const { return Dir.Read("hmb/" + name); }
+
+    std::unique_ptr<tMsgBase_Hudson> Open(int board = 1, TMailType kind = mtLocal) {
+        auto base = std::make_unique<tMsgBase_Hudson>();
+        base->SetPath(Id(board));
+        base->SetMailType(kind);
+        EXPECT_EQ(base->OpenBase(), 0);
+        return base;
+    }
+
+    static int32_t Post(tMsgBase_Abs &base) { return Post(base, tPost{}); }
+
+    static int32_t Post(tMsgBase_Abs &base, const tPost &p) {
+        base.StartNewMessage();
+        base.SetToName(p.To);
+        base.SetFromName(p.From);
+        base.SetSubject(p.Subject);
+        base.SetOrigAddr(p.Orig);
+        base.SetDestAddr(p.Dest);
+        base.SetDate(p.Date);
+        base.SetPendingExport(p.Pending);
+        base.AppendString(p.Text);
+        return base.WriteMessage();
+    }
+
+    static tPost To(const std::string &to) {
+        tPost p;
+        p.To = to;
+        return p;
+    }
+
+    // The whole text as the line reader gives it, lines joined by "|".
+    static std::string Lines(tMsgBase_Abs &base) {
+        std::string all;
+        if (!base.StartText()) return "<no text>";
+        while (!base.EndOfText()) all += base.GetLine(79) + "|";
+        return all;
+    }
+
+    tHudsonHeader HeaderAt(int64_t record) const {
+        const std::string b = Bytes("MSGHDR.BBS");
+        tHudsonHeader h;
+        DecodeHudsonHeader(reinterpret_cast<const uint8_t *>(b.data()) + record * kHudsonHeaderSize, h);
+        return h;
+    }
+
+    tHudsonIdx IdxAt(int64_t record) const {
+        const std::string b = Bytes("MSGIDX.BBS");
+        tHudsonIdx idx;
+        DecodeHudsonIdx(reinterpret_cast<const uint8_t *>(b.data()) + record * kHudsonIdxSize, idx);
+        return idx;
+    }
+
+    std::string ToIdxAt(int64_t record) const {
+        const std::string b = Bytes("MSGTOIDX.BBS");
+        return DecodeFieldText(reinterpret_cast<const uint8_t *>(b.data()) + record * kHudsonToIdxSize,
+                               kHudsonToIdxSize);
+    }
+
+    tHudsonInfo Info() const {
+        const std::string b = Bytes("MSGINFO.BBS");
+        tHudsonInfo info;
+        DecodeHudsonInfo(reinterpret_cast<const uint8_t *>(b.data()), info);
+        return info;
+    }
+
+    // Rewrites one header record in place, as another program would.
+    void PatchHeader(int64_t record, void (*change)(tHudsonHeader &)) const {
+        std::string b = Bytes("MSGHDR.BBS");
+        auto *at = reinterpret_cast<uint8_t *>(b.data()) + record * kHudsonHeaderSize;
+        tHudsonHeader h;
+        DecodeHudsonHeader(at, h);
+        change(h);
+        EncodeHudsonHeader(h, at);
+        Dir.Write("hmb/MSGHDR.BBS", b);
+    }
+};
+
+}  // namespace korvalin
