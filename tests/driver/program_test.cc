@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <new>
@@ -180,6 +181,30 @@ TEST_F(Program, ExitHandlerRunsOnce) {
     const std::string log = Dir.Read("korvalin.log");
     EXPECT_EQ(program.ProgramExitProc(tEndCause{}), 0);
     EXPECT_EQ(Dir.Read("korvalin.log"), log);
+}
+
+TEST_F(Program, RoutingFileThatCannotBeCopiedBackIsLoggedAndTheRunEndsNormally) {
+    const std::string before = Dir.Read("config/mailrout.cfg");
+    Fake.Fail(tFakeOp::Rename, "config/mailrout.cfg", 5);
+    tProgram program({});
+    EXPECT_EQ(program.Run(), 0);
+    const std::string message = "Die Datei " + Dir.Path("work/mailrout.cfg") + " konnte nicht nach " +
+                                Dir.Path("config/mailrout.cfg") + " kopiert werden (Fehler #5).";
+    const auto lines = Console.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), message), lines.end());
+    EXPECT_EQ(Dir.Read("config/mailrout.cfg"), before);
+}
+
+TEST_F(Program, RoutingFileLeftInWorkByAnEarlierRunIsNotCopiedBack) {
+    // This run cannot replace work/mailrout.cfg; the copy there is an old one and must not
+    // overwrite the operator's file.
+    Dir.Write("work/mailrout.cfg", "; stale copy of an earlier run\n");
+    const std::string before = Dir.Read("config/mailrout.cfg");
+    Fake.Fail(tFakeOp::Rename, "work/mailrout.cfg", 5);
+    tProgram program({});
+    EXPECT_EQ(program.Run(), 0);
+    EXPECT_EQ(Dir.Read("config/mailrout.cfg"), before);
+    EXPECT_EQ(Dir.Read("work/mailrout.cfg"), "; stale copy of an earlier run\n");
 }
 
 TEST_F(Program, DriverCommandsReachTheConfigurationAndReportMissingWorkers) {
