@@ -233,7 +233,7 @@ bool tMailScriptPoster::PostMessage(const std::string &fileName) {
 
     int rc = reader.Open(scriptPath);
     if (rc != 0) {
-        Log('!', Lang.FileOpenError(rc));
+        Log('!', reader.ReadFailed() ? Lang.FileReadError(rc) : Lang.FileOpenError(rc));
         return false;
     }
     Log('D', Lang.PostingFromFile(fileName));

@@ -239,7 +239,8 @@ std::string tMailScriptReader::ExpandInclude(std::string line) {
     tScriptTextFile file;
     int rc = file.Open(path);
     if (rc != 0) {
-        if (Setup.Log && Setup.Lang) Setup.Log('!', Setup.Lang->OpenError(path, rc));
+        if (Setup.Log && Setup.Lang)
+            Setup.Log('!', file.ReadFailed() ? Setup.Lang->ReadError(path, rc) : Setup.Lang->OpenError(path, rc));
         return before;
     }
     Includes.push_back(std::move(file));

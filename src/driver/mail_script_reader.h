@@ -71,8 +71,9 @@ class tMailScriptReader {
 public:
     tMailScriptReader(tMailScriptHeader &header, const tScriptValues &values, tScriptReaderSetup setup);
 
-    // Opens the script. Result 0 or the DOS code.
+    // Opens the script. Result 0 or the DOS code; ReadFailed tells a failed read from a failed open.
     int Open(const std::string &path);
+    bool ReadFailed() const { return Script.ReadFailed(); }
     void OpenText(const std::string &text);  // tests
 
     // The next raw line: from the innermost open include, else from the script (the empty line at

@@ -8,6 +8,7 @@ int tScriptTextFile::Open(const std::string &path) {
     Name = path;
     Lines.clear();
     Next = 0;
+    ReadError = false;
     tFile file;
     int rc = file.Open(path, ReadMode(tShare::DenyNone));
     if (rc != 0) return rc;
@@ -16,7 +17,10 @@ int tScriptTextFile::Open(const std::string &path) {
     for (;;) {
         size_t done = 0;
         rc = file.Read(buffer, sizeof buffer, done);
-        if (rc != 0) return rc;
+        if (rc != 0) {
+            ReadError = true;
+            return rc;
+        }
         if (done == 0) break;
         text.append(buffer, done);
     }

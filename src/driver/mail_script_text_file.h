@@ -11,8 +11,10 @@ namespace korvalin {
 
 class tScriptTextFile {
 public:
-    // Reads the whole file. Result 0, or the DOS code of the failed open or read.
+    // Reads the whole file. Result 0, or the DOS code of the failed open or read (ReadFailed
+    // tells which).
     int Open(const std::string &path);
+    bool ReadFailed() const { return ReadError; }
     // Takes the text from memory (tests, and texts built by the program).
     void OpenText(const std::string &text);
 
@@ -26,6 +28,7 @@ private:
     std::string Name;
     std::vector<std::string> Lines;
     std::size_t Next = 0;
+    bool ReadError = false;
 };
 
 }  // namespace korvalin

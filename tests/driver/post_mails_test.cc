@@ -276,6 +276,9 @@ TEST_F(PostFixture, AnUnreadableScriptIsLoggedAndStays) {
     fake.Fail(tFakeOp::Open, "data/00000001.ml", 5, 1);
     EXPECT_FALSE(MakePoster()->PostMessage("00000001.ml"));
     EXPECT_TRUE(LoggedContains('!', "00000001.ml\" konnte nicht geoeffnet werden (Fehler #5)."));
+    fake.Fail(tFakeOp::Read, "data/00000001.ml", 100, 1);
+    EXPECT_FALSE(MakePoster()->PostMessage("00000001.ml"));
+    EXPECT_TRUE(LoggedContains('!', "Aus der Datei \"00000001.ml\" konnte nicht gelesen werden (Fehler #100)."));
     EXPECT_TRUE(Dir.Exists("data/00000001.ml"));
 }
 
