@@ -158,14 +158,17 @@ int32_t tMsgBase_Squish::GetHighMsgNum() { return SqiLastId(Index.get()); }
 
 // ---- Choosing the current message ----
 
-bool tMsgBase_Squish::SeekFirst(int32_t n, bool reload) {
-    DropText();
+bool tMsgBase_Squish::Reload() {
     // Under our own lock the index in memory is the newest there is and may hold changes not
     // yet written; reading the file again would lose them.
-    if (reload && !Work.Locked) {
-        if (Work.SqdOpen && ReadBaseHeader() != 0) return false;
-        if (SqiLoad(GetMsgCount(), Index.get()) != 0) return false;
-    }
+    if (Work.Locked) return true;
+    if (Work.SqdOpen && ReadBaseHeader() != 0) return false;
+    return SqiLoad(GetMsgCount(), Index.get()) == 0;
+}
+
+bool tMsgBase_Squish::SeekFirst(int32_t n, bool reload) {
+    DropText();
+    if (reload && !Reload()) return false;
     int32_t pos = 0;
     SqiFindFirst(pos, n, Index.get());
     Work.Position = pos;
@@ -174,10 +177,7 @@ bool tMsgBase_Squish::SeekFirst(int32_t n, bool reload) {
 
 bool tMsgBase_Squish::SeekAfter(int32_t n, bool reload) {
     DropText();
-    if (reload && !Work.Locked) {
-        if (Work.SqdOpen && ReadBaseHeader() != 0) return false;
-        if (SqiLoad(GetMsgCount(), Index.get()) != 0) return false;
-    }
+    if (reload && !Reload()) return false;
     int32_t pos = 0;
     const bool found = SqiFindAfter(pos, n, Index.get());
     Work.Position = pos;

@@ -187,6 +187,7 @@ private:
     };
 
     int32_t ReadBaseHeader();
+    bool Reload();
     int32_t WriteBaseHeader();
     // Writes the base header and what the index file lacks of the table.
     int32_t StoreChanges();

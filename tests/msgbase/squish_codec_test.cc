@@ -114,33 +114,23 @@ TEST(SquishCodec, IndexEntryIsOffsetIdHash) {
     EXPECT_EQ(back, e);
 }
 
+// Every byte set, reserved ones and the bytes after a text's NUL included, must survive.
+template <typename tRecord>
+void ExpectByteForByte(std::size_t size, void (*decode)(const uint8_t *, tRecord &),
+                       void (*encode)(const tRecord &, uint8_t *)) {
+    std::vector<uint8_t> in(size);
+    for (std::size_t i = 0; i < size; ++i) in[i] = static_cast<uint8_t>(i * 7 + 3);
+    tRecord record;
+    decode(in.data(), record);
+    std::vector<uint8_t> out(size);
+    encode(record, out.data());
+    EXPECT_EQ(out, in);
+}
+
 TEST(SquishCodec, RecordsOfOtherProgramsComeBackByteForByte) {
-    // Every byte set, reserved ones and the bytes after a text's NUL included.
-    auto pattern = [](std::size_t n) {
-        std::vector<uint8_t> v(n);
-        for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(i * 7 + 3);
-        return v;
-    };
-    const auto base = pattern(kSqdBaseHeaderSize);
-    tSqdBaseHeader bh;
-    DecodeSqdBaseHeader(base.data(), bh);
-    std::vector<uint8_t> out(kSqdBaseHeaderSize);
-    EncodeSqdBaseHeader(bh, out.data());
-    EXPECT_EQ(out, base);
-
-    const auto frame = pattern(kSqdFrameHeaderSize);
-    tSqdFrameHeader fh;
-    DecodeSqdFrameHeader(frame.data(), fh);
-    out.assign(kSqdFrameHeaderSize, 0);
-    EncodeSqdFrameHeader(fh, out.data());
-    EXPECT_EQ(out, frame);
-
-    const auto msg = pattern(kSqdMsgHeaderSize);
-    tSqdMsgHeader mh;
-    DecodeSqdMsgHeader(msg.data(), mh);
-    out.assign(kSqdMsgHeaderSize, 0);
-    EncodeSqdMsgHeader(mh, out.data());
-    EXPECT_EQ(out, msg);
+    ExpectByteForByte<tSqdBaseHeader>(kSqdBaseHeaderSize, DecodeSqdBaseHeader, EncodeSqdBaseHeader);
+    ExpectByteForByte<tSqdFrameHeader>(kSqdFrameHeaderSize, DecodeSqdFrameHeader, EncodeSqdFrameHeader);
+    ExpectByteForByte<tSqdMsgHeader>(kSqdMsgHeaderSize, DecodeSqdMsgHeader, EncodeSqdMsgHeader);
 }
 
 TEST(SquishCodec, TextFieldsAreCutAndClosed) {
