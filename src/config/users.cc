@@ -300,13 +300,16 @@ void tUser::ParseZonesLine(const std::string &value) {
     for (std::string word : BlankWords(value)) {
         while (word.size() > 1 && !(word.back() >= '0' && word.back() <= '9')) word.pop_back();
         int32_t zone = 0;
+        // A word that gives no point address stays in the block as a marked comment.
         if (!ParseLong(word, zone) || zone == 0) {
             LogName(Env.Lang->InvalidZoneSpec(word));
+            AddCommentLine(Env.Lang->InvalidEntry("ZONES", word));
             continue;
         }
         int32_t ownId = Env.OwnAKAs ? Env.OwnAKAs->GetZoneAKA(zone) : 0;
         if (ownId == 0) {
             LogName(Env.Lang->NoOwnAKAForZone(zone));
+            AddCommentLine(Env.Lang->InvalidEntry("ZONES", word));
             continue;
         }
         akas.PushCurrent();
@@ -421,7 +424,12 @@ void tUser::Write(std::string &out) const {
     if (FileFlavour != 'f') line("FileFlavour " + convert.FlavourToStr(FileFlavour));
     if (MailFlavour != 'f') line("MailFlavour " + convert.FlavourToStr(MailFlavour));
     if (NetmailFlavour != MailFlavour) line("NetMailFlavour " + convert.FlavourToStr(NetmailFlavour));
-    if (!Addresses.empty()) WriteAddressLines(out);
+    if (!Addresses.empty()) {
+        WriteAddressLines(out);
+    } else if (POINT != 0) {
+        // A point whose ZONES line gave no address keeps its Point line.
+        line("Point " + std::to_string(POINT));
+    }
     if (MAXMSGSIZE != Env.MiscMaxMsgSize) line("MaxMsgSize " + std::to_string(MAXMSGSIZE));
     if (!PWD.empty()) line("PWD " + PWD);
     if (!PKTPWD.empty()) line(PKTPWD == PWD ? std::string("PKTPWD") : "PKTPWD " + PKTPWD);
