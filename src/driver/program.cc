@@ -215,7 +215,10 @@ void tProgram::Done() {
         procs->Enter("Done");
         procs->ForceLog();
     }
-    Routines.reset();
+    if (Routines) {
+        Routines->Destroy();
+        Routines.reset();
+    }
     if (!StartDir.empty()) Platform().SetCurrentDir(StartDir);
     if (RunTimeInfo && RunTimeInfo->Config && RunTimeInfo->Config->IsComplete() && RunTimeInfo->Log &&
         RunTimeInfo->Lang) {

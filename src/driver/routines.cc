@@ -2,7 +2,9 @@
 
 namespace korvalin {
 
-tRoutines::~tRoutines() {
+tRoutines::~tRoutines() = default;
+
+void tRoutines::Destroy() {
     // 1. FILES.BBS model: not built yet, nothing to write.
     Help.reset();
     // 3. File-echo engine: not built yet, no database or announcement queue to save.

@@ -13,8 +13,12 @@ namespace korvalin {
 class tRoutines {
 public:
     tRoutines() = default;
-    // Frees the workers in field order.
     ~tRoutines();
+
+    // Finishes and frees the workers in field order. Their final writes run here and not in
+    // destructors, so that a fatal failure while the outbound lists are written (tFatalEnd) can
+    // unwind to the exit handler, which then ends the process at once with its code.
+    void Destroy();
     tRoutines(const tRoutines &) = delete;
     tRoutines &operator=(const tRoutines &) = delete;
 
