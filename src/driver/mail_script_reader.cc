@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "driver/mail_script_literal.h"
+#include "foundation/file_utils.h"
 #include "foundation/kvl_lang.h"
 #include "foundation/language.h"
 #include "foundation/platform.h"
@@ -34,43 +35,6 @@ void ReplacePlaceholder(std::string &line, std::string_view key, const std::stri
 std::string FirstNameWord(const std::string &name) {
     if (!HasLiteral(name)) return FirstWord(name);
     return MarkLiteral(FirstWord(UnmarkLiteral(name)));
-}
-
-bool IsRegularFile(const std::string &path) {
-    tFileInfo info;
-    return Platform().Stat(path, info) == 0 && info.Kind == tFileKind::File;
-}
-
-std::string JoinPath(const std::string &dir, const std::string &name) {
-    if (dir.empty()) return name;
-    if (dir.back() == '/') return dir + name;
-    return dir + "/" + name;
-}
-
-// The file itself, or one in the same directory whose name differs only in ASCII letter case:
-// texts named in capitals by DOS-era scripts are found in lower case on disk.
-bool FindFileAnyCase(const std::string &path, std::string &found) {
-    if (IsRegularFile(path)) {
-        found = path;
-        return true;
-    }
-    std::size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty()) return false;
-    std::vector<tDirEntry> entries;
-    if (Platform().ListDir(dir, entries) != 0) return false;
-    for (const tDirEntry &entry : entries) {
-        if (entry.Kind == tFileKind::File && SameTextA(entry.Name, name)) {
-            found = slash == std::string::npos ? entry.Name : JoinPath(path.substr(0, slash == 0 ? 1 : slash), entry.Name);
-            return true;
-        }
-    }
-    return false;
-}
-
-bool HasDriveOrRoot(const std::string &name) {
-    return (!name.empty() && name[0] == '/') || (name.size() >= 2 && name[1] == ':');
 }
 
 }  // namespace
@@ -205,13 +169,13 @@ void tMailScriptReader::ReadBody(const std::string &firstLine, std::vector<std::
 }
 
 std::string tMailScriptReader::ResolveInclude(const std::string &name, bool &found) const {
-    std::string path = name[0] == '/' ? name : JoinPath(Setup.BaseDir, name);
+    std::string path = IsAbsolutePath(name) ? name : JoinPath(Setup.BaseDir, name);
     std::string hit;
-    found = FindFileAnyCase(path, hit);
+    found = FindFileNoCase(path, hit);
     if (found) return hit;
-    if (!HasDriveOrRoot(name) && !Setup.TextDir.empty()) {
+    if (!IsAbsolutePath(name) && !HasDrive(name) && !Setup.TextDir.empty()) {
         path = JoinPath(Setup.TextDir, name);
-        found = FindFileAnyCase(path, hit);
+        found = FindFileNoCase(path, hit);
         if (found) return hit;
     }
     return path;
