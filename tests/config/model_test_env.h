@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,10 +50,12 @@ inline std::string CrLf(std::initializer_list<std::string> lines) {
 class ModelSystem {
 public:
     explicit ModelSystem(const std::string &name = "model") {
-        Root = fs::temp_directory_path() /
-               ("korvalin_" + name + "_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                std::to_string(reinterpret_cast<uintptr_t>(this)));
-        fs::remove_all(Root);
+        // A fresh directory of its own: tests run side by side in separate processes.
+        std::random_device random;
+        do {
+            Root = fs::temp_directory_path() /
+                   ("korvalin_" + name + "_" + std::to_string(random()) + "_" + std::to_string(random()));
+        } while (!fs::create_directory(Root));
         fs::create_directories(Root / "config");
         fs::create_directories(Root / "work");
         Env.AKAs = &AKAs;
