@@ -4,6 +4,7 @@
 
 #include "foundation/shared_file.h"
 #include "msgbase/msg_driver.h"
+#include "msgbase/squish_driver.h"
 
 namespace korvalin {
 
@@ -20,6 +21,7 @@ char DriverLetter(const std::string &id) {
 tMsgBase_Abs *MakeDriver(char letter) {
     switch (letter) {
         case 'F': return new (std::nothrow) tMsgBase_Fido();
+        case 'S': return new (std::nothrow) tMsgBase_Squish();
         default: return nullptr;
     }
 }
