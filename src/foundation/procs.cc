@@ -1,5 +1,7 @@
 #include "foundation/procs.h"
 
+#include <exception>
+
 #include "foundation/file_utils.h"
 #include "foundation/kvl_lang.h"
 #include "foundation/log.h"
@@ -47,13 +49,17 @@ void tProcs::UnwindAll() {
     Entries.clear();
 }
 
-tProcGuard::tProcGuard(tProcs &procs, std::string_view name, bool forceLog) : Procs(procs) {
+tProcGuard::tProcGuard(tProcs &procs, std::string_view name, bool forceLog)
+    : Procs(procs), ExceptionsAtEntry(std::uncaught_exceptions()) {
     Procs.Enter(name);
     if (forceLog) Procs.ForceLog();
     Level = Procs.Count();
 }
 
 tProcGuard::~tProcGuard() {
+    // A fatal end unwinding through the routine leaves it entered: the end report unwinds the
+    // stack after its closing notice, so the End lines follow that notice as in any abnormal end.
+    if (std::uncaught_exceptions() > ExceptionsAtEntry) return;
     // After UnwindAll (abnormal end) the routine's entry is gone already: nothing to leave.
     if (Procs.Count() >= Level) Procs.Leave();
 }

@@ -58,6 +58,7 @@ public:
 private:
     tProcs &Procs;
     int Level;
+    int ExceptionsAtEntry;
 };
 
 }  // namespace korvalin

@@ -117,13 +117,21 @@ TEST_F(ProcsTest, UnwindAllClosesEverySectionSilently) {
     EXPECT_EQ(Lines(), want);
 }
 
-TEST_F(ProcsTest, GuardLeavesOnEveryWayOut) {
+TEST_F(ProcsTest, GuardLeavesOnNormalWayOutButNotWhileAFatalEndUnwinds) {
     tProcs procs(Log, Lang);
+    {
+        tProcGuard guard(procs, "Work");
+        EXPECT_EQ(procs.Count(), 1);
+    }
+    EXPECT_EQ(procs.Count(), 0);
     try {
         tProcGuard guard(procs, "Pre-Done", true);
-        EXPECT_EQ(procs.Count(), 1);
         throw std::runtime_error("fatal end");
     } catch (const std::runtime_error &) {
+        // The end report closes the log first and only then unwinds the routines still entered.
+        EXPECT_EQ(procs.Count(), 1);
+        Log.Log('!', "closing notice");
+        procs.UnwindAll();
     }
     EXPECT_EQ(procs.Count(), 0);
     {
@@ -132,7 +140,8 @@ TEST_F(ProcsTest, GuardLeavesOnEveryWayOut) {
         procs.UnwindAll();  // abnormal end inside: the guards find nothing left to leave
     }
     EXPECT_EQ(procs.Count(), 0);
-    const std::vector<std::string> want = {"= \xDA" "Begin:Pre-Done", "= \xC0" "End:Pre-Done"};
+    const std::vector<std::string> want = {"= \xDA" "Begin:Pre-Done", "! \xB3" "closing notice",
+                                           "= \xC0" "End:Pre-Done"};
     EXPECT_EQ(Lines(), want);
 }
 
