@@ -18,31 +18,17 @@
 
 #include "foundation/platform.h"
 #include "msgbase/jam_driver.h"
+#include "msgbase/jam_peers.h"
 
 namespace korvalin {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string FindInPath(const std::string &name) {
-    const char *path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "/usr/bin:/bin");
-    std::string dir;
-    while (std::getline(dirs, dir, ':'))
-        if (!dir.empty() && fs::exists(fs::path(dir) / name)) return (fs::path(dir) / name).string();
-    return {};
-}
-
-std::string FindCrashmailI386() {
-    const char *env = std::getenv("KORVALIN_CRASHMAIL_I386");
-    const std::string candidate = env && *env ? env : "/opt/crashmail-i386/usr/bin/crashmail";
-    return fs::exists(candidate) ? candidate : std::string();
-}
-
 class JamCrashmail : public ::testing::Test {
 protected:
     std::string Qemu = FindInPath("qemu-i386");
-    std::string Crashmail = FindCrashmailI386();
+    std::string Crashmail = FindI386Program("KORVALIN_CRASHMAIL_I386", "/opt/crashmail-i386/usr/bin/crashmail");
     std::string Crashwrite = FindInPath("crashwrite");
     std::string Root = "/dev/shm/korvalin-jam-" + std::to_string(getpid());
     int Packets = 0;

@@ -24,27 +24,13 @@
 #include <thread>
 
 #include "msgbase/jam_driver.h"
+#include "msgbase/jam_peers.h"
 #include "support/temp_dir.h"
 
 namespace korvalin {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string FindInPath(const std::string &name) {
-    const char *path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "/usr/bin:/bin");
-    std::string dir;
-    while (std::getline(dirs, dir, ':'))
-        if (!dir.empty() && fs::exists(fs::path(dir) / name)) return (fs::path(dir) / name).string();
-    return {};
-}
-
-std::string FindJamNntpd() {
-    const char *env = std::getenv("KORVALIN_JAMNNTPD_I386");
-    const std::string candidate = env && *env ? env : "/opt/jamnntpd-i386/usr/sbin/jamnntpd";
-    return fs::exists(candidate) ? candidate : std::string();
-}
 
 // One jamnntpd process on 127.0.0.1, ended by its pid.
 class tNntpServer {
@@ -155,6 +141,21 @@ private:
     int Socket = -1;
 };
 
+// A port nobody listens on now (the system's pick), for the server to take.
+int FreePort() {
+    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof addr;
+    int port = 0;
+    if (bind(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 &&
+        getsockname(s, reinterpret_cast<sockaddr *>(&addr), &length) == 0)
+        port = ntohs(addr.sin_port);
+    close(s);
+    return port != 0 ? port : 42000 + static_cast<int>(getpid() % 8000);
+}
+
 std::vector<std::string> Split(const std::string &s, char sep) {
     std::vector<std::string> parts;
     std::stringstream in(s);
@@ -184,7 +185,7 @@ int32_t Post(tMsgBase_Jam &base, const std::string &to, const std::string &subje
 
 TEST(JamInterop, JamNntpdReadsWhatWeWroteAndWeReadWhatItPosted) {
     const std::string qemu = FindInPath("qemu-i386");
-    const std::string program = FindJamNntpd();
+    const std::string program = FindI386Program("KORVALIN_JAMNNTPD_I386", "/opt/jamnntpd-i386/usr/sbin/jamnntpd");
     if (qemu.empty() || program.empty() || !fs::exists("/lib/ld-linux.so.2"))
         GTEST_SKIP() << "jamnntpd (i386) under qemu-i386 is not installed: .ci/run installs qemu-user and libc6:i386 "
                         "and unpacks jamnntpd:i386 into /opt/jamnntpd-i386";
@@ -213,7 +214,7 @@ TEST(JamInterop, JamNntpdReadsWhatWeWroteAndWeReadWhatItPosted) {
     dir.Write("xlat", "defaultread LATIN-1\nread LATIN-1 iso-8859-1\ndefaultpost iso-8859-1\n"
                       "post iso-8859-1 LATIN-1\npostalias us-ascii iso-8859-1\n");
 
-    const int port = 42000 + static_cast<int>(getpid() % 8000);
+    const int port = FreePort();
     tNntpServer server;
     ASSERT_TRUE(server.Start(qemu, program, dir, port));
     tNntpClient nntp;
