@@ -27,9 +27,9 @@ namespace fs = std::filesystem;
 
 class JamCrashmail : public ::testing::Test {
 protected:
-    std::string Qemu = FindInPath("qemu-i386");
+    std::string Qemu = ProgramInPath("qemu-i386");
     std::string Crashmail = FindI386Program("KORVALIN_CRASHMAIL_I386", "/opt/crashmail-i386/usr/bin/crashmail");
-    std::string Crashwrite = FindInPath("crashwrite");
+    std::string Crashwrite = ProgramInPath("crashwrite");
     std::string Root = "/dev/shm/korvalin-jam-" + std::to_string(getpid());
     int Packets = 0;
 

@@ -184,7 +184,7 @@ int32_t Post(tMsgBase_Jam &base, const std::string &to, const std::string &subje
 }
 
 TEST(JamInterop, JamNntpdReadsWhatWeWroteAndWeReadWhatItPosted) {
-    const std::string qemu = FindInPath("qemu-i386");
+    const std::string qemu = ProgramInPath("qemu-i386");
     const std::string program = FindI386Program("KORVALIN_JAMNNTPD_I386", "/opt/jamnntpd-i386/usr/sbin/jamnntpd");
     if (qemu.empty() || program.empty() || !fs::exists("/lib/ld-linux.so.2"))
         GTEST_SKIP() << "jamnntpd (i386) under qemu-i386 is not installed: .ci/run installs qemu-user and libc6:i386 "

@@ -4,19 +4,16 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
+
+#include "foundation/file_utils.h"
 
 namespace korvalin {
 
-inline std::string FindInPath(const std::string &name) {
-    namespace fs = std::filesystem;
-    const char *path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "/usr/bin:/bin");
-    std::string dir;
-    while (std::getline(dirs, dir, ':'))
-        if (!dir.empty() && fs::exists(fs::path(dir) / name)) return (fs::path(dir) / name).string();
-    return {};
+// A program found along PATH; "" when there is none.
+inline std::string ProgramInPath(const std::string &name) {
+    std::string full;
+    return FindInPath(name, full) ? full : std::string();
 }
 
 // The program named by the environment variable, else the default path; "" when it is not there.
