@@ -3,6 +3,7 @@
 // order of their first request. Sending them as mail scripts is done at the end of the run.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ struct tFixRequest {
 
 class tFixChange {
 public:
+    struct tUplinkQueue {
+        int32_t UplinkId;
+        std::vector<tFixRequest> Requests;
+    };
+
     tFixChange(const tModelEnv &env, const std::string &robotName);
     void QueueAdd(int32_t uplinkId, const std::string &tag) { Queue(uplinkId, 1, tag); }
     void QueueRemove(int32_t uplinkId, const std::string &tag) { Queue(uplinkId, 0, tag); }
@@ -26,10 +32,14 @@ public:
     }
     void Queue(int32_t uplinkId, uint8_t kind, const std::string &text);
 
-    struct tUplinkQueue {
-        int32_t UplinkId;
-        std::vector<tFixRequest> Requests;
-    };
+    // The lines of one uplink's request mail: the directives ($AREA, $TOAKA, $SUBJECT with the
+    // link's fix password and $TONAME with the robot name, or $TONAME with the sysop name for an
+    // uplink that is no link of users.cfg), then one body line per request.
+    std::vector<std::string> ScriptLines(const tUplinkQueue &queue) const;
+    // Hands every uplink's lines, in queue order, to writeScript (which writes one mail script),
+    // then empties the queues.
+    void Send(const std::function<void(const std::vector<std::string> &lines)> &writeScript);
+
     const tModelEnv &Env;
     std::string RobotName;
     std::vector<tUplinkQueue> Queues;

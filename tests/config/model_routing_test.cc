@@ -238,6 +238,25 @@ TEST(RoutingFile, ForwardingListsOfferAreas) {
     EXPECT_EQ(fix.Queues[0].Requests[0].Kind, 1);
     EXPECT_EQ(fix.Queues[0].Requests[0].Text, "NEWECHO");
     EXPECT_EQ(fw.RequestArea("NONE"), nullptr);
+
+    // The queued requests become one mail per uplink; an uplink without a link block gets the sysop.
+    sys.Env.SysopName = "Sys Op";
+    fix.QueueRemove(sys.Id("2:50/1"), "OLD.ECHO extra");
+    fix.QueueHashLine(sys.Id("2:100/1"), "GONE", "DELETED.GONE");
+    sys.Users->Get(2)->PWD = "uppwd";
+    std::vector<std::vector<std::string>> mails;
+    fix.Send([&mails](const std::vector<std::string> &lines) { mails.push_back(lines); });
+    ASSERT_EQ(mails.size(), 2u);
+    EXPECT_EQ(mails[0], (std::vector<std::string>{"$AREA NETMAIL", "$TOAKA 2:50/1", "$SUBJECT uppwd",
+                                                  "$TONAME Areafix", "+NEWECHO", "-OLD.ECHO"}));
+    EXPECT_EQ(mails[1][3], "$TONAME Areafix");
+    EXPECT_EQ(mails[1].back(), "#GONE DELETED.GONE");
+    EXPECT_TRUE(fix.Queues.empty());
+    tFixChange other(sys.Env, "Filefix");
+    sys.AKAs.Add("3:3/3");
+    other.QueueAdd(sys.Id("3:3/3"), "X");
+    other.Send([&mails](const std::vector<std::string> &lines) { mails.push_back(lines); });
+    EXPECT_EQ(mails[2], (std::vector<std::string>{"$AREA NETMAIL", "$TOAKA 3:3/3", "$TONAME Sys Op", "+X"}));
 }
 
 }  // namespace
