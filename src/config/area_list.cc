@@ -158,6 +158,9 @@ void tAreas::IndexArea(tArea *area) {
 }
 
 void tAreas::Init2() {
+    // The mail list opens its own section before it creates the special areas.
+    std::unique_ptr<tModelTrace> trace;
+    if (!Root.IsMail()) trace = std::make_unique<tModelTrace>(Env, "FileAreas.Init2");
     TagIds.clear();
     ByTag.clear();
     SortedValid = false;
