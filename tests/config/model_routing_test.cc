@@ -261,3 +261,27 @@ TEST(RoutingFile, ForwardingListsOfferAreas) {
 
 }  // namespace
 }  // namespace korvalin::test
+
+namespace korvalin::test {
+namespace {
+
+TEST(RoutingFile, DropUplinkKeepsOneUplinkPerArea) {
+    ModelSystem sys;
+    sys.Put("users.cfg", kUsers);
+    sys.Put("mailrout.cfg", CrLf({"NETAREA NETMAIL /msg/net", "GROUP Echo", "BOTH /b U2:50/1 U2:100/1",
+                                  "ONE /o U2:100/1", "ENDGROUP"}));
+    sys.Load();
+    int32_t keep = sys.Id("2:50/1"), drop = sys.Id("2:100/1");
+    sys.MailData->Groups->Get(1)->DropUplink(keep, drop);
+    EXPECT_EQ(sys.Mail("BOTH")->GetLinkState(drop), 0);
+    EXPECT_NE(sys.Mail("BOTH")->GetLinkState(keep), 0);
+    EXPECT_NE(sys.Mail("ONE")->GetLinkState(drop), 0);
+    const tFixChange &fix = *sys.MailData->FixChange;
+    ASSERT_EQ(fix.Queues.size(), 1u);
+    EXPECT_EQ(fix.Queues[0].UplinkId, drop);
+    EXPECT_EQ(fix.Queues[0].Requests[0].Kind, 0);
+    EXPECT_EQ(fix.Queues[0].Requests[0].Text, "BOTH");
+}
+
+}  // namespace
+}  // namespace korvalin::test
