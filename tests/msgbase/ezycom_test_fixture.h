@@ -1,0 +1,99 @@
+#pragma once
+// An Ezycom-layout base in a scratch directory on the fake platform (real files, virtual clock and
+// sleeps), with helpers that post messages and look at the files as another program would.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "msgbase/ezycom_codec.h"
+#include "msgbase/ezycom_driver.h"
+#include "support/fake_platform.h"
+#include "support/temp_dir.h"
+
+namespace korvalin {
+
+class EzycomBaseTest : public ::testing::Test {
+protected:
+    struct tPost {
+        std::string To = "Sysop";
+        std::string From = "Korvalin";
+        std::string Subject = "Hello";
+        std::string Text = "Line one\r";
+        TFTNAddr Orig{2, 240, 5000, 0};
+        TFTNAddr Dest{2, 240, 1, 4};
+        std::string Date = "05.Mar 2024  14:30:00";
+        bool Pending = false;
+        bool Received = false;
+    };
+
+    tFakePlatform Fake;
+    tTempDir Dir;
+
+    std::string BaseDir() const { return Dir.Path("ezy"); }
+    std::string Id(int area) const {
+        std::string a = std::to_string(area);
+        return std::string(4 - std::min<std::size_t>(4, a.size()), '0') + a + BaseDir();
+    }
+    std::string Bytes(const std::string &name) const { return Dir.Read("ezy/" + name); }
+    // Files of area 1.
+    std::string Headers() const { return Bytes("AREA1/MsgH001.BBS"); }
+    std::string Texts() const { return Bytes("AREA1/MsgT001.BBS"); }
+
+    std::unique_ptr<tMsgBase_Ezycom> Open(int area = 1, TMailType kind = mtLocal) {
+        auto base = std::make_unique<tMsgBase_Ezycom>();
+        base->SetPath(Id(area));
+        base->SetMailType(kind);
+        EXPECT_EQ(base->OpenBase(), 0);
+        return base;
+    }
+
+    static int32_t Post(tMsgBase_Abs &base) { return Post(base, tPost{}); }
+
+    static int32_t Post(tMsgBase_Abs &base, const tPost &p) {
+        base.StartNewMessage();
+        base.SetToName(p.To);
+        base.SetFromName(p.From);
+        base.SetSubject(p.Subject);
+        base.SetOrigAddr(p.Orig);
+        base.SetDestAddr(p.Dest);
+        base.SetDate(p.Date);
+        base.SetPendingExport(p.Pending);
+        base.SetReceived(p.Received);
+        base.AppendString(p.Text);
+        return base.WriteMessage();
+    }
+
+    static tPost To(const std::string &to) {
+        tPost p;
+        p.To = to;
+        return p;
+    }
+
+    static std::string Lines(tMsgBase_Abs &base) {
+        std::string all;
+        if (!base.StartText()) return "<no text>";
+        while (!base.EndOfText()) all += base.GetLine(79) + "|";
+        return all;
+    }
+
+    tEzyHeader HeaderAt(int64_t record) const {
+        const std::string b = Headers();
+        tEzyHeader h;
+        DecodeEzyHeader(reinterpret_cast<const uint8_t *>(b.data()) + record * kEzyHeaderSize, h);
+        return h;
+    }
+
+    void PatchHeader(int64_t record, void (*change)(tEzyHeader &)) const {
+        std::string b = Headers();
+        auto *at = reinterpret_cast<uint8_t *>(b.data()) + record * kEzyHeaderSize;
+        tEzyHeader h;
+        DecodeEzyHeader(at, h);
+        change(h);
+        EncodeEzyHeader(h, at);
+        Dir.Write("ezy/AREA1/MsgH001.BBS", b);
+    }
+};
+
+}  // namespace korvalin
