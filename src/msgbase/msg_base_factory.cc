@@ -3,6 +3,7 @@
 #include <new>
 
 #include "foundation/shared_file.h"
+#include "msgbase/jam_driver.h"
 #include "msgbase/msg_driver.h"
 #include "msgbase/squish_driver.h"
 
@@ -21,6 +22,7 @@ char DriverLetter(const std::string &id) {
 tMsgBase_Abs *MakeDriver(char letter) {
     switch (letter) {
         case 'F': return new (std::nothrow) tMsgBase_Fido();
+        case 'J': return new (std::nothrow) tMsgBase_Jam();
         case 'S': return new (std::nothrow) tMsgBase_Squish();
         default: return nullptr;
     }
