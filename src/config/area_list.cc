@@ -153,6 +153,7 @@ void tAreas::GiveIds() {
 
 void tAreas::IndexArea(tArea *area) {
     ById[area->Id] = area;
+    MaxId = std::max(MaxId, area->Id);
     ByTag[UpperStr(area->Tag)] = area;
     SortedValid = false;
 }
@@ -241,11 +242,7 @@ int32_t tAreas::GetAreaId(const std::string &tag) const {
     return 0;
 }
 
-int32_t tAreas::HighestId() const {
-    int32_t high = 0;
-    for (const auto &[id, area] : ById) high = std::max(high, id);
-    return high;
-}
+int32_t tAreas::HighestId() const { return MaxId; }
 
 bool tAreas::AddArea(tArea *area) {
     if (GetAreaId(area->Tag) != 0) return false;

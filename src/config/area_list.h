@@ -130,6 +130,7 @@ protected:
     std::unordered_map<int32_t, tArea *> ById;
     std::unordered_map<std::string, tArea *> ByTag;     // upper-cased tag
     std::unordered_map<std::string, int32_t> TagIds;    // upper-cased tag -> id, from reading on
+    int32_t MaxId = 0;                                   // highest id indexed (ids are never taken back)
     std::vector<tArea *> Sorted;
     std::size_t SortedPos = 0;
     bool SortedValid = false;
