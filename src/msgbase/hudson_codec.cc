@@ -44,6 +44,21 @@ void EncodeFieldText(const std::string &text, uint8_t *field, std::size_t size) 
     std::memcpy(field + 1, text.data(), length);
 }
 
+TFTNAddr HudsonOrig(const tHudsonHeader &h) { return TFTNAddr{h.OrigZone, h.OrigNet, h.OrigNode, 0}; }
+TFTNAddr HudsonDest(const tHudsonHeader &h) { return TFTNAddr{h.DestZone, h.DestNet, h.DestNode, 0}; }
+
+void SetHudsonOrig(tHudsonHeader &h, const TFTNAddr &addr) {
+    h.OrigZone = static_cast<uint8_t>(addr.Zone);
+    h.OrigNet = addr.Net;
+    h.OrigNode = addr.Node;
+}
+
+void SetHudsonDest(tHudsonHeader &h, const TFTNAddr &addr) {
+    h.DestZone = static_cast<uint8_t>(addr.Zone);
+    h.DestNet = addr.Net;
+    h.DestNode = addr.Node;
+}
+
 void DecodeHudsonInfo(const uint8_t *b, tHudsonInfo &info) {
     info.LowMsg = GetWord(b);
     info.HighMsg = GetWord(b + 2);

@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/fido_address.h"
+
 namespace korvalin {
 
 inline constexpr std::size_t kHudsonInfoSize = 406;
@@ -110,6 +112,12 @@ void EncodeHudsonIdx(const tHudsonIdx &idx, uint8_t *bytes);
 void DecodeHudsonHeader(const uint8_t *bytes, tHudsonHeader &h);
 // Writes every field over `bytes`; what follows a text inside its field is left alone.
 void EncodeHudsonHeader(const tHudsonHeader &h, uint8_t *bytes);
+
+// Zone, net and node of a header's origin or destination (the header has no point).
+TFTNAddr HudsonOrig(const tHudsonHeader &h);
+TFTNAddr HudsonDest(const tHudsonHeader &h);
+void SetHudsonOrig(tHudsonHeader &h, const TFTNAddr &addr);
+void SetHudsonDest(tHudsonHeader &h, const TFTNAddr &addr);
 
 // A text field of `size` bytes (length byte included).
 std::string DecodeFieldText(const uint8_t *field, std::size_t size);

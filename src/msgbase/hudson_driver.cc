@@ -380,11 +380,13 @@ int32_t tMsgBase_Hudson::GetReplyTo() { return Header.ReplyTo; }
 int32_t tMsgBase_Hudson::GetFirstReply() { return Header.FirstReply; }
 
 void tMsgBase_Hudson::GetOrigAddr(TFTNAddr &addr) {
-    addr = TFTNAddr{Header.OrigZone, Header.OrigNet, Header.OrigNode, OrigPoint};
+    addr = HudsonOrig(Header);
+    addr.Point = OrigPoint;
 }
 
 void tMsgBase_Hudson::GetDestAddr(TFTNAddr &addr) {
-    addr = TFTNAddr{Header.DestZone, Header.DestNet, Header.DestNode, DestPoint};
+    addr = HudsonDest(Header);
+    addr.Point = DestPoint;
 }
 
 std::string tMsgBase_Hudson::GetDate() { return MsgDateToDateTimeStr(Header.PostDate, Header.PostTime + ":00"); }

@@ -167,6 +167,7 @@ private:
     void SetAttr(uint8_t bit, bool on) { MsgChanges.Change(Header.MsgAttr, bit, on); }
     void SetNetAttr(uint8_t bit, bool on) { NetChanges.Change(Header.NetAttr, bit, on); }
     void Changed(uint32_t field) { FieldsChanged |= field; }
+    void PointKludge(const char *name, uint16_t point);
 
     std::string Dir;
     int32_t Board = 0;

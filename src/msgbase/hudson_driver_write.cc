@@ -68,23 +68,23 @@ void tMsgBase_Hudson::SetToName(const std::string &s) {
     Changed(kChToName);
 }
 
+void tMsgBase_Hudson::PointKludge(const char *name, uint16_t point) {
+    // The header has no room for points: a netmail names them in the text.
+    if (point != 0 && MailType == mtNetMail) AppendLine(std::string("\x01") + name + " " + std::to_string(point));
+}
+
 void tMsgBase_Hudson::SetOrigAddr(const TFTNAddr &addr) {
-    Header.OrigZone = static_cast<uint8_t>(addr.Zone);
-    Header.OrigNet = addr.Net;
-    Header.OrigNode = addr.Node;
+    SetHudsonOrig(Header, addr);
     OrigPoint = addr.Point;
     Changed(kChOrig);
-    // The header has no room for points: a netmail names them in the text.
-    if (addr.Point != 0 && MailType == mtNetMail) AppendLine("\x01" "FMPT " + std::to_string(addr.Point));
+    PointKludge("FMPT", addr.Point);
 }
 
 void tMsgBase_Hudson::SetDestAddr(const TFTNAddr &addr) {
-    Header.DestZone = static_cast<uint8_t>(addr.Zone);
-    Header.DestNet = addr.Net;
-    Header.DestNode = addr.Node;
+    SetHudsonDest(Header, addr);
     DestPoint = addr.Point;
     Changed(kChDest);
-    if (addr.Point != 0 && MailType == mtNetMail) AppendLine("\x01" "TOPT " + std::to_string(addr.Point));
+    PointKludge("TOPT", addr.Point);
 }
 
 void tMsgBase_Hudson::SetDate(const std::string &date) {
@@ -250,16 +250,8 @@ int32_t tMsgBase_Hudson::RewriteLocked() {
         fresh.PostDate = Header.PostDate;
         fresh.PostTime = Header.PostTime;
     }
-    if (FieldsChanged & kChOrig) {
-        fresh.OrigZone = Header.OrigZone;
-        fresh.OrigNet = Header.OrigNet;
-        fresh.OrigNode = Header.OrigNode;
-    }
-    if (FieldsChanged & kChDest) {
-        fresh.DestZone = Header.DestZone;
-        fresh.DestNet = Header.DestNet;
-        fresh.DestNode = Header.DestNode;
-    }
+    if (FieldsChanged & kChOrig) SetHudsonOrig(fresh, HudsonOrig(Header));
+    if (FieldsChanged & kChDest) SetHudsonDest(fresh, HudsonDest(Header));
     rc = StoreHeader(CurrentRecord, fresh, raw);
     if (rc != 0) return rc;
     Header = fresh;

@@ -58,6 +58,7 @@ TEST_F(EzycomDriver, MessageReadsBackAsWritten) {
     auto base = Open(1, mtNetMail);
     tPost p;
     p.Text = "First line\rSecond line";
+    p.Dest.Point = 4;
     ASSERT_EQ(Post(*base, p), 0);
     EXPECT_EQ(base->GetMsgNum(), 1);
     base->CloseBase();

@@ -9,6 +9,7 @@
 
 #include "msgbase/hudson_codec.h"
 #include "msgbase/hudson_driver.h"
+#include "hudson_posting.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 
@@ -16,16 +17,7 @@ namespace korvalin {
 
 class HudsonBaseTest : public ::testing::Test {
 protected:
-    struct tPost {
-        std::string To = "Sysop";
-        std::string From = "Korvalin";
-        std::string Subject = "Hello";
-        std::string Text = "Line one\r";
-        TFTNAddr Orig{2, 240, 5000, 0};
-        TFTNAddr Dest{2, 240, 1, 0};
-        std::string Date = "05.Mar 2024  14:30:00";
-        bool Pending = false;
-    };
+    using tPost = tTestPost;
 
     tFakePlatform Fake;
     tTempDir Dir;
@@ -45,34 +37,10 @@ protected:
         return base;
     }
 
-    static int32_t Post(tMsgBase_Abs &base) { return Post(base, tPost{}); }
-
-    static int32_t Post(tMsgBase_Abs &base, const tPost &p) {
-        base.StartNewMessage();
-        base.SetToName(p.To);
-        base.SetFromName(p.From);
-        base.SetSubject(p.Subject);
-        base.SetOrigAddr(p.Orig);
-        base.SetDestAddr(p.Dest);
-        base.SetDate(p.Date);
-        base.SetPendingExport(p.Pending);
-        base.AppendString(p.Text);
-        return base.WriteMessage();
-    }
-
-    static tPost To(const std::string &to) {
-        tPost p;
-        p.To = to;
-        return p;
-    }
-
-    // The whole text as the line reader gives it, lines joined by "|".
-    static std::string Lines(tMsgBase_Abs &base) {
-        std::string all;
-        if (!base.StartText()) return "<no text>";
-        while (!base.EndOfText()) all += base.GetLine(79) + "|";
-        return all;
-    }
+    static int32_t Post(tMsgBase_Abs &base) { return PostTestMessage(base, tPost{}); }
+    static int32_t Post(tMsgBase_Abs &base, const tPost &p) { return PostTestMessage(base, p); }
+    static tPost To(const std::string &to) { return TestPostTo(to); }
+    static std::string Lines(tMsgBase_Abs &base) { return TestLines(base); }
 
     tHudsonHeader HeaderAt(int64_t record) const {
         const std::string b = Bytes("MSGHDR.BBS");
