@@ -285,3 +285,29 @@ TEST(RoutingFile, DropUplinkKeepsOneUplinkPerArea) {
 
 }  // namespace
 }  // namespace korvalin::test
+
+namespace korvalin::test {
+namespace {
+
+TEST(RoutingFile, TagsAreKnownBeforeTheAreasExist) {
+    ModelSystem sys;
+    sys.Put("mailrout.cfg", CrLf({"NETAREA NETMAIL /msg/net", "GROUP Echo", "FOO /f", "BAR /b", "ENDGROUP"}));
+    tOwnAKAs own(sys.Env);
+    sys.Env.OwnAKAs = &own;
+    own.ParseAddressLine("2:240/1");
+    tMailAreaDataInfo mail(sys.Env);
+    sys.Env.MailData = &mail;
+    mail.ReadRouteFile(sys.Config("mailrout.cfg").string());
+    EXPECT_EQ(mail.Areas->GetAreaId("foo"), 4);
+    EXPECT_EQ(mail.Areas->GetAreaId("BAR"), 5);
+    EXPECT_EQ(mail.Areas->GetAreaId("NONE"), 0);
+    mail.Areas->Init2();
+    EXPECT_EQ(mail.Areas->GetAreaId("bar"), 5);
+    tMailArea extra(sys.Env, mail, "FOO");
+    EXPECT_FALSE(mail.Areas->AddArea(&extra));
+    sys.Env.OwnAKAs = nullptr;
+    sys.Env.MailData = nullptr;
+}
+
+}  // namespace
+}  // namespace korvalin::test
