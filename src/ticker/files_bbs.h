@@ -1,0 +1,100 @@
+#pragma once
+// One directory's FILES.BBS list as the bulletin-board system reads it: one entry per file with its
+// download counter, an optional long name and its description lines. The list is read when it is
+// first needed and written back by Destroy at the end of the run (the old file becomes files.old).
+//
+// Entries are found by short name or, failing that, by long name, both without regard to ASCII
+// letter case. A list may hold several entries under one short name (a FILES.BBS that lists a file
+// twice); they are written in the order they came in.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korvalin {
+
+class tLog;
+class tKvl_Lang;
+
+// Continuation styles: style 0 continues a description with 31 blanks, style 1 with "+".
+inline constexpr int32_t kFilesBBSStyleBlanks = 0;
+inline constexpr int32_t kFilesBBSStylePlus = 1;
+
+struct tFilesBBSEntry {
+    std::string ShortName;            // at most 255 characters
+    std::string LongName;             // empty when none; at most 255
+    std::vector<std::string> Lines;   // description lines, each at most 255; may be empty
+    int32_t DownloadCounter = 0;
+};
+
+class tFilesBBS {
+public:
+    // Null when log or text object is missing or the directory cannot be created (logged at '!'
+    // with the "not usable" text). Reads directory + "/files.bbs" when it exists.
+    static std::unique_ptr<tFilesBBS> Create(tLog *log, const tKvl_Lang *lang, const std::string &directory,
+                                             int32_t style);
+    // Frees without writing; Destroy writes.
+    ~tFilesBBS();
+    tFilesBBS(const tFilesBBS &) = delete;
+    tFilesBBS &operator=(const tFilesBBS &) = delete;
+
+    // Replaces every entry under the short or the long name. A first line starting with the word
+    // "LONGNAME:" is taken out of lines (which the call changes) and, when longName is empty, gives
+    // the long name.
+    void AddEntry(const std::string &shortName, const std::string &longName, std::vector<std::string> &lines);
+    void AddEntry(const std::string &shortName, const std::string &longName,
+                  const std::vector<std::string> &lines);
+    // Removes the entry found by short name, else the one found by long name.
+    void RemoveEntry(const std::string &name);
+    bool HasEntry(const std::string &name) const;
+    // Copies the entry's description lines into lines when it has any; else lines stays as it is.
+    void GetDescription(const std::string &name, std::vector<std::string> &lines) const;
+    // The entry under oldShortName moves to newShortName, keeping its long name and lines.
+    void RenameEntry(const std::string &oldShortName, const std::string &newShortName);
+    // A copy of the entry found by short or long name; null when there is none.
+    std::unique_ptr<tFilesBBSEntry> CopyEntry(const std::string &name) const;
+    // Adds the entry under its short name and, when it has one, its long name.
+    void InsertEntry(std::unique_ptr<tFilesBBSEntry> entry);
+
+    void SetWriteZeroDLC(uint8_t value) { WriteZeroDLC = value; }
+    void SetTrueLongNames(uint8_t value) { TrueLongNames = value; }
+
+    // Writes the list: files.bbs becomes files.old, the entries go to files.tmp, which becomes
+    // files.bbs (none when the list is empty). A second call does nothing.
+    void Destroy();
+
+    // The whole FILES.BBS text as Destroy writes it (CR LF line ends); empty without entries.
+    std::string Text() const;
+    // The entries in written order.
+    std::vector<const tFilesBBSEntry *> Entries() const;
+    int32_t Count() const { return static_cast<int32_t>(ByShort.size()); }
+    const std::string &Directory() const { return Directory_; }
+    int32_t Style() const { return Style_; }
+
+private:
+    tFilesBBS(tLog &log, const tKvl_Lang &lang, std::string directory, int32_t style);
+    void Read();
+    void ParseLine(const std::string &line, bool &started);
+    // The entry of that short name (the first of several), else of that long name.
+    tFilesBBSEntry *Find(const std::string &name) const;
+    std::multimap<std::string, std::unique_ptr<tFilesBBSEntry>>::iterator FindShort(const std::string &name);
+    void Unindex(tFilesBBSEntry *entry);
+    void Insert(std::unique_ptr<tFilesBBSEntry> entry);
+    std::string Prefix() const;
+
+    std::string Directory_;
+    tLog &Log;
+    const tKvl_Lang &Lang;
+    uint8_t TrueLongNames = 0;
+    uint8_t WriteZeroDLC = 1;
+    int32_t Style_ = kFilesBBSStyleBlanks;
+    // Upper-cased long name -> entry (not owned).
+    std::multimap<std::string, tFilesBBSEntry *> ByLong;
+    // Upper-cased short name -> entry (owning); equal names keep their order of arrival.
+    std::multimap<std::string, std::unique_ptr<tFilesBBSEntry>> ByShort;
+    bool Destroyed = false;
+};
+
+}  // namespace korvalin
