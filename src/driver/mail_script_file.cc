@@ -6,6 +6,7 @@
 #include "config/configuration.h"
 #include "config/main_config_general.h"
 #include "config/run_time_info.h"
+#include "driver/mail_script_journal.h"
 #include "driver/mail_script_literal.h"
 #include "foundation/atomic_file.h"
 #include "foundation/file_utils.h"
@@ -34,6 +35,16 @@ std::string MailScriptName(const std::string &dataDir, uint32_t n) {
     return JoinPath(dataDir, HexStr(n, 8) + ".ml");
 }
 
+namespace {
+
+// A name is taken by a script, and also by the posting journal a script of that name left.
+bool NameTaken(const std::string &dir, uint32_t n) {
+    std::string name = MailScriptName(dir, n);
+    return FileExists(name) || FileExists(PostJournalPath(name));
+}
+
+}  // namespace
+
 tMailScriptFile::tMailScriptFile() = default;
 
 tMailScriptFile::~tMailScriptFile() {
@@ -50,7 +61,7 @@ int tMailScriptFile::OpenScript(const std::string &dataDir, int64_t unixSeconds)
     auto hint = NextNumbers().find(Dir);
     if (hint != NextNumbers().end() && hint->second > Number && hint->second - Number < kMaxNameTries)
         Number = hint->second;
-    for (int tries = 0; FileExists(MailScriptName(Dir, Number)) && tries < kMaxNameTries; ++tries) ++Number;
+    for (int tries = 0; NameTaken(Dir, Number) && tries < kMaxNameTries; ++tries) ++Number;
     Target = MailScriptName(Dir, Number);
     Script = true;
     Writer = std::make_unique<tAtomicFileWriter>(Target);
@@ -105,7 +116,7 @@ int tMailScriptFile::Close() {
             if (rc != 80) break;
             do {
                 ++Number;
-            } while (FileExists(MailScriptName(Dir, Number)));
+            } while (NameTaken(Dir, Number));
             Target = MailScriptName(Dir, Number);
             Writer->SetTarget(Target);
         }

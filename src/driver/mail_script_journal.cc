@@ -18,6 +18,16 @@ uint32_t ParseSerial(const std::string &text) {
     return static_cast<uint32_t>(value);
 }
 
+uint32_t ParseHex(const std::string &text) {
+    uint32_t value = 0;
+    for (char c : text.substr(0, 8)) {
+        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0) break;
+        value = value * 16 + static_cast<uint32_t>(digit);
+    }
+    return value;
+}
+
 }  // namespace
 
 bool tPostJournal::AllDone() const {
@@ -39,6 +49,7 @@ bool LoadPostJournal(const std::string &path, tPostJournal &journal) {
         std::string key = FirstWord(line);
         std::string value = RestAfterFirstWord(line);
         if (key == "KVLPOST") header = value == "1";
+        else if (key == "script") j.ScriptCRC = ParseHex(value);
         else if (key == "serial") j.FirstSerial = ParseSerial(value);
         else if (key == "parts") j.Parts = StrToLong(value);
         else if (key == "sender") j.Sender = value;
@@ -52,7 +63,8 @@ bool LoadPostJournal(const std::string &path, tPostJournal &journal) {
 }
 
 int SavePostJournal(const std::string &path, const tPostJournal &journal) {
-    std::string text = "KVLPOST 1\r\nserial " + std::to_string(journal.FirstSerial) + "\r\nparts " +
+    std::string text = "KVLPOST 1\r\nscript " + HexStr(journal.ScriptCRC, 8) + "\r\nserial " +
+                       std::to_string(journal.FirstSerial) + "\r\nparts " +
                        IntToStr(journal.Parts) + "\r\nsender " + journal.Sender + "\r\ndone ";
     for (bool done : journal.Done) text += done ? '1' : '0';
     text += "\r\nend\r\n";

@@ -5,8 +5,10 @@
 // base, so that a run that was killed or failed part-way goes on where it stopped: no part is
 // written twice and no serial is handed out again.
 //
-// Layout (text, CR LF):  KVLPOST 1 / serial <first serial> / parts <n> / sender <address> /
-// done <one 0 or 1 per part> / end. A file without its "end" line was cut short while being
+// Layout (text, CR LF):  KVLPOST 1 / script <CRC-32 of the script, 8 hex digits> / serial <first
+// serial> / parts <n> / sender <address> / done <one 0 or 1 per part> / end. The CRC ties the
+// journal to the script it was written for: a journal left behind by a script of the same name
+// is never applied to another one. A file without its "end" line was cut short while being
 // written, before anything reached a base, and counts as no journal.
 
 #include <cstdint>
@@ -16,6 +18,7 @@
 namespace korvalin {
 
 struct tPostJournal {
+    uint32_t ScriptCRC = 0;
     uint32_t FirstSerial = 0;
     int32_t Parts = 0;
     std::string Sender;        // the sender address in the MSGIDs

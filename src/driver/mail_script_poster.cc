@@ -256,7 +256,7 @@ bool tMailScriptPoster::PostMessage(const std::string &fileName) {
     p.FromAddr = header.FromAddr;
     p.Sender = AddrToStr(p.FromAddr);
     p.Echo = p.Area.Kind == 0;
-    Log('D', p.Area.Tag + ": " + p.FromName + " --> " + p.ToName);
+    Log('D', header.AreaTag + ": " + p.FromName + " --> " + p.ToName);
 
     // %PASSWORD% gives only the password of the link that owns the recipient address: a link that
     // writes under another link's name must not be mailed that link's password.
@@ -286,6 +286,11 @@ bool tMailScriptPoster::PostMessage(const std::string &fileName) {
     // Go on from an earlier run that stopped part-way, or start a fresh journal.
     tPostJournal journal;
     bool resumed = LoadPostJournal(journalPath, journal);
+    if (resumed && journal.ScriptCRC != reader.ScriptCRC()) {
+        // Written for another script of this name: it says nothing about this one.
+        DeletePostJournal(journalPath);
+        resumed = false;
+    }
     if (resumed && !journal.AllDone() && journal.Parts != p.Plan.Parts) {
         Log('!', PartsChangedText(fileName));
         resumed = false;
@@ -294,7 +299,8 @@ bool tMailScriptPoster::PostMessage(const std::string &fileName) {
         if (!resumed) {
             uint32_t first = 0;
             if (!ReserveSerials(p.Plan.Parts, first)) return false;
-            journal = tPostJournal{first, p.Plan.Parts, p.Sender, std::vector<bool>(static_cast<std::size_t>(p.Plan.Parts))};
+            journal = tPostJournal{reader.ScriptCRC(), first, p.Plan.Parts, p.Sender,
+                                   std::vector<bool>(static_cast<std::size_t>(p.Plan.Parts))};
             rc = SavePostJournal(journalPath, journal);
             if (rc != 0) {
                 Log('!', Lang.CreateError(journalPath, rc));
@@ -321,7 +327,7 @@ bool tMailScriptPoster::PostMessage(const std::string &fileName) {
             if (journal.Done[static_cast<std::size_t>(part - 1)]) continue;
             int32_t result = WritePart(*base, p, part, journal.FirstSerial + static_cast<uint32_t>(part - 1));
             if (result != 0) {
-                Log('!', Lang.AreaWriteFailed(p.Area.Tag, result));
+                Log('!', Lang.AreaWriteFailed(header.AreaTag, result));
                 failed = true;
             } else {
                 journal.Done[static_cast<std::size_t>(part - 1)] = true;

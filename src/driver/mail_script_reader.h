@@ -74,6 +74,7 @@ public:
     // Opens the script. Result 0 or the DOS code; ReadFailed tells a failed read from a failed open.
     int Open(const std::string &path);
     bool ReadFailed() const { return Script.ReadFailed(); }
+    uint32_t ScriptCRC() const { return Script.ContentCRC(); }
     void OpenText(const std::string &text);  // tests
 
     // The next raw line: from the innermost open include, else from the script (the empty line at

@@ -1,6 +1,7 @@
 #include "driver/mail_script_text_file.h"
 
 #include "foundation/platform.h"
+#include "foundation/strings.h"
 
 namespace korvalin {
 
@@ -25,6 +26,7 @@ int tScriptTextFile::Open(const std::string &path) {
         text.append(buffer, done);
     }
     file.Close();
+    Crc = StrCRC32(text);
     Split(text);
     return 0;
 }

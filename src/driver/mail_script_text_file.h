@@ -4,6 +4,7 @@
 // included texts are small, so the whole file is read at once; the file is not held open.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ public:
     // tells which).
     int Open(const std::string &path);
     bool ReadFailed() const { return ReadError; }
+    // CRC-32 of the bytes read (tells one script from another of the same name).
+    uint32_t ContentCRC() const { return Crc; }
     // Takes the text from memory (tests, and texts built by the program).
     void OpenText(const std::string &text);
 
@@ -29,6 +32,7 @@ private:
     std::vector<std::string> Lines;
     std::size_t Next = 0;
     bool ReadError = false;
+    uint32_t Crc = 0;
 };
 
 }  // namespace korvalin

@@ -38,6 +38,11 @@ TEST(MailScriptFileTest, ScriptsOfTheSameSecondGetConsecutiveNumbers) {
     EXPECT_EQ(dir.Read("data/3c5a1f21.ml"), "c\r\n");
     EXPECT_EQ(dir.Read("data/3c5a1f22.ml"), "b\r\n");
     EXPECT_EQ(b.Name(), data + "/3c5a1f22.ml");
+    // A name whose posting journal is still there stays taken.
+    dir.Write("data/3c5a1f23.mlp", "");
+    tMailScriptFile d;
+    ASSERT_TRUE(CreateMailScriptFileIn(d, data, 0x3c5a1f20));
+    EXPECT_EQ(d.Name(), data + "/3c5a1f24.ml");
 }
 
 TEST(MailScriptFileTest, AScriptAppearsOnlyWhenClosedComplete) {

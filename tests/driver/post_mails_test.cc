@@ -270,6 +270,17 @@ TEST_F(PostFixture, APostedScriptThatCannotBeMovedIsSetAsideAndNotPostedAgain) {
     EXPECT_EQ(ReadBase(Dir.Path("netmail")).size(), 1u);
 }
 
+TEST_F(PostFixture, AJournalLeftByAnotherScriptOfTheSameNameIsIgnored) {
+    Script("00000001.ml", "$AREA NETMAIL\r\nText\r\n");
+    tPostJournal stale{0x12345678, 0x900, 1, "2:5020/99", {true}};
+    ASSERT_EQ(SavePostJournal(Dir.Path("data/00000001.mlp"), stale), 0);
+    EXPECT_TRUE(MakePoster()->PostMessage("00000001.ml"));
+    std::vector<tPostedMessage> msgs = ReadBase(Dir.Path("netmail"));
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(msgs[0].Kludge("MSGID"), "2:5020/99 00001001");
+    EXPECT_FALSE(Dir.Exists("data/00000001.mlp"));
+}
+
 TEST_F(PostFixture, AnUnreadableScriptIsLoggedAndStays) {
     Script("00000001.ml", "$AREA NETMAIL\r\nText\r\n");
     tFakePlatform fake;
