@@ -51,11 +51,14 @@ std::string tMsgBase_Ezycom::SideFileName(const std::string &name) const { retur
 void tMsgBase_Ezycom::SetMailType(TMailType kind) { MailType = kind; }
 
 bool tMsgBase_Ezycom::BaseExists() {
+    if (!AreaValid()) return false;
     ResolveNames();
     return FilePresent(HeaderName);
 }
 
 int32_t tMsgBase_Ezycom::CreateBase(uint16_t, uint16_t) {
+    // An id without an area must not make files in the name of area 1.
+    if (!AreaValid()) return LastError = kEzyErrArea;
     CreateDirPath(AreaDir);
     ResolveNames();
     int32_t rc = 0;

@@ -66,6 +66,7 @@ int tMsgBase_Hudson::BaseCheck() {
 bool tMsgBase_Hudson::BaseExists() { return BaseCheck() != 1; }
 
 int32_t tMsgBase_Hudson::CreateBase(uint16_t, uint16_t) {
+    if (!BoardValid()) return LastError = kHudErrBoard;
     // Only where no base file is: emptying files of a base that is there would lose its messages.
     if (BaseCheck() != 1) return LastError = kHudErrInconsistent;
     int32_t rc = CreateDirPath(Dir) ? 0 : kHudErrGeneral;

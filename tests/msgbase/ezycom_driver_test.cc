@@ -31,11 +31,17 @@ TEST_F(EzycomDriver, AreaNumbersNameTheirDirectoryAndFiles) {
         EXPECT_TRUE(Dir.Exists(c.Headers)) << c.Area;
         EXPECT_EQ(base->GetBoard(), c.Area);
     }
+}
+
+TEST_F(EzycomDriver, IdsWithoutAnAreaAreRefusedWithoutTouchingTheDisk) {
     for (const char *bad : {"0000", "abcd", "-001"}) {
         tMsgBase_Ezycom base;
         base.SetPath(bad + BaseDir());
+        EXPECT_FALSE(base.BaseExists()) << bad;
+        EXPECT_EQ(base.CreateBase(0, 0), kEzyErrArea) << bad;
         EXPECT_EQ(base.OpenBase(), kEzyErrArea) << bad;
     }
+    EXPECT_FALSE(Dir.Exists("ezy"));
 }
 
 TEST_F(EzycomDriver, NewAreaGetsItsFilesAndTheSideFiles) {
@@ -213,6 +219,28 @@ TEST_F(EzycomDriver, DamagedHeadersAreReportedNotFollowed) {
     Dir.Write("ezy/AREA1/MsgH001.BBS", Headers() + std::string(100, '\0'));
     EXPECT_EQ(base->GetMsgCount(), 1);
     EXPECT_FALSE(base->SeekFirst(2, false));
+}
+
+TEST_F(EzycomDriver, NameSearchAndWrappedLinesThroughTheInterface) {
+    auto base = Open();
+    tPost received = To("areafix");
+    received.Received = true;
+    ASSERT_EQ(Post(*base, To("Sysop")), 0);
+    ASSERT_EQ(Post(*base, received), 0);
+    tPost wrapped = To("AreaFix");
+    wrapped.Text = "aaaa bbbb cccc\r";
+    ASSERT_EQ(Post(*base, wrapped), 0);
+
+    tMsgBase_Abs &abs = *base;
+    ASSERT_TRUE(abs.SeekToNameFirst("AREAFIX", "nobody"));
+    EXPECT_EQ(abs.GetMsgNum(), 3);
+    EXPECT_FALSE(abs.SeekToNameNext());
+
+    ASSERT_TRUE(abs.SeekFirst(3, false) && abs.ReadHeader() && abs.StartText());
+    EXPECT_EQ(abs.GetLine(10), "aaaa bbbb ");
+    EXPECT_TRUE(abs.LastLineWrapped());
+    EXPECT_EQ(abs.GetLine(10), "cccc");
+    EXPECT_FALSE(abs.LastLineWrapped());
 }
 
 TEST_F(EzycomDriver, LastReadNumbersPerUserAndArea) {

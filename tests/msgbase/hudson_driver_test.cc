@@ -30,6 +30,7 @@ TEST_F(HudsonDriver, BoardsOutsideOneToTwoHundredAreRefused) {
         tMsgBase_Hudson base;
         base.SetPath(board + BaseDir());
         EXPECT_EQ(base.OpenBase(), kHudErrBoard) << board;
+        EXPECT_EQ(base.CreateBase(0, 0), kHudErrBoard) << board;
         EXPECT_FALSE(Dir.Exists("hmb")) << board;
     }
     tMsgBase_Hudson top;
