@@ -93,10 +93,11 @@ struct tPostedMessage {
     }
 };
 
-inline std::vector<tPostedMessage> ReadBase(const std::string &dir) {
+// Every message of a base named by its message-base id, in base order.
+inline std::vector<tPostedMessage> ReadBaseId(const std::string &id) {
     std::vector<tPostedMessage> out;
     tMsgBasePtr base;
-    if (!MsgBaseOpen(base, "F" + dir)) return out;
+    if (!MsgBaseOpen(base, id)) return out;
     base->SetDefaultZone(2);  // an echomail header carries no zone
     if (base->SeekFirst(0, false)) {
         do {
@@ -119,6 +120,8 @@ inline std::vector<tPostedMessage> ReadBase(const std::string &dir) {
     MsgBaseClose(base);
     return out;
 }
+
+inline std::vector<tPostedMessage> ReadBase(const std::string &dir) { return ReadBaseId("F" + dir); }
 
 class PostFixture : public ::testing::Test {
 protected:
