@@ -114,6 +114,7 @@ uint32_t tMsgBase_Ezycom::PackedDate() const {
 
 int32_t tMsgBase_Ezycom::WriteMessage() {
     if (!IsOpen) return LastError = kEzyErrNotOpen;
+    if (!AreaValid()) return LastError = kEzyErrArea;
     if (!LineEnded) AppendChar(kCR);
     AppendChar('\0');
     Header.DateWritten = Header.DateReceived = PackedDate();

@@ -112,6 +112,7 @@ void tMsgBase_Hudson::SetFirstReply(int32_t n) {
 
 int32_t tMsgBase_Hudson::WriteMessage() {
     if (!IsOpen) return LastError = kHudErrNotOpen;
+    if (!BoardValid()) return LastError = kHudErrBoard;
     if (!LineEnded) AppendChar(static_cast<char>(kCR));
     const std::size_t blocks = std::max<std::size_t>(1, (NewText.size() + kHudsonBlockChars - 1) / kHudsonBlockChars);
     Header.NumBlocks = static_cast<uint16_t>(blocks);
@@ -264,6 +265,7 @@ int32_t tMsgBase_Hudson::RewriteLocked() {
 
 int32_t tMsgBase_Hudson::DeleteMessage(int32_t n) {
     if (!IsOpen) return LastError = kHudErrNotOpen;
+    if (!BoardValid()) return LastError = kHudErrBoard;
     const bool took = !Locked;
     if (took && !LockBase()) return LastError = kHudErrLock;
     bool moved = false;
