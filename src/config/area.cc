@@ -453,13 +453,21 @@ std::string tArea::StateLetters(tLinkState s) const {
 
 void tArea::WriteTypeAndPath(std::string &out) const { out += Path; }
 
+int32_t tArea::ImpliedAKA() const { return Env.OwnAKAs ? Env.OwnAKAs->GetZoneAKA(Zone) : 0; }
+
+// The net, bad and dupe areas are given the main address when their line names none, so only
+// another address needs a "-p" to read back the same.
+int32_t tMailArea::ImpliedAKA() const {
+    if (Kind != Normal && Env.OwnAKAs && Env.OwnAKAs->MainAKA) return Env.OwnAKAs->MainAKA->ID;
+    return tArea::ImpliedAKA();
+}
+
 void tArea::WriteLine(std::string &out) const {
     out += Tag + " ";
     WriteTypeAndPath(out);
     int32_t aka = GetAKA();
-    int32_t zoneAka = Env.OwnAKAs ? Env.OwnAKAs->GetZoneAKA(Zone) : 0;
     TFTNAddr akaAddr;
-    if (aka != zoneAka && AddrOfId(Env, aka, akaAddr)) {
+    if (aka != ImpliedAKA() && AddrOfId(Env, aka, akaAddr)) {
         out += " -p" + AddrToStr(akaAddr);
     } else if (Zone != DefaultZone) {
         out += " -Z" + std::to_string(Zone);

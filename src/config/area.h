@@ -99,6 +99,8 @@ protected:
     virtual bool TakeTypeLetter(std::string &path) { return false; }
     virtual bool ParseOption(const std::string &token, const std::string &upper);
     virtual void WriteKindOptions(std::string &out) const {}
+    // The own address a line without "-p" reads back with.
+    virtual int32_t ImpliedAKA() const;
     bool IsLinkChar(char c) const;
     std::string StateLetters(tLinkState state) const;
     bool ParseStateLetters(const std::string &letters, tLinkState &state, const std::string &addr);
@@ -127,6 +129,7 @@ protected:
     bool TakeTypeLetter(std::string &path) override;
     bool ParseOption(const std::string &token, const std::string &upper) override;
     void WriteKindOptions(std::string &out) const override;
+    int32_t ImpliedAKA() const override;
 };
 
 class tFileArea : public tArea {

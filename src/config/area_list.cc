@@ -304,7 +304,8 @@ void tMailAreas::Init2() {
         auto area = std::make_unique<tMailArea>(Env, Root, tag);
         area->ParseLine(rest.substr(after));
         area->Kind = kind;
-        if (Env.OwnAKAs && Env.OwnAKAs->MainAKA) area->SetAKA(Env.OwnAKAs->MainAKA->ID);
+        // The main address, unless the line chose an own address itself (kept, not overwritten).
+        if (area->Aka == 0 && Env.OwnAKAs && Env.OwnAKAs->MainAKA) area->SetAKA(Env.OwnAKAs->MainAKA->ID);
         area->Id = nextId++;
         tMailArea *raw = area.get();
         IndexArea(raw);
