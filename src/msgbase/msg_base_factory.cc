@@ -3,6 +3,8 @@
 #include <new>
 
 #include "foundation/shared_file.h"
+#include "msgbase/ezycom_driver.h"
+#include "msgbase/hudson_driver.h"
 #include "msgbase/jam_driver.h"
 #include "msgbase/msg_driver.h"
 #include "msgbase/squish_driver.h"
@@ -18,10 +20,12 @@ char DriverLetter(const std::string &id) {
 }
 
 // Makes the driver object for a letter; null for a letter without a driver in this build. A new
-// driver (Squish, JAM, Hudson, Ezycom) is one more case here.
+// driver is one more case here.
 tMsgBase_Abs *MakeDriver(char letter) {
     switch (letter) {
         case 'F': return new (std::nothrow) tMsgBase_Fido();
+        case 'E': return new (std::nothrow) tMsgBase_Ezycom();
+        case 'H': return new (std::nothrow) tMsgBase_Hudson();
         case 'J': return new (std::nothrow) tMsgBase_Jam();
         case 'S': return new (std::nothrow) tMsgBase_Squish();
         default: return nullptr;
