@@ -94,6 +94,7 @@ private:
     std::multimap<std::string, tFilesBBSEntry *> ByLong;
     // Upper-cased short name -> entry (owning); equal names keep their order of arrival.
     std::multimap<std::string, std::unique_ptr<tFilesBBSEntry>> ByShort;
+    tFilesBBSEntry *Latest = nullptr;   // while reading: the entry continuation lines belong to
     bool Destroyed = false;
 };
 

@@ -85,7 +85,11 @@ public:
 private:
     void WriteBinkleyOutbound();
     void WriteXferFlsOutbound();
-    void WriteBinkleyLink(const TFTNAddr &addr, const std::string &addrText, const tAttachList &list);
+    void WriteBinkleyLink(const TFTNAddr &addr, const std::string &addrText, const tAttachList &list,
+                          int32_t mainZone);
+    // False (logged) for a path a list line cannot carry: a control character would end the line
+    // and let the rest of the name pose as a line of its own.
+    bool UsableRecord(const tAttachRecord &record);
     void WriteXferFlsLink(const TFTNAddr &addr, const tAttachList &list);
     // Waits until the busy file is gone, logging before and after.
     void WaitForBusyFile(const std::string &busyFile, const std::string &addrText);
