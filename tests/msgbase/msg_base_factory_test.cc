@@ -16,6 +16,7 @@ namespace {
 struct tIdCase {
     std::string Id;
     tMsgBaseDriverState State;
+    bool TouchesDisk = false;  // the Hudson and Ezycom drivers find their files by name at once
 };
 
 // Names the case in test listings.
@@ -30,16 +31,20 @@ TEST_P(MsgBaseIds, TheFirstLetterSelectsTheDriver) {
     tMsgBasePtr base;
     EXPECT_EQ(MsgBaseNew(base, c.Id), c.State == tMsgBaseDriverState::Ready) << c.Id;
     EXPECT_EQ(base != nullptr, c.State == tMsgBaseDriverState::Ready) << c.Id;
-    EXPECT_EQ(fake.Calls(tFakeOp::Stat) + fake.Calls(tFakeOp::ListDir) + fake.Calls(tFakeOp::Open), 0) << c.Id;
+    if (!c.TouchesDisk) {
+        EXPECT_EQ(fake.Calls(tFakeOp::Stat) + fake.Calls(tFakeOp::ListDir) + fake.Calls(tFakeOp::Open), 0) << c.Id;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MsgBaseIds,
     ::testing::Values(tIdCase{"F/var/spool/fido/netmail", tMsgBaseDriverState::Ready},
                       tIdCase{"f/var/spool/fido/netmail", tMsgBaseDriverState::Ready},
-                      // Kinds of base this build has no driver for: reported, never a crash.
-                      tIdCase{"H12/var/spool/hudson", tMsgBaseDriverState::Missing},
-                      tIdCase{"E7/var/spool/ezy", tMsgBaseDriverState::Missing},
+                      tIdCase{"H12/var/spool/hudson", tMsgBaseDriverState::Ready, true},
+                      tIdCase{"E7/var/spool/ezy", tMsgBaseDriverState::Ready, true},
+                      tIdCase{"S/var/spool/fido/echo", tMsgBaseDriverState::Ready},
+                      tIdCase{"J/var/spool/fido/jam/echo", tMsgBaseDriverState::Ready},
+                      // Letters no driver answers to: reported, never a crash.
                       tIdCase{"X/var/spool/fido", tMsgBaseDriverState::NoBase},
                       tIdCase{"/var/spool/fido", tMsgBaseDriverState::NoBase},
                       tIdCase{"", tMsgBaseDriverState::NoBase}));
