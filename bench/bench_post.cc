@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "driver/mail_script_file.h"
+#include "config/mail_script_file.h"
 #include "driver/mail_script_poster.h"
 #include "driver/run_data.h"
 #include "foundation/kvl_lang.h"

@@ -36,8 +36,6 @@ bool tPostJournal::AllDone() const {
     return !Done.empty();
 }
 
-std::string PostJournalPath(const std::string &scriptPath) { return scriptPath + "p"; }
-
 bool LoadPostJournal(const std::string &path, tPostJournal &journal) {
     tScriptTextFile file;
     if (file.Open(path) != 0) return false;

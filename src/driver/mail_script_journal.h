@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "config/mail_script_file.h"  // PostJournalPath
+
 namespace korvalin {
 
 struct tPostJournal {
@@ -27,8 +29,6 @@ struct tPostJournal {
     bool AllDone() const;
 };
 
-// "3c5a1f20.ml" -> "3c5a1f20.mlp": never matched by "*.ml", so never posted as a script.
-std::string PostJournalPath(const std::string &scriptPath);
 bool LoadPostJournal(const std::string &path, tPostJournal &journal);
 // Written and flushed to disk; 0 or the DOS code.
 int SavePostJournal(const std::string &path, const tPostJournal &journal);

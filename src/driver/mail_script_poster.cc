@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "driver/mail_script_journal.h"
-#include "driver/mail_script_literal.h"
+#include "config/mail_script_literal.h"
 #include "driver/mail_script_texts.h"
 #include "driver/run_data.h"
 #include "foundation/dates.h"

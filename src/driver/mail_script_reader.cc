@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "driver/mail_script_literal.h"
+#include "config/mail_script_literal.h"
 #include "foundation/file_utils.h"
 #include "foundation/kvl_lang.h"
 #include "foundation/language.h"

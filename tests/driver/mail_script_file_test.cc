@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "config/run_time_info.h"
-#include "driver/mail_script_file.h"
+#include "config/mail_script_file.h"
 #include "driver/mail_script_reader.h"
 #include "foundation/kvl_lang.h"
 #include "foundation/log.h"

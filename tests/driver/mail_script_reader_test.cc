@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/mail_script_literal.h"
+#include "config/mail_script_literal.h"
 #include "driver/mail_script_reader.h"
 #include "foundation/kvl_lang.h"
 #include "mail_script_test_dir.h"

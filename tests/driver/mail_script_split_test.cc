@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/mail_script_literal.h"
+#include "config/mail_script_literal.h"
 #include "driver/mail_script_split.h"
 #include "foundation/kvl_lang.h"
 

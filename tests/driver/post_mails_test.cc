@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "driver/mail_script_journal.h"
-#include "driver/mail_script_literal.h"
+#include "config/mail_script_literal.h"
 #include "foundation/strings.h"
 #include "post_mails_fixture.h"
 #include "support/fake_platform.h"

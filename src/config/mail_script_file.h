@@ -65,6 +65,9 @@ private:
 
 // The name of script number n in dataDir: dataDir + "/" + 8 lower-case hex digits + ".ml".
 std::string MailScriptName(const std::string &dataDir, uint32_t n);
+// The posting journal kept beside a script while it is being posted: "3c5a1f20.ml" ->
+// "3c5a1f20.mlp", a name "*.ml" never matches. While it exists, the script's name stays taken.
+std::string PostJournalPath(const std::string &scriptPath);
 
 // A new mail script in the Data directory, numbered from the current time; true when it could be
 // opened. The caller writes the directives and the body and closes it.

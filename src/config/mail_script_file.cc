@@ -1,4 +1,4 @@
-#include "driver/mail_script_file.h"
+#include "config/mail_script_file.h"
 
 #include <exception>
 #include <map>
@@ -6,8 +6,7 @@
 #include "config/configuration.h"
 #include "config/main_config_general.h"
 #include "config/run_time_info.h"
-#include "driver/mail_script_journal.h"
-#include "driver/mail_script_literal.h"
+#include "config/mail_script_literal.h"
 #include "foundation/atomic_file.h"
 #include "foundation/file_utils.h"
 #include "foundation/kvl_lang.h"
@@ -34,6 +33,8 @@ std::map<std::string, uint32_t> &NextNumbers() {
 std::string MailScriptName(const std::string &dataDir, uint32_t n) {
     return JoinPath(dataDir, HexStr(n, 8) + ".ml");
 }
+
+std::string PostJournalPath(const std::string &scriptPath) { return scriptPath + "p"; }
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "driver/mail_script_literal.h"
+#include "config/mail_script_literal.h"
 
 namespace korvalin {
 
