@@ -16,7 +16,7 @@ namespace {
 struct tIdCase {
     std::string Id;
     tMsgBaseDriverState State;
-    bool TouchesDisk = false;  // the Hudson and Ezycom drivers find their files by name at once
+    bool TouchesDisk = false;  // some drivers look their files up by name at once
 };
 
 // Names the case in test listings.
@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                       tIdCase{"H12/var/spool/hudson", tMsgBaseDriverState::Ready, true},
                       tIdCase{"E7/var/spool/ezy", tMsgBaseDriverState::Ready, true},
                       tIdCase{"S/var/spool/fido/echo", tMsgBaseDriverState::Ready},
-                      tIdCase{"J/var/spool/fido/jam/echo", tMsgBaseDriverState::Ready},
+                      tIdCase{"J/var/spool/fido/jam/echo", tMsgBaseDriverState::Ready, true},
                       // Letters no driver answers to: reported, never a crash.
                       tIdCase{"X/var/spool/fido", tMsgBaseDriverState::NoBase},
                       tIdCase{"/var/spool/fido", tMsgBaseDriverState::NoBase},
