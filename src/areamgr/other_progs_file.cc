@@ -1,0 +1,71 @@
+#include "areamgr/other_progs_file.h"
+
+#include "areamgr/export_model.h"
+#include "config/convert.h"
+#include "config/run_time_info.h"
+#include "foundation/file_utils.h"
+#include "foundation/kvl_lang.h"
+#include "foundation/log.h"
+#include "foundation/platform.h"
+
+namespace korvalin {
+
+const char *LineEndFor(int32_t os) { return os == OSType::Linux ? "\n" : "\r\n"; }
+
+tOtherProgFile::~tOtherProgFile() = default;
+
+bool tOtherProgFile::Open(char comment, const std::string &fileName, const std::string &lineEnd) {
+    CreateOnly = false;
+    return Start(comment, fileName, lineEnd);
+}
+
+bool tOtherProgFile::OpenNew(char comment, const std::string &fileName, const std::string &lineEnd) {
+    CreateOnly = true;
+    if (fileName.empty() || FileExists(fileName)) return false;
+    return Start(comment, fileName, lineEnd);
+}
+
+bool tOtherProgFile::Start(char comment, const std::string &fileName, const std::string &lineEnd) {
+    Writer.reset();
+    if (fileName.empty()) return false;
+    Rti.Lang->ErrorFileName = fileName;
+    auto writer = std::make_unique<tAtomicFileWriter>(fileName);
+    SetIOResult(writer->Open());
+    if (SaveIOResult() != 0) {
+        if (Rti.Log) Rti.Log->Log(tLog::LevelError, Rti.Lang->FileCreateError(LastIOError));
+        return false;
+    }
+    Writer = std::move(writer);
+    LineEnd = lineEnd;
+    // The header line ends in CR LF whatever the target system.
+    Writer->Write(Rti.Lang->CreatedByLine(std::string(1, comment)) + "\r\n");
+    return true;
+}
+
+void tOtherProgFile::Line(const std::string &text) {
+    if (Writer) Writer->Write(text + LineEnd);
+}
+
+void tOtherProgFile::Close() {
+    if (!Writer) return;
+    const int rc = Writer->Commit(!CreateOnly);
+    // Someone made the file between the look and the rename: theirs stays.
+    if (rc != 0 && !(CreateOnly && rc == kDosFileExists)) {
+        Rti.Lang->ErrorFileName = Writer->TargetName();
+        if (Rti.Log) Rti.Log->Log(tLog::LevelError, Rti.Lang->FileCloseError(rc));
+    }
+    if (rc != 0) Writer->Abandon();
+    Writer.reset();
+}
+
+void WriteOtherProgParts(tExportModel &model, char comment, const std::string &lineEnd,
+                         std::initializer_list<tOtherProgPart> parts) {
+    for (const tOtherProgPart &part : parts) {
+        tOtherProgFile file(model.Rti);
+        if (!file.Open(comment, part.Name, lineEnd)) continue;
+        part.Write(model, file);
+        file.Close();
+    }
+}
+
+}  // namespace korvalin
