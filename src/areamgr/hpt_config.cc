@@ -18,9 +18,9 @@ namespace {
 const char *const kGroup = "korvalin";
 
 void WriteEchos(tExportModel &model, tOtherProgFile &file) {
-    const std::pair<const char *, tMailArea *> specials[] = {
+    const std::pair<const char *, tMailArea *> fixedAreas[] = {
         {"netmailarea", model.NetArea()}, {"badarea", model.BadArea()}, {"dupearea", model.DupeArea()}};
-    for (const auto &[word, area] : specials)
+    for (const auto &[word, area] : fixedAreas)
         if (area) file.Line(HptAreaLine(model, word, *area));
     file.Line();
     for (tMailArea *area : model.EchoAreas()) file.Line(HptAreaLine(model, "echoarea", *area));

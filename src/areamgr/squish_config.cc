@@ -20,9 +20,9 @@ namespace {
 constexpr int kPackAddressesPerLine = 8;
 
 void WriteEchoRouting(tExportModel &model, tOtherProgFile &file) {
-    const std::pair<const char *, tMailArea *> specials[] = {
+    const std::pair<const char *, tMailArea *> fixedAreas[] = {
         {"NETAREA", model.NetArea()}, {"BADAREA", model.BadArea()}, {"DUPEAREA", model.DupeArea()}};
-    for (const auto &[word, area] : specials) {
+    for (const auto &[word, area] : fixedAreas) {
         if (!area) continue;
         const std::string line = SquishAreaLine(model, word, *area);
         if (!line.empty()) file.Line(line);
