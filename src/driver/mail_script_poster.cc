@@ -351,12 +351,16 @@ bool tMailScriptPoster::PostMessage(const std::string &fileName) {
 void tMailScriptPoster::MoveOut(const std::string &fileName, const std::string &scriptPath,
                                 const std::string &journalPath, tPostJournal &journal) {
     std::string dest = JoinPath(Env.Settings().WorkDir, fileName);
-    int rc = MoveFileRetry(true, dest, scriptPath);
-    if (rc == 0) {
-        DeletePostJournal(journalPath);
-        return;
+    // With Work and Data the same directory the "move" leaves the script where every run finds it.
+    const bool sameDir = ExpandPath(dest) == ExpandPath(scriptPath);
+    if (!sameDir) {
+        int rc = MoveFileRetry(true, dest, scriptPath);
+        if (rc == 0) {
+            DeletePostJournal(journalPath);
+            return;
+        }
+        Log('!', Lang.RenameError(scriptPath, dest, rc));
     }
-    Log('!', Lang.RenameError(scriptPath, dest, rc));
     // Posted but still in the Data directory: a name that "*.ml" never matches keeps it from
     // being posted again.
     for (int n = 1; n <= 99; ++n) {

@@ -281,6 +281,15 @@ TEST_F(PostFixture, AJournalLeftByAnotherScriptOfTheSameNameIsIgnored) {
     EXPECT_FALSE(Dir.Exists("data/00000001.mlp"));
 }
 
+TEST_F(PostFixture, WithWorkAndDataTheSameDirectoryAPostedScriptIsSetAside) {
+    Env.Values.WorkDir = Env.Values.DataDir;
+    Script("00000001.ml", "$AREA NETMAIL\r\nText\r\n");
+    MakePoster()->PostAll();
+    MakePoster()->PostAll();
+    EXPECT_EQ(ReadBase(Dir.Path("netmail")).size(), 1u);
+    EXPECT_TRUE(Dir.Exists("data/00000001.ml.posted"));
+}
+
 TEST_F(PostFixture, AnUnreadableScriptIsLoggedAndStays) {
     Script("00000001.ml", "$AREA NETMAIL\r\nText\r\n");
     tFakePlatform fake;
