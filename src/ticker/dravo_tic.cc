@@ -1,0 +1,355 @@
+#include "ticker/dravo_tic.h"
+
+#include <cstdlib>
+
+#include "config/area_list.h"
+#include "config/configuration.h"
+#include "config/link_state.h"
+#include "config/run_time_info.h"
+#include "config/users.h"
+#include "config/zones.h"
+#include "foundation/address_registry.h"
+#include "foundation/dates.h"
+#include "foundation/file_utils.h"
+#include "foundation/kvl_lang.h"
+#include "foundation/strings.h"
+#include "ticker/files_bbs_complete.h"
+#include "ticker/tic_context.h"
+#include "ticker/tic_file.h"
+#include "ticker/tic_stats.h"
+
+namespace korvalin {
+
+namespace {
+
+const char *const kTicLineEnd = "\r\n";
+
+// The file's path when a regular file of that name exists in the directory, looked up without
+// regard to letter case the way the DOS search found it; empty otherwise.
+std::string FindInDir(const std::string &dir, const std::string &name) {
+    if (!IsSafeTicFileName(name)) return {};
+    std::string found;
+    if (!FindFileNoCase(JoinPath(dir, name), found)) return {};
+    tFileInfo info;
+    if (Platform().Stat(found, info) != 0 || info.Kind != tFileKind::File) return {};
+    return found;
+}
+
+}  // namespace
+
+int64_t FileTimeLocal(int64_t modifiedUnix) {
+    tLocalTime local = Platform().ToLocal(modifiedUnix);
+    DateTimeRec rec{local.Year, local.Month, local.Day, local.Hour, local.Minute, local.Second};
+    return DateTimeToUnix(rec);
+}
+
+tFileArea *FileAreaById(tRunTimeInfo &context, int32_t id) {
+    if (id == 0) return nullptr;
+    tAreas &areas = *context.Config->FileAreaData->Areas;
+    tArea *previous = areas.Current;
+    tArea *area = areas.FindById(id) ? areas.Current : nullptr;
+    areas.Current = previous;
+    return dynamic_cast<tFileArea *>(area);
+}
+
+bool SameFileInArea(tRunTimeInfo &context, tTic &tic) {
+    tFileArea *area = FileAreaById(context, tic.AreaId);
+    if (area == nullptr) return false;
+    std::string existing = FindInDir(area->Path, tic.File);
+    if (existing.empty() || (tic.Size == 0 && tic.CRC == 0)) return false;
+    return (tic.Size == 0 || GetFileSize(existing) == tic.Size) && (tic.CRC == 0 || FileCRC32(existing) == tic.CRC);
+}
+
+tDravoTic::tDravoTic(tRunTimeInfo &context, tRunData *runData, tFilesBBScomplete *filesBBS, tOutBound *outbound)
+    : Context(context),
+      OutBound(outbound),
+      DefaultDescription(context.Lang ? context.Lang->NoDescription() : std::string()),
+      FilesBBS(filesBBS),
+      RunData(runData) {
+    // The announcement queue (which reads its queue files) and the forwarded-file database
+    // (Data + "/tics.dat") are created here once they are part of the engine.
+}
+
+tDravoTic::~tDravoTic() {
+    // Freed here, the forwarded-file database first (it writes tics.dat), then the announcement
+    // queue (it writes its queue files), once they are part of the engine.
+}
+
+void tDravoTic::QueueAnnouncement(tTic &, tAnnounceData *) {
+    // The announcement queue takes the file here once it is part of the engine.
+}
+
+void tDravoTic::RecordForwarded(int32_t, const std::string &, const std::string &, const std::string &) {
+    // The forwarded-file database records the pair here once it is part of the engine.
+}
+
+void tDravoTic::DropForwarded(const std::string &, const std::string &) {
+    // The forwarded-file database withdraws the replaced file's records here once it is part of
+    // the engine.
+}
+
+std::string tDravoTic::Inbound() const { return Context.Config->Directories->Inbound_Secure; }
+
+// ---- The TIC command ----
+
+void tDravoTic::DoTic() {
+    tTicTrace trace(Context, "DoTic");
+    const std::string inbound = Inbound();
+    if (inbound.empty() || !DirectoryExists(inbound)) {
+        TicLog(Context, '!', Context.Lang->ChDirError(inbound, kDosPathNotFound));
+        return;
+    }
+    std::vector<tDirEntry> tics = FindFiles(inbound, "*.tic");
+    if (tics.empty()) return;
+    tTicStat stats(Context);
+    for (const tDirEntry &entry : tics) {
+        tTic tic(Context, this, OutBound, RunData);
+        if (!ReadTic(tic, JoinPath(inbound, entry.Name))) {
+            TicLog(Context, '!', Context.Lang->TicUnreadable());
+            continue;
+        }
+        CheckTic(tic, entry.Name, stats);
+    }
+    SendTicStatistics(stats);
+}
+
+void tDravoTic::CheckTic(tTic &tic, const std::string &ticName, tTicStat &stats) {
+    TicLog(Context, ' ', ticName + ": (Origin: " + tic.Origin + ") " + tic.FromText + ", " + tic.File + " --> " +
+                             tic.Area);
+    std::string foundFile = FindInDir(Inbound(), tic.File);
+    std::string directory;
+    bool moveFile = true;
+    std::string reason = FirstFailedCheck(tic, foundFile, directory, moveFile);
+    if (!reason.empty()) {
+        BadTic(tic, ticName, stats, directory, reason, moveFile ? !foundFile.empty() : false);
+        return;
+    }
+    if (tic.Size == 0) tic.Size = static_cast<int32_t>(GetFileSize(foundFile));
+    AcceptTic(tic, ticName, foundFile, stats);
+}
+
+std::string tDravoTic::FirstFailedCheck(tTic &tic, const std::string &foundFile, std::string &directory,
+                                        bool &moveFile) {
+    const tKvl_Lang &lang = *Context.Lang;
+    tConfiguration &config = *Context.Config;
+    tMainConfig_Ticker &ticker = *config.Ticker;
+    directory = ticker.Badfiles;
+
+    if (!tic.File.empty() && !IsSafeTicFileName(tic.File)) {
+        // A name with a directory part would let the sender reach files outside the inbound and
+        // the area: nothing is looked up or moved under it.
+        TicLog(Context, '!', std::string(kTicUnsafeFileName) + ": " + tic.File);
+        moveFile = false;
+        return kTicUnsafeFileName;
+    }
+    if (foundFile.empty()) {
+        directory = ticker.Badfiles_FileNotFound;
+        moveFile = false;
+        return lang.TicFileNotFound();
+    }
+    if (!tic.ToText.empty() && (tic.ToId == 0 || !config.OwnAKAs->IsOwnAKA(tic.ToId))) return lang.TicTargetNotOwnAKA();
+    if (tic.FromId == 0) return lang.TicUnknownSenderAKA();
+    tFileArea *area = FileAreaById(Context, tic.AreaId);
+    if (area == nullptr) {
+        directory = ticker.Badfiles_AreaNotFound;
+        return lang.TicAreaNotFound();
+    }
+    tFileInfo info;
+    if (Platform().Stat(foundFile, info) != 0) info = tFileInfo{};
+    std::string reason;
+    if (!CheckTimeStamp(tic, FileTimeLocal(info.ModifiedUnix), reason)) return reason;
+    if (tic.Size != 0 && ticker.CheckSize != 0 && info.Size != tic.Size) return lang.FileSizeMismatch(info.Size);
+    if (ticker.CheckCRC != 0 && tic.CRC != 0) {
+        uint32_t crc = FileCRC32(foundFile);
+        if (crc != tic.CRC) {
+            directory = ticker.Badfiles_WrongCRC;
+            return lang.WrongCRC(crc);
+        }
+    }
+    const tLinkInfo *link = area->GetLinkInfo(tic.FromId);
+    if (link == nullptr) return lang.TicSenderNotLinked();
+    if ((link->State & LinkState::Send) == 0) return lang.TicSenderMayNotSend();
+
+    std::string password;
+    tAKAs &akas = *config.AKAs;
+    akas.PushCurrent();
+    int32_t userNo = akas.GetByID(tic.FromId) ? akas.Current->UserNo : 0;
+    akas.PopCurrent();
+    if (userNo != 0) {
+        if (tUser *user = config.Users->Get(userNo)) password = user->TICPWD;
+    }
+    if (!SameTextA(tic.Pw, password)) return kTicWrongPassword;
+
+    if (SameFileInArea(Context, tic)) {
+        directory = ticker.Dupes;
+        return lang.TicDupe();
+    }
+    return {};
+}
+
+bool tDravoTic::CheckTimeStamp(tTic &tic, int64_t fileTime, std::string &reason) {
+    const tKvl_Lang &lang = *Context.Lang;
+    if (tic.Date > 256) {
+        if (std::llabs(int64_t(tic.Date) - fileTime) <= 86400) return true;
+        if (Context.Config->Ticker->CheckTimeStamp != 0) {
+            reason = lang.TimeStampMismatch(fileTime, tic.Date);
+            return false;
+        }
+        TicLog(Context, '*', lang.InvalidTicTimeStamp(tic.Date));
+    } else if (tic.Date >= 1) {
+        TicLog(Context, '*', lang.InvalidTicTimeStamp(tic.Date));
+    }
+    tic.Date = static_cast<int32_t>(fileTime);
+    return true;
+}
+
+void tDravoTic::BadTic(tTic &tic, const std::string &ticName, tTicStat &stats, const std::string &directory,
+                       const std::string &reason, bool moveFile) {
+    const tKvl_Lang &lang = *Context.Lang;
+    const std::string inbound = Inbound();
+    const std::string ticPath = JoinPath(inbound, ticName);
+    stats.AddFailure(ticName, static_cast<int32_t>(GetFileSize(ticPath)), tic.Area, reason);
+    TicLog(Context, '-', reason);
+
+    std::string note;
+    if (moveFile) {
+        std::string source = FindInDir(inbound, tic.File);
+        std::string wanted = JoinPath(directory, UpperStr(tic.File));
+        std::string target = wanted;
+        int rc = directory.empty() ? kDosPathNotFound : source.empty() ? kDosFileNotFound
+                                                                       : MoveFileRetry(false, target, source);
+        if (rc != 0) TicLog(Context, '!', lang.RenameError(source, wanted, rc));
+        else if (target != wanted) note = lang.Renamed(ExtractName(target));
+    }
+
+    if (!note.empty() || reason != lang.TicDupe()) {
+        tFile file;
+        int rc = file.Open(ticPath, ReadWriteMode(tShare::DenyWrite));
+        if (rc == 0) {
+            // A last line without its line end must not swallow the note.
+            int64_t end = 0;
+            rc = file.SeekEnd(end);
+            std::string text;
+            if (rc == 0 && end > 0) {
+                char last = 0;
+                size_t done = 0;
+                if (file.ReadAt(end - 1, &last, 1, done) == 0 && done == 1 && last != '\n') text = kTicLineEnd;
+            }
+            text += "Error " + reason + kTicLineEnd;
+            if (!note.empty()) text += "APP KORVALIN " + note + kTicLineEnd;
+            if (rc == 0) rc = file.Write(text);
+            int closed = file.Close();
+            if (rc == 0) rc = closed;
+        }
+        if (rc != 0) TicLog(Context, '!', lang.WriteError(ticPath, rc));
+        rc = Platform().SetModified(ticPath, tic.TicFileModified);
+        if (rc != 0) TicLog(Context, '!', lang.SetTimeError(ticPath, rc));
+    }
+
+    std::string target = JoinPath(directory, ticName);
+    int rc = directory.empty() ? kDosPathNotFound : MoveFileRetry(false, target, ticPath);
+    if (rc != 0) TicLog(Context, '!', lang.RenameError(ticPath, target, rc));
+}
+
+// ---- An accepted TIC ----
+
+namespace {
+
+// The names of the area directory that a Replaces mask names. A mask names files of the area
+// directory only; one with a directory part names nothing.
+std::vector<std::string> ReplaceMatches(const tFileArea &area, const std::string &mask) {
+    std::vector<std::string> names;
+    if (mask.empty() || mask.find_first_of("/\\") != std::string::npos) return names;
+    for (const tDirEntry &entry : FindFiles(area.Path, mask)) names.push_back(entry.Name);
+    return names;
+}
+
+}  // namespace
+
+void tDravoTic::Process_Replaces(tTic &tic) {
+    if (tic.Replaces.empty() || tic.AreaId == 0) return;
+    tFileArea *area = FileAreaById(Context, tic.AreaId);
+    if (area == nullptr) return;
+    tTicTrace trace(Context, "Process_Replaces");
+    DeleteReplaced(*area, ReplaceMatches(*area, tic.Replaces), std::string());
+}
+
+void tDravoTic::DeleteReplaced(tFileArea &area, const std::vector<std::string> &names, const std::string &keep) {
+    if (names.empty()) return;
+    tFilesBBS *list = FilesBBS != nullptr ? FilesBBS->GetFilesBBS(area.Path) : nullptr;
+    for (const std::string &name : names) {
+        // The file just placed under the replaced name is the replacement itself.
+        bool isNew = !keep.empty() && SameTextA(name, keep);
+        if (name != keep) {
+            std::string path = JoinPath(area.Path, name);
+            int rc = DeleteFileRetry(path);
+            if (rc != 0) TicLog(Context, '!', Context.Lang->DeleteError(path, rc));
+            else if (list != nullptr && !isNew) list->RemoveEntry(name);
+        }
+        DropForwarded(name, area.Tag);
+    }
+}
+
+void tDravoTic::AcceptTic(tTic &tic, const std::string &ticName, const std::string &foundFile, tTicStat &stats) {
+    const tKvl_Lang &lang = *Context.Lang;
+    tFileArea &area = *FileAreaById(Context, tic.AreaId);
+    const int64_t fileSize = GetFileSize(foundFile);
+
+    // What the TIC replaces is only deleted once the new file is in place, so a failed move
+    // leaves the area as it was.
+    std::vector<std::string> replaced;
+    if (!tic.Replaces.empty()) {
+        tTicTrace trace(Context, "Process_Replaces");
+        replaced = ReplaceMatches(area, tic.Replaces);
+    }
+    tFilesBBS *list = FilesBBS != nullptr ? FilesBBS->GetFilesBBS(area.Path) : nullptr;
+    const std::string target = JoinPath(area.Path, tic.File);
+
+    std::unique_ptr<tFilesBBSEntry> oldEntry;
+    std::string existing = FindInDir(area.Path, tic.File);
+    bool existingReplaced = false;
+    for (const std::string &name : replaced)
+        if (!existing.empty() && name == ExtractName(existing)) existingReplaced = true;
+    if (!existing.empty() && !existingReplaced) {
+        // An older file of that name that the TIC does not replace keeps its place under a free
+        // name, and its entry follows it.
+        std::string moved = existing;
+        int rc = MoveFileRetry(false, moved, existing);
+        if (rc != 0) {
+            TicLog(Context, '!', lang.RenameError(existing, existing, rc));
+            return;
+        }
+        if (list != nullptr) list->RenameEntry(ExtractName(existing), ExtractName(moved));
+    } else if (list != nullptr) {
+        oldEntry = list->CopyEntry(tic.File);
+        list->RemoveEntry(tic.File);
+        if (!tic.Fullname.empty()) list->RemoveEntry(tic.Fullname);
+    }
+
+    std::vector<std::string> lines = tic.LDesc;
+    if (lines.empty()) lines.push_back(!tic.Desc.empty() ? tic.Desc : DefaultDescription);
+    if (list != nullptr) list->AddEntry(tic.File, tic.Fullname, lines);
+
+    std::string placed = target;
+    int rc = MoveFileRetry(true, placed, foundFile);
+    if (rc != 0) {
+        TicLog(Context, '!', lang.RenameError(foundFile, target, rc));
+        if (list != nullptr) {
+            list->RemoveEntry(tic.File);
+            if (oldEntry) list->InsertEntry(std::move(oldEntry));
+        }
+        return;
+    }
+    TicLog(Context, 'D', area.Path);
+    DeleteReplaced(area, replaced, tic.File);
+    tic.CreateNewTics(ExpandPath(placed));
+    stats.AddSuccess(fileSize);
+
+    const std::string ticPath = JoinPath(Inbound(), ticName);
+    std::string workTarget = JoinPath(Context.Config->Directories->Work, ticName);
+    rc = MoveFileRetry(false, workTarget, ticPath);
+    if (rc != 0) TicLog(Context, '!', lang.RenameError(ticPath, workTarget, rc));
+    TicLog(Context, '+', lang.TicProcessedOK());
+}
+
+}  // namespace korvalin

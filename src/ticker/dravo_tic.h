@@ -1,0 +1,79 @@
+#pragma once
+// The file-echo engine of the whole run: created at start-up, freed at shutdown. The TIC command
+// (DoTic) checks every TIC file of the secure inbound and either rejects it with its file into a
+// bad-file directory, or places the file into its area, updates the area's FILES.BBS list and
+// forwards it to the linked systems. The hatch and the announcements run on the same engine.
+//
+// Nothing from a TIC decides a path on its own: a file name with a directory part is refused
+// before any file is touched, and every move keeps the file (the foundation's safe move).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korvalin {
+
+class tRunTimeInfo;
+class tOutBound;
+class tFilesBBScomplete;
+class tFileArea;
+class tAnnounceData;
+class tTic;
+class tTicStat;
+struct tRunData;
+
+// The reason logged and noted in a TIC whose password does not match the sender's TIC password.
+inline constexpr const char *kTicWrongPassword = "Falsches TIC-Passwort";
+// The reason for a TIC whose file name would leave the inbound or the area directory.
+inline constexpr const char *kTicUnsafeFileName = "Unzulaessiger Dateiname";
+
+class tDravoTic {
+public:
+    tDravoTic(tRunTimeInfo &context, tRunData *runData, tFilesBBScomplete *filesBBS, tOutBound *outbound);
+    ~tDravoTic();
+    tDravoTic(const tDravoTic &) = delete;
+    tDravoTic &operator=(const tDravoTic &) = delete;
+
+    // The TIC command.
+    void DoTic();
+    // Deletes every file of the TIC's area that its Replaces mask names, with its list entry.
+    void Process_Replaces(tTic &tic);
+
+    // The forwarding's calls into the forwarded-file database and the announcement queue. They
+    // do nothing until those companions are part of the engine.
+    void QueueAnnouncement(tTic &tic, tAnnounceData *settings);
+    void RecordForwarded(int32_t addressId, const std::string &ticPath, const std::string &filePath,
+                         const std::string &areaTag);
+    void DropForwarded(const std::string &fileName, const std::string &areaTag);
+
+    tRunTimeInfo &Context;
+    tOutBound *OutBound;
+    std::string DefaultDescription;
+    tFilesBBScomplete *FilesBBS;
+    tRunData *RunData;
+
+private:
+    // One TIC of the secure inbound; the tTic is freed by the caller.
+    void CheckTic(tTic &tic, const std::string &ticName, tTicStat &stats);
+    void BadTic(tTic &tic, const std::string &ticName, tTicStat &stats, const std::string &directory,
+                const std::string &reason, bool moveFile);
+    void AcceptTic(tTic &tic, const std::string &ticName, const std::string &foundFile, tTicStat &stats);
+    // The first failed check's reason and directory; empty reason when every check passed.
+    std::string FirstFailedCheck(tTic &tic, const std::string &foundFile, std::string &directory,
+                                 bool &moveFile);
+    bool CheckTimeStamp(tTic &tic, int64_t fileTime, std::string &reason);
+    // Deletes the named files of the area with their entries (keep: the name of a file just placed
+    // under a replaced name, which stays) and withdraws their forwarding records.
+    void DeleteReplaced(tFileArea &area, const std::vector<std::string> &names, const std::string &keep);
+    std::string Inbound() const;
+};
+
+// The duplicate test: the area already holds a file of that name with the TIC's size and CRC.
+bool SameFileInArea(tRunTimeInfo &context, tTic &tic);
+// The file area of an id, nil when there is none.
+tFileArea *FileAreaById(tRunTimeInfo &context, int32_t id);
+// A file's modification time in the program's seconds since 1970 (local time counted as UTC).
+int64_t FileTimeLocal(int64_t modifiedUnix);
+
+}  // namespace korvalin
