@@ -5,6 +5,7 @@
 // every model object as its owner. Tests fill one by hand.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -90,13 +91,20 @@ public:
 // Opens a trace section for the life of the object (no-op without a trace stack).
 class tModelTrace {
 public:
-    tModelTrace(const tModelEnv &env, const std::string &routine) : Env(env) { Env.Enter(routine); }
-    ~tModelTrace() { Env.Leave(); }
+    tModelTrace(const tModelEnv &env, const std::string &routine)
+        : Env(env), ExceptionsAtEntry(std::uncaught_exceptions()) {
+        Env.Enter(routine);
+    }
+    // A fatal end unwinding through the routine leaves it entered for the end report's unwinding.
+    ~tModelTrace() {
+        if (std::uncaught_exceptions() <= ExceptionsAtEntry) Env.Leave();
+    }
     tModelTrace(const tModelTrace &) = delete;
     tModelTrace &operator=(const tModelTrace &) = delete;
 
 private:
     const tModelEnv &Env;
+    int ExceptionsAtEntry;
 };
 
 }  // namespace korvalin

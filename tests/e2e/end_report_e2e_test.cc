@@ -29,6 +29,14 @@ bool Has(const std::vector<std::string> &all, const std::string &line) {
 }
 
 // A log entry at any depth of sections: the level letter, a blank, the section bars, the text.
+// Index of the first entry whose text ends with `text`, from `from` on; npos when there is none.
+std::size_t FindEntry(const std::vector<std::string> &all, const std::string &text, std::size_t from = 0) {
+    for (std::size_t i = from; i < all.size(); ++i)
+        if (all[i].size() >= text.size() && all[i].compare(all[i].size() - text.size(), text.size(), text) == 0)
+            return i;
+    return std::string::npos;
+}
+
 bool HasEntry(const std::vector<std::string> &all, char level, const std::string &text) {
     for (const auto &line : all) {
         if (line.size() < 2 || line[0] != level) continue;
@@ -121,6 +129,13 @@ TEST(EndReportE2E, MissingNetmailAreaIsReportedInTheLogAndNothingIsWrittenBack) 
     const auto log = LogEntries(system);
     EXPECT_TRUE(HasEntry(log, '!', "Keine Netmailarea konfiguriert")) << run.Stdout;
     EXPECT_TRUE(HasEntry(log, '!', " !! Log wird aufgrund eines Fehlers geschlossen !!"));
+    // The routines still entered when the run ended are closed after the notice, innermost first.
+    const std::size_t notice = FindEntry(log, " !! Log wird aufgrund eines Fehlers geschlossen !!");
+    const std::size_t innerEnd = FindEntry(log, "End:MailAreas.Init2", notice);
+    const std::size_t outerEnd = FindEntry(log, "End:Init", notice);
+    EXPECT_NE(innerEnd, std::string::npos);
+    EXPECT_NE(outerEnd, std::string::npos);
+    EXPECT_LT(innerEnd, outerEnd);
     EXPECT_EQ(Tail(log, 3), (std::vector<std::string>{"! " + Identity + " beendet!",
                                                       "! Information.: Undefiniertes Programmende",
                                                       "! Exit-Code...: 100"}));
