@@ -1,0 +1,91 @@
+#pragma once
+// Request handlers: carry out the commands of one fix request. The subject words after the password
+// and each body line go in; answer lines come out (ReplyLines, refilled per call), link changes go
+// straight into the area model, and what needs mails of its own (help, area lists, kill notices) is
+// remembered and written by Destroy.
+//
+// tSift_ABS answers the robot names of [Korvalin-Names]: %INFO and %USERINFO only.
+// tSift_Fix answers area-fix (mail areas) and file-fix (file areas) with the full command set.
+//
+// Tags and patterns from a request are only ever looked up in the area lists; they never name a
+// file or a path.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "areamgr/fix_kill_worker.h"
+#include "areamgr/fix_reply.h"
+#include "config/link_state.h"
+
+namespace korvalin {
+
+class tRunTimeInfo;
+class tAreaDataInfo;
+class tArea;
+class tUser;
+struct tAKA;
+
+class tSift_ABS {
+public:
+    tSift_ABS(tRunTimeInfo &rti, tFixRequestState &request, tUser &link);
+    virtual ~tSift_ABS();
+    tSift_ABS(const tSift_ABS &) = delete;
+    tSift_ABS &operator=(const tSift_ABS &) = delete;
+
+    // The subject after the password word, upper-cased.
+    virtual void ParseSubject(const std::string &text);
+    virtual void ProcessLine(const std::string &line);
+    // Writes what the request left for mails of their own; called once, after the reply is closed.
+    virtual void Destroy() {}
+
+    tReplyLines ReplyLines;
+
+protected:
+    void Answer(const std::string &text, bool logged = true);
+    void AddSubjectEcho(const std::string &text);
+    void AnswerUserInfo();
+
+    tRunTimeInfo &Rti;
+    tFixRequestState &Request;
+    tUser &Link;
+};
+
+class tSift_Fix : public tSift_ABS {
+public:
+    // Which list the link asked for, in the order of the wish arrays.
+    enum tListKind { ListAvail = 0, ListUnlinked = 1, ListAll = 2, ListQuery = 3 };
+
+    tSift_Fix(tRunTimeInfo &rti, tFixRequestState &request, tAreaDataInfo &areaData, tUser &link, tAKA &sender,
+              const tFixKillWorkerFactory &makeKill = {});
+    ~tSift_Fix() override;
+
+    void ParseSubject(const std::string &text) override;
+    void ProcessLine(const std::string &line) override;
+    void Destroy() override;
+
+    tAreaDataInfo &AreaData;
+    tAKA &SenderEntry;
+    std::array<bool, 4> WishForAll{};     // for every address of the link
+    std::array<bool, 4> WishForSender{};  // for the sender address only
+    bool HelpWanted = false;
+    bool RescanWanted = false;
+    std::unique_ptr<tFixKillWorker> Kill;
+
+private:
+    void PercentCommand(const std::string &command, const std::string &params, const std::string &line);
+    void KillCommand(const std::string &tag);
+    void UnlinkCommand(const std::string &text);
+    void LinkCommand(std::string text, const std::string &params);
+    void SetPassive(bool passive);
+    void Wish(tListKind kind, bool forAll);
+
+    std::string StateLine(const tArea &area, tLinkState state) const;
+    tLinkState UserState(const tArea &area, int32_t &firstId) const;
+    bool Unlink(tArea &area, bool quiet);
+    bool LinkArea(tArea &area, tLinkState requested, bool quiet);
+    bool Destroyed = false;
+};
+
+}  // namespace korvalin

@@ -1,0 +1,42 @@
+#include "areamgr/fix_reply.h"
+
+#include "areamgr/fix_log.h"
+#include "config/mail_script_file.h"
+#include "config/run_time_info.h"
+#include "config/users.h"
+#include "foundation/kvl_lang.h"
+
+namespace korvalin {
+
+bool WriteReplyScriptHeader(tRunTimeInfo &rti, const tFixRequestState &request, tMailScriptFile &script) {
+    if (!CreateMailScriptFile(script, rti)) return false;
+    script.WriteLine("$Area Netmail");
+    script.LiteralDirective("FROMNAME", request.RobotName);
+    script.Directive("FROMAKA", AddrToStr(request.ReplyFrom));
+    script.LiteralDirective("TONAME", request.Link ? request.Link->NAME : request.FromName);
+    script.Directive("TOAKA", AddrToStr(request.ReplyTo));
+    if (!request.ReplyId.empty()) script.LiteralDirective("REPLY", request.ReplyId);
+    return true;
+}
+
+void CloseReplyScript(tRunTimeInfo &rti, tMailScriptFile &script) {
+    std::string name = script.Name();
+    int rc = script.Close();
+    if (rc != 0 && rti.Lang) FixLog(rti, '!', rti.Lang->WriteError(name, rc));
+}
+
+void SendIncludeReply(tRunTimeInfo &rti, const tFixRequestState &request, const std::string &fileName) {
+    tMailScriptFile script;
+    if (!WriteReplyScriptHeader(rti, request, script)) return;
+    script.WriteLine("@include(" + fileName + ")");
+    CloseReplyScript(rti, script);
+}
+
+void WriteReplyLines(tRunTimeInfo &rti, tMailScriptFile &script, const tReplyLines &lines) {
+    for (const tReplyLine &line : lines) {
+        script.LiteralLine(line.Text);
+        if (line.Logged && line.Text != kSubjectEchoMarker) FixLog(rti, '#', line.Text);
+    }
+}
+
+}  // namespace korvalin

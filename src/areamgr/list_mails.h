@@ -1,0 +1,98 @@
+#pragma once
+// List mails: the areas a link asked about (%AVAIL, %LIST, %QUERY, %UNLINKED), one netmail per
+// list, grouped by area group with two mark characters per area and a summary at the end.
+//
+// Marks: first 't' (TIC files only) or 'f' (files only), else blank; second 'p' passive, '*'
+// active, 'r' read-only, 's' write-only, blank not linked. The state shown is always what all of
+// the link's addresses have together.
+
+#include <cstdint>
+#include <string>
+
+#include "config/link_state.h"
+#include "config/mail_script_file.h"
+#include "foundation/kvl_lang.h"
+
+namespace korvalin {
+
+class tRunTimeInfo;
+class tAreaDataInfo;
+class tAreaGroup;
+class tArea;
+class tUser;
+class tUserACS;
+struct tAKA;
+struct tFixRequestState;
+
+class tMakeList_Abs {
+public:
+    tMakeList_Abs(tRunTimeInfo &rti, const tFixRequestState &request, tAreaDataInfo &areaData, tUser &link,
+                  tAKA &sender, bool forAll);
+    virtual ~tMakeList_Abs();
+    tMakeList_Abs(const tMakeList_Abs &) = delete;
+    tMakeList_Abs &operator=(const tMakeList_Abs &) = delete;
+
+    // Whether an area of a group goes into the list.
+    virtual bool Wanted(const tArea &area) const { return true; }
+    // The subject and the first body line.
+    virtual void WriteHeader() = 0;
+    // Writes the whole mail; nothing when its script cannot be created.
+    virtual void Run();
+
+    tEchoCounts Counts;
+
+protected:
+    // The state Wanted judges: all addresses of the link, or the sender address alone.
+    tLinkState WishState(const tArea &area) const;
+    // What every list line shows: the OR of all the link's addresses.
+    tLinkState ShownState(const tArea &area) const;
+    void WriteGroupHeader(const tAreaGroup &group);
+    void WriteAreaLine(const std::string &tag, const std::string &description, tLinkState state);
+    void WriteSummary();
+    void GroupWalk();
+
+    tMailScriptFile Script;
+    tRunTimeInfo &Rti;
+    const tFixRequestState &Request;
+    tAreaDataInfo &AreaData;
+    tUser &Link;
+    const tUserACS &Access;
+    tAKA &SenderEntry;
+    bool QueryMode = false;
+    bool ForAll = false;
+};
+
+class tMakeList_Avail : public tMakeList_Abs {
+public:
+    using tMakeList_Abs::tMakeList_Abs;
+    void WriteHeader() override;
+    void Run() override;
+};
+
+class tMakeList_List : public tMakeList_Abs {
+public:
+    using tMakeList_Abs::tMakeList_Abs;
+    void WriteHeader() override;
+};
+
+class tMakeList_Query : public tMakeList_Abs {
+public:
+    tMakeList_Query(tRunTimeInfo &rti, const tFixRequestState &request, tAreaDataInfo &areaData, tUser &link,
+                    tAKA &sender, bool forAll);
+    bool Wanted(const tArea &area) const override;
+    void WriteHeader() override;
+};
+
+class tMakeList_Unlinked : public tMakeList_Abs {
+public:
+    using tMakeList_Abs::tMakeList_Abs;
+    bool Wanted(const tArea &area) const override;
+    void WriteHeader() override;
+};
+
+// One list line: two marks, the tag padded to 22, a blank and the description cut to a line of 79
+// (marks and bare tag when the description is empty or the default text). Counts the line.
+std::string ListLine(const tKvl_Lang &lang, const std::string &tag, const std::string &description,
+                     tLinkState state, tEchoCounts &counts);
+
+}  // namespace korvalin

@@ -1,0 +1,194 @@
+#include "areamgr/sift_fix.h"
+
+#include <memory>
+
+#include "areamgr/fix_handler.h"
+#include "areamgr/fix_log.h"
+#include "areamgr/fix_reply.h"
+#include "config/area_list.h"
+#include "config/configuration.h"
+#include "config/mail_script_file.h"
+#include "config/run_time_info.h"
+#include "config/users.h"
+#include "config/zones.h"
+#include "foundation/address_registry.h"
+#include "foundation/kvl_lang.h"
+#include "foundation/procs.h"
+#include "foundation/shared_file.h"
+#include "foundation/strings.h"
+#include "msgbase/msg_base_factory.h"
+
+namespace korvalin {
+
+namespace {
+
+constexpr int32_t kMaxLine = 256;
+
+std::string FirstBlankWord(const std::string &text) {
+    std::size_t start = text.find_first_not_of(' ');
+    if (start == std::string::npos) return {};
+    std::size_t end = text.find(' ', start);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+std::string RestAfterBlankWord(const std::string &text) {
+    std::size_t start = text.find_first_not_of(' ');
+    if (start == std::string::npos) return {};
+    std::size_t end = text.find(' ', start);
+    return end == std::string::npos ? std::string() : TrimStr(text.substr(end));
+}
+
+class tRequestScan {
+public:
+    tRequestScan(tRunTimeInfo &rti, tMsgBase_Abs &base, const tFixKillWorkerFactory &makeKill)
+        : Rti(rti), Config(*rti.Config), Lang(*rti.Lang), Base(base), MakeKill(makeKill) {
+        Request.NetmailBase = &base;
+    }
+
+    void Run() {
+        for (bool more = Base.SeekFirst(0, false); more; more = Base.SeekNext()) {
+            if (!Base.ReadHeader() || Base.IsReceived()) continue;
+            Base.GetDestAddr(Request.ReplyFrom);
+            if (!Config.OwnAKAs || !Config.OwnAKAs->IsOwnAddress(Request.ReplyFrom)) continue;
+            Request.RobotName = CutStr(Base.GetToName());
+            tRobotKind kind = ClassifyRobotName(Config, Request.RobotName);
+            if (kind == RobotNone) continue;
+            Answer(kind);
+        }
+    }
+
+private:
+    void Answer(tRobotKind kind) {
+        Request.ReplyId = CutStr(ReadReplyId(Base));
+        Base.GetOrigAddr(Request.ReplyTo);
+        Request.FromName = Base.GetFromName();
+        FixLog(Rti, '#', Request.FromName + "@" + AddrToStr(Request.ReplyTo) + " --> " + Request.RobotName + "@" +
+                             AddrToStr(Request.ReplyFrom));
+
+        Request.Link = nullptr;
+        Request.SenderEntry = nullptr;
+        tAKAs &akas = *Config.AKAs;
+        tUser *user = nullptr;
+        if (akas.FindAddr(Request.ReplyTo) && akas.Current->UserNo != 0 && Config.Users)
+            user = Config.Users->Get(akas.Current->UserNo);
+        if (!user) {
+            SendIncludeReply(Rti, Request, "NOTFOUND.ERR");
+            FixLog(Rti, '#', Lang.FixUserNotFound());
+        } else {
+            Request.Link = user;
+            Request.SenderEntry = akas.Current;
+            const std::string subject = UpperStr(Base.GetSubject());
+            // The password is the only proof of who sent a netmail; an empty one proves nothing.
+            if (!user->PWD.empty() && FirstBlankWord(subject) == UpperStr(user->PWD)) {
+                Process(kind, RestAfterBlankWord(subject));
+            } else {
+                SendIncludeReply(Rti, Request, "WRONGPWD.ERR");
+                FixLog(Rti, '#', Lang.WrongPassword());
+            }
+        }
+        MarkReceived();
+    }
+
+    std::unique_ptr<tSift_ABS> MakeHandler(tRobotKind kind) {
+        tUser &link = *Request.Link;
+        switch (kind) {
+            case RobotAreafix:
+                return std::make_unique<tSift_Fix>(Rti, Request, *Config.MailAreaData, link, *Request.SenderEntry,
+                                                   MakeKill);
+            case RobotFilefix:
+                return std::make_unique<tSift_Fix>(Rti, Request, *Config.FileAreaData, link, *Request.SenderEntry,
+                                                   MakeKill);
+            default: return std::make_unique<tSift_ABS>(Rti, Request, link);
+        }
+    }
+
+    void Process(tRobotKind kind, const std::string &subjectRest) {
+        std::unique_ptr<tSift_ABS> handler = MakeHandler(kind);
+        tMailScriptFile script;
+        if (WriteReplyScriptHeader(Rti, Request, script)) script.WriteLine("@include(FIX_ANSW.TXT)");
+        handler->ParseSubject(subjectRest);
+        WriteReplyLines(Rti, script, handler->ReplyLines);
+
+        Base.StartText();
+        while (!Base.EndOfText()) {
+            const std::string line = Base.GetLineSkipKludges(kMaxLine);
+            const std::string first = FirstBlankWord(line);
+            if (first == "---") break;
+            if (first.empty()) continue;
+            WriteReplyLines(Rti, script, {{Lang.CommandEcho(line), true}});
+            handler->ReplyLines.clear();
+            handler->ProcessLine(line);
+            WriteReplyLines(Rti, script, handler->ReplyLines);
+            script.WriteLine();
+        }
+        CloseReplyScript(Rti, script);
+        handler->Destroy();
+    }
+
+    void MarkReceived() {
+        Base.SetReceived(true);
+        int32_t rc = Base.RewriteHeader();
+        // Not stored: the next run would answer the request a second time.
+        if (rc != 0)
+            FixLog(Rti, '!', Lang.AreaWriteFailed(Config.MailAreaData ? NetTag() : std::string("NETMAIL"), rc));
+    }
+
+    std::string NetTag() const {
+        auto *areas = dynamic_cast<tMailAreas *>(Config.MailAreaData->Areas.get());
+        return areas && areas->Net ? areas->Net->Tag : std::string("NETMAIL");
+    }
+
+    tRunTimeInfo &Rti;
+    tConfiguration &Config;
+    const tKvl_Lang &Lang;
+    tMsgBase_Abs &Base;
+    const tFixKillWorkerFactory &MakeKill;
+    tFixRequestState Request;
+};
+
+}  // namespace
+
+tRobotKind ClassifyRobotName(const tConfiguration &config, const std::string &name) {
+    if (config.AreafixNames && config.AreafixNames->Contains(name)) return RobotAreafix;
+    if (config.FilefixNames && config.FilefixNames->Contains(name)) return RobotFilefix;
+    if (config.KorvalinNames && config.KorvalinNames->Contains(name)) return RobotKorvalin;
+    return RobotNone;
+}
+
+std::string ReadReplyId(tMsgBase_Abs &base) {
+    std::string id;
+    if (base.StartText()) {
+        while (!base.EndOfText()) {
+            std::string line = base.GetLine(kMaxLine);
+            if (FirstBlankWord(line) == "\x01MSGID:") {
+                id = RestAfterBlankWord(line);
+                break;
+            }
+        }
+    }
+    base.StartText();
+    return id;
+}
+
+void SiftFix(tRunTimeInfo &rti, const tFixKillWorkerFactory &makeKill) {
+    std::unique_ptr<tProcGuard> trace;
+    if (rti.Procs) trace = std::make_unique<tProcGuard>(*rti.Procs, "SiftFix", true);
+    if (!rti.Config || !rti.Config->MailAreaData || !rti.Lang) return;
+    tConfiguration &config = *rti.Config;
+    auto *areas = dynamic_cast<tMailAreas *>(config.MailAreaData->Areas.get());
+    if (!areas || !areas->Net) return;
+    const tMailArea &net = *areas->Net;
+    const std::string id = std::string(1, net.MsgBaseType) + net.Path;
+
+    tMsgBasePtr base;
+    if (!MsgBaseOpen(base, id)) {
+        FixLog(rti, '!', rti.Lang->OpenError(net.Path, LastShareError != 0 ? LastShareError : 2));
+        return;
+    }
+    base->SetMailType(mtNetMail);
+    base->SetDefaultZone(static_cast<uint16_t>(config.GetMainZone()));
+    tRequestScan(rti, *base, makeKill).Run();
+    MsgBaseClose(base);
+}
+
+}  // namespace korvalin
