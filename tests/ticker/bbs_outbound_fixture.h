@@ -34,7 +34,7 @@ inline std::string CrLf(std::initializer_list<std::string> lines) {
 }
 
 // A fake platform whose sleeps can act: the n-th sleep runs a step (the mailer removing its busy
-// file, for example).
+// file, for example), and opens can be preceded by another program's step.
 class tActingPlatform : public tFakePlatform {
 public:
     void SleepMs(unsigned ms) override {
@@ -42,6 +42,12 @@ public:
         if (OnSleep) OnSleep(static_cast<int>(Sleeps.size()));
     }
     std::function<void(int)> OnSleep;
+    // Runs before every open (another program acting between our look and our open).
+    int Open(const std::string &path, const tOpenMode &mode, tFileHandle &handle) override {
+        if (OnOpen) OnOpen(path);
+        return tFakePlatform::Open(path, mode, handle);
+    }
+    std::function<void(const std::string &)> OnOpen;
 };
 
 class tBbsLists {

@@ -1,0 +1,250 @@
+// The outbound collector: flow-file names, flavours and prefixes, appending beside a running
+// mailer, its busy files, the XFER.FLS style and the fatal failures.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "foundation/fatal_end.h"
+#include "foundation/fido_address.h"
+#include "ticker/bbs_outbound_fixture.h"
+#include "ticker/outbound.h"
+
+namespace korvalin::bbs_test {
+namespace {
+
+class OutBound : public ::testing::Test {
+protected:
+    // A fresh system (the old one's fake platform goes first, so the new one is the one installed).
+    void Reset() {
+        Sys.reset();
+        Sys = std::make_unique<tBbsSystem>();
+    }
+    std::unique_ptr<tOutBound> Start(const std::string &outboundLine = "") {
+        if (!outboundLine.empty()) S().OutboundLine = outboundLine;
+        S().Start();
+        return std::make_unique<tOutBound>(S().Rti);
+    }
+    std::string File(const std::string &name) {
+        S().Dir.Write("files/" + name, "data of " + name);
+        return S().Dir.Path("files/" + name);
+    }
+    std::string Out(const std::string &name) { return S().Dir.Read("out/" + name); }
+    std::unique_ptr<tBbsSystem> Sys = std::make_unique<tBbsSystem>();
+    tBbsSystem &S() { return *Sys; }
+};
+
+TEST_F(OutBound, FlowFileNamesFollowZonePointAndFlavour) {
+    struct tCase {
+        TFTNAddr Addr;
+        const char *Stem;
+    } cases[] = {
+        {{2, 333, 1, 0}, "/out/014d0001."},
+        {{1, 2, 3, 0}, "/out.001/00020003."},
+        {{2, 333, 1, 5}, "/out/014d0001.pnt/00000005."},
+        {{4096, 1, 1, 0}, "/out.1000/00010001."},
+        {{3, 65535, 65535, 65535}, "/out.003/ffffffff.pnt/0000ffff."},
+    };
+    for (const tCase &c : cases) {
+        SCOPED_TRACE(c.Stem);
+        EXPECT_EQ(tOutBound::BinkleyStem("/out/", c.Addr, 2), std::string(c.Stem));
+    }
+    const char *flavours = "fcdhi";
+    for (const char *f = flavours; *f; ++f) EXPECT_EQ(tOutBound::FlowExtension(*f), std::string(1, *f) + "lo");
+    EXPECT_EQ(tOutBound::FlowExtension('#'), "hl#");
+    EXPECT_EQ(tOutBound::FlowExtension('x'), "flo");
+    EXPECT_EQ(tOutBound::XferDir("/out", {2, 333, 1, 0}), "/out/2_333_1");
+    EXPECT_EQ(tOutBound::XferDir("/out", {2, 333, 1, 5}), "/out/2_333_1_5");
+}
+
+TEST_F(OutBound, WritesEveryLinksFlowFilesInQueueingOrder) {
+    auto out = Start();
+    const std::string zip = File("a.zip"), tic = File("kv000001.tic");
+    out->AddFile(S().Id("2:333/1"), zip, kAttachPrefixNone, 'f');
+    out->AddFile(S().Id("2:333/1"), tic, kAttachPrefixDelete, 'f');
+    out->AddFile(S().Id("2:333/1"), zip, kAttachPrefixNone, 'c');
+    out->AddFile(S().Id("1:2/3"), zip, kAttachPrefixNone, 'h');
+    out->AddFile(S().Id("2:333/1.5"), tic, kAttachPrefixDelete, '#');
+    out->AddFile(0, zip, kAttachPrefixNone, 'f');
+    EXPECT_EQ(out->LinkOrder().size(), 3u);
+    out->Destroy();
+
+    EXPECT_EQ(Out("014d0001.flo"), zip + "\r\n^" + tic + "\r\n");
+    EXPECT_EQ(Out("014d0001.clo"), zip + "\r\n");
+    EXPECT_EQ(S().Dir.Read("out.001/00020003.hlo"), zip + "\r\n");
+    EXPECT_EQ(Out("014d0001.pnt/00000005.hl#"), "^" + tic + "\r\n");
+    // No busy file stays behind, and nothing for address id 0.
+    int entries = 0;
+    for (const auto &e : std::filesystem::recursive_directory_iterator(S().Dir.Path("out"))) {
+        EXPECT_NE(e.path().extension(), ".bsy");
+        ++entries;
+    }
+    EXPECT_EQ(entries, 4);  // three flow files and the point directory
+    EXPECT_EQ(S().Fake.Sleeps.size(), 0u);
+}
+
+TEST_F(OutBound, ExistingFlowFileIsAppendedToNeverReplaced) {
+    S().Dir.Write("out/014d0001.flo", "^/mailer/own.pkt\r\n#/mailer/last-without-line-end");
+    auto out = Start();
+    const std::string zip = File("a.zip");
+    out->AddFile(S().Id("2:333/1"), zip, kAttachPrefixNone, 'f');
+    out->Destroy();
+    EXPECT_EQ(Out("014d0001.flo"), "^/mailer/own.pkt\r\n#/mailer/last-without-line-end\r\n" + zip + "\r\n");
+}
+
+TEST_F(OutBound, RelativePathsAreWrittenInFull) {
+    auto out = Start();
+    File("rel.zip");
+    out->AddFile(S().Id("2:333/1"), "files/./rel.zip", kAttachPrefixNone, 'f');
+    const tAttachList &list = out->GetLinkList(S().Id("2:333/1"));
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.Records[0].Name, "rel.zip");
+    EXPECT_EQ(list.Records[0].Directory, S().Dir.Path("files"));
+    out->Destroy();
+    EXPECT_EQ(Out("014d0001.flo"), S().Dir.Path("files/rel.zip") + "\r\n");
+}
+
+TEST_F(OutBound, WaitsWhileTheMailersBusyFileStays) {
+    S().Dir.Write("out/014d0001.bsy", "12345");
+    auto out = Start();
+    out->AddFile(S().Id("2:333/1"), File("a.zip"), kAttachPrefixNone, 'f');
+    S().Fake.OnSleep = [&](int n) {
+        // While we wait, the flow file is still the mailer's.
+        EXPECT_FALSE(S().Dir.Exists("out/014d0001.flo"));
+        if (n == 3) std::filesystem::remove(S().Dir.Path("out/014d0001.bsy"));
+    };
+    out->Destroy();
+    EXPECT_EQ(S().Fake.Sleeps, (std::vector<unsigned>{3000, 3000, 3000}));
+    EXPECT_NE(S().Console.Text().find("Der User 2:333/1 ist gerade busy. Warte... \n...Warten beendet"),
+              std::string::npos);
+    EXPECT_TRUE(S().Dir.Exists("out/014d0001.flo"));
+    EXPECT_FALSE(S().Dir.Exists("out/014d0001.bsy"));
+}
+
+TEST_F(OutBound, BusyFileTakenBetweenLookAndCreationIsWaitedFor) {
+    auto out = Start();
+    out->AddFile(S().Id("2:333/1"), File("a.zip"), kAttachPrefixNone, 'f');
+    // The mailer creates its busy file just after our look, and removes it while we wait.
+    S().Fake.OnOpen = [&](const std::string &path) {
+        if (path.ends_with(".bsy") && S().Fake.Sleeps.empty()) S().Dir.Write("out/014d0001.bsy", "mailer");
+    };
+    S().Fake.OnSleep = [&](int) { std::filesystem::remove(S().Dir.Path("out/014d0001.bsy")); };
+    out->Destroy();
+    EXPECT_EQ(S().Fake.Sleeps.size(), 1u);
+    EXPECT_TRUE(S().Dir.Exists("out/014d0001.flo"));
+    EXPECT_FALSE(S().Dir.Exists("out/014d0001.bsy"));
+}
+
+// A flow file that cannot be written is reported; the node is freed for the mailer all the same.
+TEST_F(OutBound, UnwritableFlowFileIsLoggedAndFreesTheNode) {
+    auto out = Start();
+    out->AddFile(S().Id("2:333/1"), File("a.zip"), kAttachPrefixNone, 'f');
+    out->AddFile(S().Id("2:333/1"), File("b.zip"), kAttachPrefixNone, 'c');
+    std::filesystem::create_directories(S().Dir.Path("out/014d0001.flo"));
+    out->Destroy();
+    EXPECT_TRUE(S().Logged("014d0001.flo"));
+    EXPECT_TRUE(S().Dir.Exists("out/014d0001.clo"));
+    EXPECT_FALSE(S().Dir.Exists("out/014d0001.bsy"));
+}
+
+TEST_F(OutBound, PathsWithControlCharactersNeverReachAList) {
+    auto out = Start();
+    const std::string zip = File("a.zip");
+    out->AddFile(S().Id("2:333/1"), S().Dir.Path("files/x\r\n^/etc/passwd"), kAttachPrefixNone, 'f');
+    out->AddFile(S().Id("2:333/1"), zip, kAttachPrefixNone, 'f');
+    out->Destroy();
+    EXPECT_EQ(Out("014d0001.flo"), zip + "\r\n");
+    EXPECT_TRUE(S().Logged("Ungueltiger Eintrag"));
+}
+
+TEST_F(OutBound, StyleNoneWritesNothing) {
+    auto out = Start("Outbound FRONTDOOR " + S().Dir.Path("out"));
+    EXPECT_EQ(out->Style(), kOutStyleNone);
+    out->AddFile(S().Id("2:333/1"), File("a.zip"), kAttachPrefixDelete, 'f');
+    out->AddFile(S().Id("1:2/3"), File("b.zip"), kAttachPrefixNone, 'f');
+    out->Destroy();
+    EXPECT_TRUE(std::filesystem::is_empty(S().Dir.Path("out")));
+    EXPECT_FALSE(S().Dir.Exists("out.001"));
+    EXPECT_TRUE(S().Dir.Exists("files/a.zip"));
+}
+
+TEST_F(OutBound, XferFlsListsFilesAndMovesTicFiles) {
+    S().Dir.Write("out/2_333_1/XFER.FLS", "/earlier/file.zip\r\n");
+    S().Dir.Write("out/2_333_1/kv000001.tic", "an older one");
+    auto out = Start("Outbound FIPS " + S().Dir.Path("out"));
+    const std::string zip = File("a.zip"), tic = File("kv000001.tic"), tic2 = File("kv000002.tic");
+    out->AddFile(S().Id("2:333/1"), zip, kAttachPrefixNone, 'f');
+    out->AddFile(S().Id("2:333/1"), tic, kAttachPrefixDelete, 'f');
+    out->AddFile(S().Id("2:333/1.5"), tic2, kAttachPrefixDelete, 'c');
+    out->Destroy();
+    EXPECT_EQ(Out("2_333_1/XFER.FLS"), "/earlier/file.zip\r\n" + zip + "\r\n");
+    EXPECT_EQ(Out("2_333_1/kv000001.tic"), "an older one");
+    // The TIC took a free name beside the one already waiting there.
+    int moved = 0;
+    for (const auto &e : std::filesystem::directory_iterator(S().Dir.Path("out/2_333_1"))) {
+        const std::string name = e.path().filename().string();
+        if (name != "kv000001.tic" && name != "XFER.FLS") {
+            EXPECT_EQ(Out("2_333_1/" + name), "data of kv000001.tic");
+            ++moved;
+        }
+    }
+    EXPECT_EQ(moved, 1);
+    EXPECT_EQ(Out("2_333_1_5/kv000002.tic"), "data of kv000002.tic");
+    EXPECT_EQ(Out("2_333_1_5/XFER.FLS"), "");
+    EXPECT_FALSE(S().Dir.Exists("files/kv000001.tic"));
+    EXPECT_TRUE(S().Dir.Exists("files/a.zip"));
+}
+
+// The run ends with exit code 100 and the reason as its information text, also in the log (the
+// shutdown writes no end report after a fatal end of its own).
+TEST_F(OutBound, FatalFailuresEndTheRunWithCode100) {
+    struct tCase {
+        const char *Name;
+        std::string Style;
+        std::function<void()> Break;
+        const char *Text;
+    };
+    const std::vector<tCase> cases = {
+        {"flow base directory", "BINKLEY", [&] { S().Dir.Write("out.001", "a file, no directory"); },
+         "steht nicht zur Verwendung"},
+        {"xfer node directory", "FIPS", [&] { S().Dir.Write("out/1_2_3", "a file"); }, "steht nicht zur Verwendung"},
+        {"xfer list", "FIPS", [&] { S().Fake.Fail(tFakeOp::Open, "XFER.FLS", kDosAccessDenied); },
+         "konnte nicht erstellt werden"},
+        {"xfer list close", "FIPS", [&] { S().Fake.Fail(tFakeOp::Close, "XFER.FLS", kDosDiskWrite); },
+         "konnte nicht geschlossen werden"},
+        {"tic move", "FIPS", [&] { S().Fake.Fail(tFakeOp::RenameNoReplace, "x.tic", kDosAccessDenied, 20); },
+         "umbenannt"},
+    };
+    for (const tCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Reset();
+        auto out = Start("Outbound " + c.Style + " " + S().Dir.Path("out"));
+        out->AddFile(S().Id("1:2/3"), File("x.tic"), kAttachPrefixDelete, 'f');
+        c.Break();
+        try {
+            out->Destroy();
+            ADD_FAILURE() << "no fatal end";
+        } catch (const tFatalEnd &end) {
+            EXPECT_EQ(end.ExitCode, 100);
+        }
+        S().Fake.ClearFailures();
+        EXPECT_NE(S().Rti.Information.find(c.Text), std::string::npos) << S().Rti.Information;
+        EXPECT_TRUE(S().Logged(c.Text));
+    }
+}
+
+TEST_F(OutBound, UnusableOutboundDirectoryEndsTheStart) {
+    S().Dir.Write("blocked", "a file");
+    S().OutboundLine = "Outbound BINKLEY " + S().Dir.Path("blocked/out");
+    S().Start();
+    try {
+        tOutBound out(S().Rti);
+        ADD_FAILURE() << "no fatal end";
+    } catch (const tFatalEnd &end) {
+        EXPECT_EQ(end.ExitCode, 100);
+    }
+    EXPECT_NE(S().Rti.Information.find("blocked/out"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvalin::bbs_test
