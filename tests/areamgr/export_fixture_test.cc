@@ -1,0 +1,63 @@
+// The example system of fixtures/export_basic: every file the writers produce for it, byte for
+// byte after the "created" line, as kept under its expected/ directory ("@ROOT@" stands for the
+// system's directory).
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "areamgr/other_progs_configs.h"
+#include "export_fixture.h"
+
+namespace korvalin {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixture = fs::path(__FILE__).parent_path() / "fixtures" / "export_basic";
+
+std::string ReadAll(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(ExportTest, ExampleSystemWritesEveryFileAsExpected) {
+    fs::copy(kFixture, Dir.Root(), fs::copy_options::recursive);
+    fs::remove_all(Dir.Path("expected"));
+    Fake.ProgramFile = Dir.Path("korvalin");
+    Run = std::make_unique<tRunTimeInfo>();
+    Run->Lang = std::make_unique<tKvl_Lang>();
+    Run->Convert = std::make_unique<tConvert>(Run->Lang.get());
+    ASSERT_NO_THROW(tConfiguration::Create(*Run)) << Run->Information;
+    WriteOtherProgsConfigs(*Run);
+
+    const fs::path expectedRoot = kFixture / "expected";
+    int compared = 0;
+    for (const auto &entry : fs::recursive_directory_iterator(expectedRoot)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string name = fs::relative(entry.path(), expectedRoot).string();
+        std::string expected = ReadAll(entry.path());
+        for (std::size_t p = expected.find("@ROOT@"); p != std::string::npos; p = expected.find("@ROOT@"))
+            expected.replace(p, 6, Dir.Root());
+        ASSERT_TRUE(Dir.Exists(name)) << name;
+        const std::string written = Dir.Read(name);
+        const std::size_t header = written.find("\r\n");
+        ASSERT_NE(header, std::string::npos) << name;
+        EXPECT_NE(written.find("created 01.01.26 00:00 by Korvalin/LNX v0.08.433a"), std::string::npos) << name;
+        EXPECT_EQ(written.substr(header + 2), expected) << name;
+        if (std::getenv("KORVALIN_EXPORT_DUMP")) {
+            std::string dump = written.substr(header + 2);
+            for (std::size_t p = dump.find(Dir.Root()); p != std::string::npos; p = dump.find(Dir.Root()))
+                dump.replace(p, Dir.Root().size(), "@ROOT@");
+            std::ofstream(entry.path(), std::ios::binary) << dump;
+        }
+        ++compared;
+    }
+    EXPECT_EQ(compared, 22);
+}
+
+}  // namespace
+}  // namespace korvalin
