@@ -42,7 +42,9 @@ public:
     tTicSystem() {
         Fake.ProgramFile = Dir.Path("korvalin");
         for (const char *d : {"config", "data", "text", "work", "in", "files/test", "files/empty"}) Dir.MakeDir(d);
-        TickerLines = {"Badfiles " + Dir.Path("bad"), "Dupes " + Dir.Path("dupes"), "TicThru " + Dir.Path("thru"),
+        TickerLines = {"Badfiles " + Dir.Path("bad"), "Badfiles_AreaNotFound " + Dir.Path("bad/ANF"),
+                       "Badfiles_FileNotFound " + Dir.Path("bad/FNF"), "Badfiles_WrongCRC " + Dir.Path("bad/CRC"),
+                       "Dupes " + Dir.Path("dupes"), "TicThru " + Dir.Path("thru"),
                        "CheckCRC yes", "CheckSize yes", "CheckTimeStamp yes"};
         AreaLine = "TESTFILE " + Dir.Path("files/test") + " 2:240/2 RT2:240/3 RF2:240/4 P2:240/5";
     }
@@ -106,7 +108,8 @@ public:
         return names;
     }
     std::string Log() const { return Dir.Read("korvalin.log"); }
-    bool Logged(const std::string &text) const { return Log().find(text) != std::string::npos; }
+    // Logged entries as the console shows them (one line each, never wrapped).
+    bool Logged(const std::string &text) const { return Console.Text().find(text) != std::string::npos; }
     // The names of the outbound records queued for an address ("^" before a TIC).
     std::vector<std::string> Queued(const std::string &addr) {
         std::vector<std::string> out;
