@@ -43,7 +43,13 @@ bool tOtherProgFile::Start(char comment, const std::string &fileName, const std:
 }
 
 void tOtherProgFile::Line(const std::string &text) {
-    if (Writer) Writer->Write(text + LineEnd);
+    if (!Writer) return;
+    // One value is one line: a line break carried in by a name or password would add a line of
+    // its own to the other program's configuration (a mailer's "exec", say).
+    std::string line = text;
+    for (char &c : line)
+        if (c == '\r' || c == '\n' || c == '\0') c = ' ';
+    Writer->Write(line + LineEnd);
 }
 
 void tOtherProgFile::Close() {

@@ -34,6 +34,7 @@ public:
     bool OpenNew(char comment, const std::string &fileName, const std::string &lineEnd = "\r\n");
     bool IsOpen() const { return Writer != nullptr; }
 
+    // One line; a line break or NUL inside the text is written as a blank.
     void Line(const std::string &text = {});
     // Puts the file in place. A failed write or rename is logged; the old file stays.
     void Close();

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "areamgr/other_progs_configs.h"
+#include "config/users.h"
 #include "export_fixture.h"
 
 namespace korvalin {
@@ -82,6 +83,16 @@ TEST_F(ExportMailersTest, XeniaAliasesAndPasswords) {
                       ";Pointy", "Password s3 9:100/1.5", "", ";Empty", ""}));
     // The address file of Xenia is named in its section but is none of the writer's.
     EXPECT_FALSE(Dir.Exists("xenia/Address.Cfg"));
+}
+
+TEST_F(ExportTest, ALineBreakInAValueNeverAddsALine) {
+    Build("[BinkD]\r\nDirectory binkd\r\nOS lnx\r\nNodesCfg\r\n", kMailRout, kUsers);
+    Run->Config->Users->List[0]->SESSIONPWD = "sess1\nexec /bin/sh\r\nx";
+    WriteOtherProgsConfigs(*Run);
+    const tLines nodes = Text("binkd/Nodes.Cfg", '#', "\n");
+    ASSERT_GE(nodes.size(), 2u);
+    EXPECT_EQ(nodes[1], "node 9:100/5@testnet - sess1 exec /bin/sh  x");
+    for (const std::string &line : nodes) EXPECT_NE(line.rfind("exec", 0), 0u) << line;
 }
 
 TEST_F(ExportTest, EmptyNamesWriteNothingAndLogNothing) {
