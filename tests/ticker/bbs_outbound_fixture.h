@@ -105,6 +105,10 @@ public:
     // What was logged, as the console shows it (the file wraps long lines).
     std::string Log() const { return Console.Text(); }
     bool Logged(const std::string &text) const { return Log().find(text) != std::string::npos; }
+    // The log file also holds the trace sections.
+    bool LogFileHas(const std::string &text) const {
+        return Dir.Read("korvalin.log").find(text) != std::string::npos;
+    }
 
     tTempDir Dir;
     tActingPlatform Fake;
