@@ -5,7 +5,7 @@
 #include "foundation/kvl_lang.h"
 #include "foundation/platform.h"
 #include "ticker/tic_context.h"
-#include "ticker/tic_mail_script.h"
+#include "config/mail_script_file.h"
 #include "ticker/tic_stats.h"
 
 namespace korvalin {

@@ -21,6 +21,7 @@
 #include "foundation/console.h"
 #include "foundation/file_utils.h"
 #include "foundation/kvl_lang.h"
+#include "foundation/strings.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 #include "ticker/dravo_tic.h"
