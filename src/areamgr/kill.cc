@@ -1,0 +1,217 @@
+#include "areamgr/kill.h"
+
+#include "areamgr/area_worker_support.h"
+#include "areamgr/create_announce_mail.h"
+#include "config/area.h"
+#include "config/area_forward.h"
+#include "config/area_list.h"
+#include "config/config_text.h"
+#include "config/configuration.h"
+#include "config/fix_change.h"
+#include "config/mail_script_file.h"
+#include "config/mail_script_literal.h"
+#include "config/run_time_info.h"
+#include "config/users.h"
+#include "foundation/address_registry.h"
+#include "foundation/file_utils.h"
+#include "foundation/kvl_lang.h"
+#include "foundation/strings.h"
+
+namespace korvalin {
+
+namespace {
+
+const char *const kDeletedPrefix = "DELETED.";
+
+}  // namespace
+
+tKill::tKill(tRunTimeInfo &owner, tAreaDataInfo &areaData, bool report)
+    : Owner(owner), AreaData(areaData), Report(report) {}
+
+tKill::~tKill() {
+    if (std::uncaught_exceptions() > UncaughtAtCreate) return;
+    Destroy();
+}
+
+std::unique_ptr<tFixKillWorker> MakeFixKillWorker(tRunTimeInfo &owner, tAreaDataInfo &areaData) {
+    return std::make_unique<tKill>(owner, areaData, false);
+}
+
+tArea *tKill::FindArea(const std::string &tag) {
+    tAreas &areas = *AreaData.Areas;
+    if (!areas.FindByTag(tag)) return nullptr;
+    tArea *area = areas.Current;
+    // The net, bad and dupe areas are the system's own: deleting them would leave the posting
+    // of every mail, these notices included, without its area.
+    if (auto *mail = dynamic_cast<tMailArea *>(area); mail && mail->Kind != tMailArea::Normal) return nullptr;
+    return area;
+}
+
+void tKill::Kill(const std::string &text) {
+    tWorkerTrace trace(Owner, "Kill", true);
+    std::string rest = TrimStr(text);
+    while (!rest.empty()) {
+        std::string word = TakeFirstWord(rest, &rest);
+        if (HasDrive(word) || FileExists(word)) {
+            KillFilename(word);
+            continue;
+        }
+        KillEchotag(word, rest);
+        break;
+    }
+}
+
+void tKill::KillFilename(const std::string &file) {
+    tWorkerTrace trace(Owner, "Kill - Filename", true);
+    const tKvl_Lang &texts = WorkerTexts(Owner);
+    if (!FileExists(file)) {
+        WorkerLog(Owner, '!', texts.FileNotFound(file));
+        return;
+    }
+    std::vector<std::string> lines;
+    int rc = ReadTextLines(file, lines);
+    if (rc != 0) {
+        WorkerLog(Owner, '!', texts.OpenError(file, rc));
+        return;
+    }
+    for (const std::string &line : lines) {
+        std::string reason;
+        std::string tag = TakeFirstWord(TrimWhite(line), &reason);
+        if (tag.empty() || tag[0] == ';' || !FindArea(tag)) continue;
+        KillEchotag(tag, reason);
+    }
+}
+
+void tKill::KillEchotag(const std::string &tag, const std::string &reason) {
+    tWorkerTrace trace(Owner, "Kill - Echotag", true);
+    const tKvl_Lang &texts = WorkerTexts(Owner);
+    tArea *area = FindArea(tag);
+    if (!area) {
+        WorkerLog(Owner, '!', texts.AreaNotFound(tag));
+        return;
+    }
+    tArea *successor = FindSuccessor(reason);
+    const std::string key = UpperStr(area->Tag);
+    if (area->LinkCount() > 0 && !DeletedByTag.count(key)) {
+        auto record = std::make_unique<tKillRecord>(tKillRecord{tag, reason});
+        const tKillRecord *raw = record.get();
+        DeletedByTag[key] = record.get();
+        Deleted.push_back(std::move(record));
+        std::vector<int32_t> ids;
+        for (const auto &link : area->LinkEntries()) ids.push_back(link.Id);
+        for (int32_t id : ids) {
+            MoveToSuccessor(successor, id);
+            auto [it, added] = PerLinkIndex.emplace(id, PerLink.size());
+            if (added) PerLink.push_back(tLinkEntry{id, {}});
+            PerLink[it->second].Records.push_back(raw);
+        }
+    }
+    WorkerLog(Owner, '#', texts.EchoDeletedReason(tag, reason));
+}
+
+tArea *tKill::FindSuccessor(const std::string &reason) {
+    std::string lower = LowerStr(reason);
+    std::size_t pos = lower.find(" go ");
+    std::size_t length = 4;
+    if (pos == std::string::npos) {
+        pos = lower.find(" goto ");
+        length = 6;
+    }
+    if (pos == std::string::npos) return nullptr;
+    std::string tag = TakeFirstWord(reason.substr(pos + length));
+    if (tag.empty()) return nullptr;
+    if (tArea *area = FindArea(tag)) return area;
+    tAreas &areas = *AreaData.Areas;
+    if (!areas.Forward || !areas.Forward->IsListed(tag)) return nullptr;
+    tArea *created = areas.Forward->RequestArea(tag);
+    if (created) WorkerLog(Owner, ' ', WorkerTexts(Owner).AreaCreated(tag));
+    return created;
+}
+
+void tKill::MoveToSuccessor(tArea *successor, int32_t addressId) {
+    if (!successor) return;
+    tAKAs &akas = *WorkerModel(Owner).AKAs;
+    akas.PushCurrent();
+    bool known = akas.GetByID(addressId);
+    int32_t userNo = known ? akas.Current->UserNo : 0;
+    akas.PopCurrent();
+    if (!known) return;
+    int32_t firstId = 0;
+    if (successor->GetUserState(firstId, userNo) != 0) return;  // the link has it already
+    int32_t useId = addressId;
+    tLinkState state = successor->Link_GetPossibleState(userNo, addressId, useId);
+    if (state == 0) return;
+    successor->SetLinkState(useId, state);
+    AreaData.FixChange->QueueAdd(useId, successor->Tag);
+}
+
+void tKill::Destroy() {
+    if (Done) return;
+    Done = true;
+    WriteNotices();
+    if (PerLink.empty() && Report) WorkerLog(Owner, '#', WorkerTexts(Owner).NoAreasFound());
+    RenameAndAnnounce();
+    PerLink.clear();
+    PerLinkIndex.clear();
+    DeletedByTag.clear();
+    Deleted.clear();
+}
+
+void tKill::WriteNotices() {
+    const tKvl_Lang &texts = WorkerTexts(Owner);
+    tAKAs &akas = *WorkerModel(Owner).AKAs;
+    tUsers &users = *Owner.Config->Users;
+    for (const tLinkEntry &entry : PerLink) {
+        akas.PushCurrent();
+        bool known = akas.GetByID(entry.AddressId);
+        std::string address = known ? AddrToStr(akas.Current->Addr.Addr) : std::string();
+        int32_t userNo = known ? akas.Current->UserNo : 0;
+        akas.PopCurrent();
+        if (!known || !users.FindByNumber(userNo)) {
+            WorkerLog(Owner, '!', texts.InternalErrorText());
+            continue;
+        }
+        if (entry.Records.empty()) continue;
+        const tUser &link = *users.Current;
+        tMailScriptFile script;
+        bool open = CreateMailScriptFile(script, Owner);
+        if (open) {
+            script.Directive("AREA", "NETMAIL");
+            script.LiteralDirective("ToName", link.NAME);
+            script.Directive("ToAKA", address);
+            script.WriteLine("@include(kill.txt)");
+            script.WriteLine();
+        }
+        for (const tKillRecord *record : entry.Records) {
+            AreaData.FixChange->QueueRemove(entry.AddressId, record->Tag);
+            AreaData.FixChange->QueueHashLine(entry.AddressId, record->Tag, kDeletedPrefix + record->Tag);
+            // The tag and reason may come from a fix request: never expanded by the posting.
+            if (open) script.LiteralLine(texts.KilledEchoLine(record->Tag, record->Reason));
+        }
+        if (open) script.Close();
+    }
+}
+
+void tKill::RenameAndAnnounce() {
+    if (Deleted.empty()) return;
+    const tKvl_Lang &texts = WorkerTexts(Owner);
+    tConfiguration &config = *Owner.Config;
+    std::unique_ptr<tCreateAnnounceMail> announcer;
+    if (config.Kill && config.Kill->Announce) {
+        announcer = std::make_unique<tCreateAnnounceMail>(Owner, *config.Kill->Announce);
+        announcer->AddLine("@include(" + config.Kill->Tpl_KillPub + ")");
+        announcer->AddLine("");
+    }
+    for (const auto &record : Deleted) {
+        tArea *area = FindArea(record->Tag);
+        if (!area) continue;
+        area->Tag = kDeletedPrefix + area->Tag;
+        std::vector<int32_t> ids;
+        for (const auto &link : area->LinkEntries()) ids.push_back(link.Id);
+        for (int32_t id : ids) area->RemoveLink(id);
+        if (announcer) announcer->AddLine(MarkLiteral(texts.KilledEchoLine(record->Tag, record->Reason)));
+    }
+    if (announcer) announcer->Destroy();
+}
+
+}  // namespace korvalin
