@@ -10,6 +10,7 @@
 #include "foundation/address_registry.h"
 #include "foundation/strings.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -20,6 +21,15 @@ namespace {
 
 constexpr std::size_t kTagWidth = 22;
 constexpr std::size_t kLineWidth = 79;
+
+// The groups in name order (ASCII case ignored; equal names keep their file order).
+std::vector<tAreaGroup *> GroupsByName(tAreaGroups &groups) {
+    std::vector<tAreaGroup *> ordered;
+    for (bool more = groups.First(); more; more = groups.Next()) ordered.push_back(groups.Current);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const tAreaGroup *a, const tAreaGroup *b) { return UpperStr(a->Name) < UpperStr(b->Name); });
+    return ordered;
+}
 
 const tUserACS &AccessOf(tUser &link, const tAreaDataInfo &areaData) {
     return areaData.IsMail() ? link.MailACS : link.FileACS;
@@ -105,9 +115,7 @@ void tMakeList_Abs::WriteSummary() {
 void tMakeList_Abs::GroupWalk() {
     tAreaGroups &groups = *AreaData.Groups;
     tAreas &areas = *AreaData.Areas;
-    std::vector<tAreaGroup *> ordered;
-    for (bool more = groups.First(); more; more = groups.Next()) ordered.push_back(groups.Current);
-    for (tAreaGroup *group : ordered) {
+    for (tAreaGroup *group : GroupsByName(groups)) {
         bool headerWritten = false;
         if (!QueryMode) {
             if (!Access.HasGroup(group->Number)) continue;
@@ -147,9 +155,7 @@ void tMakeList_Avail::Run() {
     WriteHeader();
     tAreaGroups &groups = *AreaData.Groups;
     tAreas &areas = *AreaData.Areas;
-    std::vector<tAreaGroup *> ordered;
-    for (bool more = groups.First(); more; more = groups.Next()) ordered.push_back(groups.Current);
-    for (tAreaGroup *group : ordered) {
+    for (tAreaGroup *group : GroupsByName(groups)) {
         if (!Access.HasGroup(group->Number) || group->ForwardIds.empty() || !areas.Forward) continue;
         WriteGroupHeader(*group);
         std::vector<std::pair<std::string, std::string>> offered;
