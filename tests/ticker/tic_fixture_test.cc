@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "config/configuration.h"
+#include "config/convert.h"
+#include "config/run_time_info.h"
+#include "foundation/console.h"
+#include "foundation/file_utils.h"
+#include "foundation/kvl_lang.h"
+#include "support/fake_platform.h"
+#include "support/temp_dir.h"
+#include "ticker/dravo_tic.h"
+#include "ticker/files_bbs_complete.h"
+#include "ticker/outbound.h"
+#include "ticker/tic_run_data.h"
+
+namespace korvalin {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The fixture tic_basic run the way a run of "korvalin TIC" uses the engine, with the holders
+// finished in the shutdown's order, so the fixture shows the whole road of a TIC.
+TEST(TicFixture, TicBasicRunsEndToEnd) {
+    tTempDir dir;
+    tFakePlatform fake;
+    tConsoleCapture console;
+    fs::path source = fs::path(__FILE__).parent_path() / "fixtures" / "tic_basic";
+    for (const auto &entry : fs::recursive_directory_iterator(source)) {
+        if (!entry.is_regular_file()) continue;
+        std::string relative = fs::relative(entry.path(), source).string();
+        std::string text;
+        ASSERT_EQ(ReadWholeFile(entry.path().string(), text), 0);
+        for (std::size_t at; (at = text.find("@ROOT@")) != std::string::npos;) text.replace(at, 6, dir.Root());
+        dir.Write(relative, text);
+    }
+    fake.ProgramFile = dir.Path("korvalin");
+    Platform().SetCurrentDir(dir.Root());
+
+    tRunTimeInfo rti;
+    rti.Lang = std::make_unique<tKvl_Lang>();
+    rti.Convert = std::make_unique<tConvert>(rti.Lang.get());
+    ASSERT_TRUE(tConfiguration::Create(rti).IsComplete());
+    tRunData runData;
+    runData.Serial = 0x41;
+    auto filesBBS = std::make_unique<tFilesBBScomplete>(rti.Log.get(), rti.Lang.get(), 0);
+    auto outbound = std::make_unique<tOutBound>(rti);
+    auto engine = std::make_unique<tDravoTic>(rti, &runData, filesBBS.get(), outbound.get());
+    engine->DoTic();
+    filesBBS->Destroy();
+    engine.reset();
+    outbound->Destroy();
+
+    EXPECT_TRUE(dir.Exists("files/test/README.TXT"));
+    EXPECT_NE(dir.Read("files/test/files.bbs").find("The readme of the test"), std::string::npos);
+    EXPECT_TRUE(dir.Exists("work/readme.tic"));
+    EXPECT_TRUE(dir.Exists("ticker/thru/fl000042.tac"));
+    EXPECT_EQ(dir.Read("outbound/00f00003.flo"), "^" + dir.Path("ticker/thru/fl000042.tac") + "\r\n");
+    EXPECT_EQ(dir.Read("outbound/00f00004.flo"), dir.Path("files/test/README.TXT") + "\r\n");
+    EXPECT_FALSE(dir.Exists("outbound/00f00002.flo"));
+    EXPECT_NE(dir.Read("ticker/bad/bad.tic").find("\r\nError Falsches TIC-Passwort\r\n"), std::string::npos);
+    EXPECT_TRUE(dir.Exists("ticker/bad/OTHER.TXT"));
+    bool script = false;
+    for (const tDirEntry &entry : FindFiles(dir.Path("data"), "*.ml"))
+        script = script || dir.Read("data/" + entry.Name).find("erfolgreich: 1 0k") != std::string::npos;
+    EXPECT_TRUE(script);
+}
+
+}  // namespace
+}  // namespace korvalin
