@@ -109,9 +109,16 @@ public:
         ASSERT_TRUE(config.IsComplete());
     }
 
+    // Another kind of netmail base: a driver letter and the path of the base.
+    void UseNetmailBase(char letter) {
+        const std::string path = Dir.Path(letter == 'F' ? "mail/netmail" : "mail/netmail/net");
+        MailRout.replace(0, MailRout.find("\r\n"), "NETAREA NETMAIL " + std::string(letter == 'F' ? "" : std::string(1, letter)) + path);
+        NetId = std::string(1, letter) + path;
+    }
+
     void Post(const tRequestMail &m) {
         tMsgBasePtr base;
-        ASSERT_TRUE(MsgBaseOpen(base, "F" + Dir.Path("mail/netmail")));
+        ASSERT_TRUE(MsgBaseOpenOrCreate(base, NetId, 0, 0));
         base->SetMailType(mtNetMail);
         base->SetDefaultZone(2);
         ASSERT_TRUE(base->StartNewMessage());
@@ -135,7 +142,7 @@ public:
     std::vector<bool> ReceivedMarks() {
         std::vector<bool> marks;
         tMsgBasePtr base;
-        if (!MsgBaseOpen(base, "F" + Dir.Path("mail/netmail"))) return marks;
+        if (!MsgBaseOpen(base, NetId)) return marks;
         for (bool more = base->SeekFirst(0, false); more; more = base->SeekNext())
             if (base->ReadHeader()) marks.push_back(base->IsReceived());
         MsgBaseClose(base);
@@ -167,6 +174,7 @@ public:
 
     tTempDir Dir;
     tFakePlatform Fake;
+    std::string NetId = "F" + Dir.Path("mail/netmail");
     std::string MailRout, FileRout, Users;
     std::unique_ptr<tRunTimeInfo> Rti;
 };

@@ -180,6 +180,25 @@ TEST_F(SiftFixScan, ProcessedRequestIsAnsweredOnce) {
     EXPECT_EQ(ReceivedMarks(), (std::vector<bool>{true}));
 }
 
+TEST_F(SiftFixScan, ReceivedMarkHoldsInEveryBaseFormat) {
+    for (char letter : {'S', 'J'}) {
+        SCOPED_TRACE(letter);
+        std::filesystem::remove_all(Dir.Path("data"));
+        Dir.MakeDir("data");
+        UseNetmailBase(letter);
+        Start();
+        tRequestMail m;
+        m.Body = {"%HELP"};
+        Post(m);
+        Run();
+        EXPECT_EQ(Scripts().size(), 2u);  // the reply and the help
+        EXPECT_EQ(ReceivedMarks(), (std::vector<bool>{true}));
+        Run();
+        EXPECT_EQ(Scripts().size(), 2u);
+        Rti.reset();
+    }
+}
+
 TEST_F(SiftFixScan, MissingNetmailAreaEndsTheScanOnly) {
     MailRout = "NETAREA NETMAIL J" + Dir.Path("nowhere/netmail") + "\r\n";
     Start();
