@@ -1,8 +1,13 @@
 #include "config/fix_change.h"
 
+#include "config/area_list.h"
+#include "config/configuration.h"
+#include "config/mail_script_file.h"
 #include "config/model_env.h"
+#include "config/run_time_info.h"
 #include "config/users.h"
 #include "foundation/address_registry.h"
+#include "foundation/kvl_lang.h"
 #include "foundation/strings.h"
 
 namespace korvalin {
@@ -11,10 +16,17 @@ tFixChange::tFixChange(const tModelEnv &env, const std::string &robotName) : Env
 
 void tFixChange::Queue(int32_t uplinkId, uint8_t kind, const std::string &text) {
     Current = nullptr;
-    for (auto &q : Queues) {
-        if (q.UplinkId == uplinkId) Current = &q;
+    auto found = QueueIndex.find(uplinkId);
+    // Queues is open to readers; an index that no longer matches it is rebuilt rather than trusted.
+    if (found != QueueIndex.end() && (found->second >= Queues.size() || Queues[found->second].UplinkId != uplinkId)) {
+        QueueIndex.clear();
+        for (std::size_t i = 0; i < Queues.size(); ++i) QueueIndex.emplace(Queues[i].UplinkId, i);
+        found = QueueIndex.find(uplinkId);
     }
-    if (!Current) {
+    if (found != QueueIndex.end()) {
+        Current = &Queues[found->second];
+    } else {
+        QueueIndex[uplinkId] = Queues.size();
         Queues.push_back({uplinkId, {}});
         Current = &Queues.back();
     }
@@ -25,34 +37,101 @@ void tFixChange::Queue(int32_t uplinkId, uint8_t kind, const std::string &text) 
     Current->Requests.push_back(std::move(request));
 }
 
-std::vector<std::string> tFixChange::ScriptLines(const tUplinkQueue &queue) const {
-    std::vector<std::string> lines{"$AREA NETMAIL"};
+std::vector<tFixChange::tLine> tFixChange::Lines(const tUplinkQueue &queue) const {
+    std::vector<tLine> lines{{"$AREA NETMAIL", {}}};
     tAKAs &akas = *Env.AKAs;
     akas.PushCurrent();
     tAKA *aka = akas.GetByID(queue.UplinkId) ? akas.Current : nullptr;
     akas.PopCurrent();
-    lines.push_back("$TOAKA " + (aka ? AddrToStr(aka->Addr.Addr) : std::string()));
+    lines.push_back({"$TOAKA " + (aka ? AddrToStr(aka->Addr.Addr) : std::string()), {}});
     tUser *link = (aka && Env.Users) ? Env.Users->Get(aka->UserNo) : nullptr;
     if (link) {
-        lines.push_back("$SUBJECT " + link->PWD);
-        lines.push_back("$TONAME " + RobotName);
+        lines.push_back({"$SUBJECT " + link->PWD, {}});
+        lines.push_back({"$TONAME " + RobotName, {}});
     } else {
-        lines.push_back("$TONAME " + Env.SysopName);
+        lines.push_back({"$TONAME " + Env.SysopName, {}});
     }
     for (const tFixRequest &r : queue.Requests) {
         switch (r.Kind) {
-        case 0: lines.push_back("-" + r.Text); break;
-        case 1: lines.push_back("+" + r.Text); break;
-        default: lines.push_back("#" + r.Text + " " + r.Second); break;
+        case 0: lines.push_back({"-", r.Text}); break;
+        case 1: lines.push_back({"+", r.Text}); break;
+        default: lines.push_back({"#", r.Text + " " + r.Second}); break;
         }
     }
     return lines;
 }
 
+std::vector<std::string> tFixChange::ScriptLines(const tUplinkQueue &queue) const {
+    std::vector<std::string> lines;
+    for (const tLine &line : Lines(queue)) lines.push_back(line.Plain + line.Outside);
+    return lines;
+}
+
+void tFixChange::Clear() {
+    Queues.clear();
+    QueueIndex.clear();
+    Current = nullptr;
+}
+
 void tFixChange::Send(const std::function<void(const std::vector<std::string> &lines)> &writeScript) {
     for (const tUplinkQueue &queue : Queues) writeScript(ScriptLines(queue));
-    Queues.clear();
-    Current = nullptr;
+    Clear();
+}
+
+bool tFixChange::WriteScript(const std::string &dataDir, const tUplinkQueue &queue) const {
+    tAKAs &akas = *Env.AKAs;
+    akas.PushCurrent();
+    const bool known = akas.GetByID(queue.UplinkId);
+    const std::string address = known ? AddrToStr(akas.Current->Addr.Addr) : std::string();
+    akas.PopCurrent();
+
+    tMailScriptFile file;
+    int rc = 0;
+    if (!known) {
+        // Only registered addresses are ever queued; a mail without a recipient address would go to
+        // the sysop of 0:0/0.
+        Env.LogLine('!', Env.Lang->InternalErrorText() + " " + std::to_string(queue.UplinkId));
+    } else if (dataDir.empty()) {
+        // No Data directory to write into (a configuration without one): the requests are logged.
+    } else if ((rc = file.OpenScript(dataDir, Env.UnixNow())) != 0) {
+        Env.LogLine('!', Env.Lang->CreateError(file.Name().empty() ? dataDir : file.Name(), rc));
+    } else {
+        for (const tLine &line : Lines(queue)) {
+            if (line.Outside.empty()) file.WriteLine(line.Plain);
+            else file.MixedLine(line.Plain, line.Outside);
+        }
+        rc = file.Close();
+        if (rc == 0) return true;
+        Env.LogLine('!', Env.Lang->WriteError(file.Name(), rc));
+    }
+    // What the uplink would have been asked; the passwords of the subject line stay out of the log.
+    for (const tLine &line : Lines(queue)) {
+        if (line.Plain.empty() || line.Plain[0] != '$') Env.LogLine('!', address + " " + line.Plain + line.Outside);
+    }
+    return false;
+}
+
+bool tFixChange::SendTo(const std::string &dataDir) {
+    bool all = true;
+    for (const tUplinkQueue &queue : Queues) {
+        if (!WriteScript(dataDir, queue)) all = false;
+    }
+    Clear();
+    return all;
+}
+
+bool tFixChange::Send() {
+    tRunTimeInfo *owner = Env.Owner;
+    const bool haveDir = owner && owner->Config && owner->Config->Directories;
+    if (!haveDir && !Queues.empty()) Env.LogLine('!', Env.Lang->InternalErrorText());
+    return SendTo(haveDir ? owner->Config->Directories->Data : std::string());
+}
+
+bool SendUplinkRequests(tConfiguration &config) {
+    bool all = true;
+    if (config.FileAreaData && config.FileAreaData->FixChange) all = config.FileAreaData->FixChange->Send() && all;
+    if (config.MailAreaData && config.MailAreaData->FixChange) all = config.MailAreaData->FixChange->Send() && all;
+    return all;
 }
 
 }  // namespace korvalin

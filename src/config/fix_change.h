@@ -1,14 +1,19 @@
 #pragma once
 // Requests to uplinks queued during a run ("+TAG", "-TAG", "#TAG NEW"), one queue per uplink in the
-// order of their first request. Sending them as mail scripts is done at the end of the run.
+// order of their first request. At the end of the run each uplink's queue becomes one netmail to
+// its area-fix or file-fix robot, written as a mail script that the posting step turns into a
+// message in the netmail area.
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace korvalin {
 
+class tConfiguration;
+class tMailScriptFile;
 class tModelEnv;
 
 struct tFixRequest {
@@ -40,10 +45,35 @@ public:
     // then empties the queues.
     void Send(const std::function<void(const std::vector<std::string> &lines)> &writeScript);
 
+    // Writes one mail script per uplink, in queue order, into the run's Data directory and empties
+    // the queues. True when every script was written; a script that could not be written is
+    // logged with the requests it would have carried, so the operator can send them by hand.
+    bool Send();
+    // The same into the directory dataDir.
+    bool SendTo(const std::string &dataDir);
+
     const tModelEnv &Env;
     std::string RobotName;
     std::vector<tUplinkQueue> Queues;
     tUplinkQueue *Current = nullptr;
+
+private:
+    // A script line: operator text, then text that came from outside (area tags taken from an
+    // uplink's forwarding list or from a request), which the script carries as literal.
+    struct tLine {
+        std::string Plain;
+        std::string Outside;
+    };
+    std::vector<tLine> Lines(const tUplinkQueue &queue) const;
+    bool WriteScript(const std::string &dataDir, const tUplinkQueue &queue) const;
+    void Clear();
+
+    // Uplink id -> position in Queues, so that a run queueing for a thousand uplinks stays fast.
+    std::unordered_map<int32_t, std::size_t> QueueIndex;
 };
+
+// Pre-Done's step: the queued uplink requests of the file areas, then of the mail areas, become
+// mail scripts. True when every script was written.
+bool SendUplinkRequests(tConfiguration &config);
 
 }  // namespace korvalin
