@@ -144,6 +144,8 @@ void tFilesBBS::Unindex(tFilesBBSEntry *entry) {
 
 void tFilesBBS::AddEntry(const std::string &shortName, const std::string &longName,
                          std::vector<std::string> &lines) {
+    // Every entry of the name goes: a list that named the file twice must not keep a stale twin.
+    for (auto it = FindShort(shortName); it != ByShort.end(); it = FindShort(shortName)) Unindex(it->second.get());
     RemoveEntry(shortName);
     if (!longName.empty()) RemoveEntry(longName);
     std::string longText = longName;

@@ -124,6 +124,16 @@ TEST_F(FilesBBSList, AddEntryReplacesUnderEitherName) {
     EXPECT_EQ(desc, std::vector<std::string>{"again"});
 }
 
+TEST_F(FilesBBSList, AddEntryReplacesEveryTwinOfTheName) {
+    auto list = Open(CrLf({"A.ZIP first", "B.ZIP other", "a.zip second"}));
+    EXPECT_EQ(list->Count(), 3);
+    list->AddEntry("A.ZIP", "", std::vector<std::string>{"only"});
+    EXPECT_EQ(list->Count(), 2);
+    list->SetWriteZeroDLC(0);
+    list->Destroy();
+    EXPECT_EQ(Written(), CrLf({"A.ZIP        only", "B.ZIP        other"}));
+}
+
 TEST_F(FilesBBSList, EntryWithoutDescriptionGetsTheNoDescriptionText) {
     auto list = Open("");
     list->SetWriteZeroDLC(0);
