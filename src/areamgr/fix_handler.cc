@@ -42,6 +42,15 @@ std::string RestAfterBlankWord(const std::string &text) {
 
 bool HasWildcard(const std::string &text) { return text.find_first_of("*?") != std::string::npos; }
 
+// A new area's path is made from its tag: a tag that could step out of the new-area directory is
+// never created from a request, whatever an uplink's list offers.
+bool IsPlainTag(const std::string &tag) {
+    if (tag.empty() || tag.find("..") != std::string::npos) return false;
+    for (char c : tag)
+        if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) <= ' ') return false;
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -278,7 +287,7 @@ void tSift_Fix::LinkCommand(std::string text, const std::string &params) {
         Answer(count == 0 ? lang.NoMatchingAreas() : lang.AreasFoundTotal(count));
         return;
     }
-    if (!text.empty() && areas.Forward && areas.Forward->IsListed(text)) {
+    if (IsPlainTag(text) && areas.Forward && areas.Forward->IsListed(text)) {
         if (tArea *area = areas.Forward->RequestArea(text)) {
             LinkArea(*area, requested, false);
             return;

@@ -200,7 +200,7 @@ TEST_F(FixHandler, DeletingWithoutAWorkerChangesNothing) {
 }
 
 TEST_F(FixHandler, AreaOfferedByAnUplinkIsCreatedAndLinked) {
-    Dir.Write("uplink.lst", "NEW.ECHO Brand new echo\r\n");
+    Dir.Write("uplink.lst", "NEW.ECHO Brand new echo\r\n../../ESCAPE bad\r\nC:WIN bad\r\n");
     Users += "NAME Up Link\r\nAKA 2:240/1\r\nPWD up\r\nMAILGROUPS FIDO\r\nEND\r\n";
     MailRout.insert(MailRout.find("ENDGROUP"), "*ForwardingList " + Dir.Path("uplink.lst") + " 2:240/1\r\n");
     Start();
@@ -210,6 +210,11 @@ TEST_F(FixHandler, AreaOfferedByAnUplinkIsCreatedAndLinked) {
     EXPECT_EQ(out[0], Head("NEW.ECHO", "abgeschaltet") + Rti->Lang->LinkStateText(3));
     EXPECT_EQ(State("NEW.ECHO", "2:240/100"), 3);
     EXPECT_NE(State("NEW.ECHO", "2:240/1") & LinkState::Uplink, 0);
+    // An offered tag that would make a path outside the new-area directory is never created.
+    const int count = Config().MailAreaData->Areas->Count();
+    EXPECT_EQ(Line("+../../escape"), (std::vector<std::string>{"Area ../../ESCAPE nicht gefunden."}));
+    EXPECT_EQ(Line("C:WIN"), (std::vector<std::string>{"Area C:WIN nicht gefunden."}));
+    EXPECT_EQ(Config().MailAreaData->Areas->Count(), count);
 }
 
 }  // namespace
