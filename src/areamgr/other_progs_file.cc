@@ -10,6 +10,10 @@
 
 namespace korvalin {
 
+namespace {
+constexpr std::size_t kFlushSize = 64 * 1024;
+}  // namespace
+
 const char *LineEndFor(int32_t os) { return os == OSType::Linux ? "\n" : "\r\n"; }
 
 tOtherProgFile::~tOtherProgFile() = default;
@@ -37,6 +41,7 @@ bool tOtherProgFile::Start(char comment, const std::string &fileName, const std:
     }
     Writer = std::move(writer);
     LineEnd = lineEnd;
+    Pending.clear();
     // The header line ends in CR LF whatever the target system.
     Writer->Write(Rti.Lang->CreatedByLine(std::string(1, comment)) + "\r\n");
     return true;
@@ -49,11 +54,20 @@ void tOtherProgFile::Line(const std::string &text) {
     std::string line = text;
     for (char &c : line)
         if (c == '\r' || c == '\n' || c == '\0') c = ' ';
-    Writer->Write(line + LineEnd);
+    // Written in large pieces: a hub's area file has ten thousand lines.
+    Pending += line;
+    Pending += LineEnd;
+    if (Pending.size() >= kFlushSize) Flush();
+}
+
+void tOtherProgFile::Flush() {
+    if (Writer && !Pending.empty()) Writer->Write(Pending);
+    Pending.clear();
 }
 
 void tOtherProgFile::Close() {
     if (!Writer) return;
+    Flush();
     const int rc = Writer->Commit(!CreateOnly);
     // Someone made the file between the look and the rename: theirs stays.
     if (rc != 0 && !(CreateOnly && rc == kDosFileExists)) {

@@ -41,10 +41,12 @@ public:
 
 private:
     bool Start(char comment, const std::string &fileName, const std::string &lineEnd);
+    void Flush();
 
     tRunTimeInfo &Rti;
     std::unique_ptr<tAtomicFileWriter> Writer;
     std::string LineEnd;
+    std::string Pending;  // lines not yet handed to the writer
     bool CreateOnly = false;
 };
 
