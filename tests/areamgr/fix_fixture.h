@@ -78,7 +78,7 @@ public:
                    "GROUP FIDO \"FidoNet echoes\"\r\n"
                    "FIDO.TEST " + r + "/mail/fido.test 2:240/100 \"Tests\"\r\n"
                    "FIDO.SYSOP " + r + "/mail/fido.sysop -! \"Sysops\"\r\n"
-                   "FIDO.CHAT " + r + "/mail/fido.chat 2:240/100\r\n"
+                   "FIDO.CHAT " + r + "/mail/fido.chat 2:240/100 2:240/555\r\n"
                    "ENDGROUP\r\n"
                    "GROUP SECRET \"Closed echoes\"\r\n"
                    "SECRET.ONE " + r + "/mail/secret.one 2:240/100\r\n"

@@ -11,6 +11,8 @@
 #include "foundation/address_registry.h"
 #include "fix_fixture.h"
 
+#include <filesystem>
+
 namespace korvalin {
 namespace {
 
@@ -167,6 +169,42 @@ TEST_F(FixHandler, RescanOnlyForLinkCommandsAfterIt) {
     EXPECT_EQ(Line("+FIDO.TEST").back().find("rescanned"), std::string::npos);
     Line("%RESCAN");
     EXPECT_NE(Line("+FIDO.TEST").back().find(" rescanned 0 mails"), std::string::npos);
+}
+
+TEST_F(FixHandler, RescanWritesAPacketForTheLinkedAddress) {
+    Start();
+    Dir.MakeDir("mail/fido.test");
+    {
+        tMsgBasePtr base;
+        ASSERT_TRUE(MsgBaseOpen(base, "F" + Dir.Path("mail/fido.test")));
+        ASSERT_TRUE(base->StartNewMessage());
+        base->SetFromName("Ann");
+        base->SetToName("All");
+        base->SetSubject("s");
+        base->SetOrigAddr({2, 240, 5000, 0});
+        base->SetDate("17.Dec 2026  05:01:02");
+        base->AppendLine("text");
+        ASSERT_EQ(base->WriteMessage(), 0);
+        MsgBaseClose(base);
+    }
+    Make("2:240/101");
+    Line("%RESCAN");
+    std::vector<std::string> out = Line("+FIDO.TEST");
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_NE(out[0].find(" rescanned 1 mails"), std::string::npos) << out[0];
+    std::vector<std::string> packets;
+    for (const auto &e : std::filesystem::directory_iterator(Dir.Path("data")))
+        if (e.path().extension() == ".out") packets.push_back(e.path().string());
+    ASSERT_EQ(packets.size(), 1u);
+    const std::string bytes = Dir.Read("data/" + std::filesystem::path(packets[0]).filename().string());
+    ASSERT_GT(bytes.size(), 58u);
+    EXPECT_EQ(bytes.substr(26, 8), "LONGPASS");  // the link's packet password, cut to its field
+    EXPECT_EQ(uint8_t(bytes[2]) | (uint8_t(bytes[3]) << 8), 101);  // to the address that was linked
+    EXPECT_NE(LogText().find("Rescanned 1 mails"), std::string::npos);
+    // A file area is linked without a rescan.
+    Make("2:240/100", false);
+    Line("%RESCAN");
+    EXPECT_NE(Line("+TOOLS").back().find(" rescanned 0 files"), std::string::npos);
 }
 
 class tFakeKill : public tFixKillWorker {

@@ -70,6 +70,7 @@ TEST_F(SiftFixScan, SenderChecks) {
     } cases[] = {
         {"unknown address", "2:240/777", "geheim", "@include(NOTFOUND.ERR)", "User nicht gefunden"},
         {"own address", "1:100/50", "geheim", "@include(NOTFOUND.ERR)", "User nicht gefunden"},
+        {"routing-file address of no link", "2:240/555", "geheim", "@include(NOTFOUND.ERR)", "User nicht gefunden"},
         {"wrong password", "2:240/100", "falsch", "@include(WRONGPWD.ERR)", "Falsches Passwort"},
         {"link without password", "2:240/300", "", "@include(WRONGPWD.ERR)", "Falsches Passwort"},
         {"password in other case", "2:240/101", "GeHeIm", "@include(FIX_ANSW.TXT)", "Kommando %HELP:"},
@@ -95,7 +96,7 @@ TEST_F(SiftFixScan, SenderChecks) {
         }
     }
     std::vector<bool> marks = ReceivedMarks();
-    EXPECT_EQ(std::count(marks.begin(), marks.end(), true), 5);
+    EXPECT_EQ(std::count(marks.begin(), marks.end(), true), 6);
 }
 
 TEST_F(SiftFixScan, RequestWithoutMsgIdGetsNoReplyLine) {
