@@ -76,3 +76,20 @@ TEST_F(AreasBbsExport, AFileThatCannotBeCreatedIsLogged) {
 
 }  // namespace
 }  // namespace korvalin::areas_test
+
+namespace korvalin::areas_test {
+namespace {
+
+// The fixture the end-to-end test of AREASBBS runs the program on (see its expected.md).
+TEST(AreasBbsFixture, ADivisionAndAnUnknownName) {
+    tAreaSystem sys;
+    sys.StartFixture("areasbbs_basic");
+    ExportAreasBbs(sys.Rti, sys.Dir.Path("export.bbs"), "HOME NOSUCH");
+    std::string text = sys.Dir.Read("export.bbs");
+    EXPECT_EQ(text.substr(text.find("\r\n") + 2), sys.Dir.Read("expected.areas.bbs"));
+    EXPECT_TRUE(sys.Logged("Mail-Gruppe/Division \"NOSUCH\" nicht gefunden."));
+    EXPECT_TRUE(sys.Logged("Begin:AREASBBS"));
+}
+
+}  // namespace
+}  // namespace korvalin::areas_test

@@ -263,3 +263,45 @@ TEST_F(ImportSqualid, ASpecialAreaNeverTakesTheTagOfAnotherArea) {
 
 }  // namespace
 }  // namespace korvalin::areas_test
+
+namespace korvalin::areas_test {
+namespace {
+
+// The fixture the end-to-end test of IMPORT runs the program on (see its expected.md).
+TEST(ImportFixture, AllThreeImportsAsTheCommandLineHandsThemOver) {
+    tAreaSystem sys;
+    sys.StartFixture("import_basic");
+    tConfiguration &config = sys.Config();
+    tImport(sys.Rti).ImportAreasBbs(sys.Dir.Path("areas.bbs"), true, false,
+                                    static_cast<uint32_t>(config.MailAreaData->Groups->Find("FIDO")->Number));
+    tImport(sys.Rti).ImportFsLinks(sys.Dir.Path("links.txt"), false,
+                                   static_cast<uint32_t>(config.FileAreaData->Groups->Find("FILES")->Number));
+    tImport(sys.Rti).ImportSqualid(sys.Dir.Path("squalid.cfg"));
+
+    EXPECT_TRUE(sys.Logged("Die Area FIDO.NEW wurde erstellt"));
+    EXPECT_TRUE(sys.Logged("Zeile 5: Ungueltig: ENDGROUP"));
+    EXPECT_LT(sys.Log().find("AKA 2:998/1 nicht"), sys.Log().find("AKA 2:999/1 nicht"));
+    EXPECT_TRUE(sys.Logged("Zeile 7: unbekanntes Schluesselwort \"ich weiss nicht\""));
+    EXPECT_TRUE(sys.Logged("Zeile 9: unbekanntes Schluesselwort \"ROUTE\""));
+    EXPECT_EQ(sys.State(sys.Mail("FIDO.TEST"), "2:240/100"), LinkState::Active);
+    EXPECT_EQ(sys.State(sys.File("NODEDIFF"), "2:240/101"), 0x19);
+    EXPECT_EQ(sys.State(sys.File("NEWFILES"), "2:240/100"), 0x1B);
+
+    sys.Finish();
+    std::string mail = sys.Work("mailrout.cfg");
+    EXPECT_NE(mail.find("BadArea BADMAIL"), std::string::npos);
+    EXPECT_NE(mail.find("DupeArea DUPES"), std::string::npos);
+    EXPECT_NE(mail.find("FIDO.NEW "), std::string::npos);
+    EXPECT_EQ(mail.find("5000"), std::string::npos);
+    EXPECT_NE(sys.Work("filerout.cfg").find("NEWFILES "), std::string::npos);
+    std::string users = sys.Work("users.cfg");
+    EXPECT_NE(users.find("Neuer Link"), std::string::npos);
+    EXPECT_NE(users.find("Unnamed #1"), std::string::npos);
+    std::string main = sys.Work("korvalin.cfg");
+    EXPECT_NE(main.find("2:240/5001"), std::string::npos);
+    EXPECT_NE(main.find("SysopName Hans Meier"), std::string::npos);
+    EXPECT_NE(main.find("ROBBI"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvalin::areas_test

@@ -93,6 +93,24 @@ TEST_F(KillAreas, AReasonNamingASuccessorMovesTheLinksThereAndEveryLinkGetsItsNo
     EXPECT_GT(rout.find("LOCAL"), pos);
 }
 
+TEST_F(KillAreas, ASuccessorOfferedByAnUplinksListIsCreatedFirst) {
+    Sys.ExtraFiles.push_back({"config/hub.lst", "FIDO.NEW Die neue Area\r\n"});
+    Sys.MailRout = CrLf({"NETAREA NETMAIL " + Sys.Dir.Path("mail/netmail"), "GROUP FIDO",
+                         "*ForwardingList " + Sys.Dir.Path("config/hub.lst") + " 2:240/100",
+                         "FIDO.TEST /mail/fido.test 2:240/100 101", "ENDGROUP"});
+    Sys.Start();
+    Kill("FIDO.TEST umgezogen, goto FIDO.NEW");
+    tArea *created = Sys.Mail("FIDO.NEW");
+    ASSERT_NE(created, nullptr);
+    EXPECT_TRUE(Sys.Logged("Die Area FIDO.NEW wurde erstellt"));
+    EXPECT_NE(Sys.State(created, "2:240/100") & LinkState::Uplink, 0);
+    EXPECT_EQ(Sys.State(created, "2:240/101"), LinkState::Active);
+    EXPECT_EQ(Requests("2:240/100"),
+              (std::vector<std::string>{"+FIDO.NEW", "-FIDO.TEST", "#FIDO.TEST DELETED.FIDO.TEST"}));
+    EXPECT_EQ(Requests("2:240/101"),
+              (std::vector<std::string>{"+FIDO.NEW", "-FIDO.TEST", "#FIDO.TEST DELETED.FIDO.TEST"}));
+}
+
 TEST_F(KillAreas, SuccessorWordsNeedABlankBeforeThem) {
     struct tCase {
         std::string Reason;
@@ -211,6 +229,46 @@ TEST_F(KillAreas, FileAreasAreKilledWithAnnouncementsInMailAreas) {
     std::vector<std::string> scripts = PlainScripts();
     ASSERT_EQ(scripts.size(), 2u);
     EXPECT_EQ(scripts[1].substr(0, 17), "$AREA FIDO.CHAT\r\n");
+}
+
+}  // namespace
+}  // namespace korvalin::areas_test
+
+namespace korvalin::areas_test {
+namespace {
+
+// The fixture the end-to-end test of KILL runs the program on (see its expected.md).
+TEST(KillFixture, KillListAndSuccessorAsTheCommandLineHandsThemOver) {
+    tAreaSystem sys;
+    sys.StartFixture("kill_basic");
+    {
+        tKill kill(sys.Rti, *sys.Config().MailAreaData, true);
+        kill.Kill(sys.Dir.Path("kill.lst") + " FIDO.TEST kein Verkehr mehr, go FIDO.CHAT");
+    }
+    EXPECT_TRUE(sys.Logged("Echo FIDO.OLD geloescht. Grund: \"veraltet\"."));
+    EXPECT_FALSE(sys.Logged("NOSUCH"));
+    EXPECT_EQ(sys.State(sys.Mail("FIDO.CHAT"), "2:240/101"), 3);
+    std::vector<std::string> scripts = sys.Scripts();
+    ASSERT_EQ(scripts.size(), 3u);
+    EXPECT_NE(scripts[0].find("$ToAKA 2:240/101\r\n"), std::string::npos);
+    EXPECT_LT(scripts[0].find("FIDO.OLD "), scripts[0].find("FIDO.TEST "));
+    EXPECT_NE(scripts[1].find("$ToAKA 2:240/100\r\n"), std::string::npos);
+    EXPECT_EQ(scripts[2].substr(0, 17), "$AREA FIDO.CHAT\r\n");
+
+    std::vector<std::vector<std::string>> mails;
+    sys.Config().MailAreaData->FixChange->Send(
+        [&](const std::vector<std::string> &lines) { mails.push_back(lines); });
+    ASSERT_EQ(mails.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(mails[0].end() - 5, mails[0].end()),
+              (std::vector<std::string>{"+FIDO.CHAT", "-FIDO.OLD", "#FIDO.OLD DELETED.FIDO.OLD", "-FIDO.TEST",
+                                        "#FIDO.TEST DELETED.FIDO.TEST"}));
+    EXPECT_EQ(std::vector<std::string>(mails[1].end() - 2, mails[1].end()),
+              (std::vector<std::string>{"-FIDO.TEST", "#FIDO.TEST DELETED.FIDO.TEST"}));
+
+    sys.Finish();
+    std::string rout = sys.Work("mailrout.cfg");
+    EXPECT_NE(rout.find("DELETED.FIDO.TEST "), std::string::npos);
+    EXPECT_NE(rout.find("DELETED.FIDO.OLD "), std::string::npos);
 }
 
 }  // namespace

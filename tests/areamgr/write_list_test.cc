@@ -103,3 +103,23 @@ TEST_F(WriteList, FileListsUseTheFileAccessSetAndReplaceAnOldList) {
 
 }  // namespace
 }  // namespace korvalin::areas_test
+
+namespace korvalin::areas_test {
+namespace {
+
+// The fixture the end-to-end test of MALIST / FALIST runs the program on (see its expected.md).
+TEST(WriteListFixture, ListsAsTheCommandLineHandsThemOver) {
+    tAreaSystem sys;
+    sys.StartFixture("list_basic");
+    tWriteList(sys.Rti).WriteList("Uplink Hub " + sys.Dir.Path("out/uplink.lst"), true);
+    tWriteList(sys.Rti).WriteList("1:100/7 " + sys.Dir.Path("out/leaf.lst") + " #", true);
+    tWriteList(sys.Rti).WriteList("2:240/100 " + sys.Dir.Path("out/files.lst"), false);
+    tWriteList(sys.Rti).WriteList("onlyone", false);
+    EXPECT_EQ(sys.Dir.Read("out/uplink.lst"), sys.Dir.Read("expected.uplink.lst"));
+    EXPECT_EQ(sys.Dir.Read("out/leaf.lst"), sys.Dir.Read("expected.leaf.lst"));
+    EXPECT_EQ(sys.Dir.Read("out/files.lst"), sys.Dir.Read("expected.files.lst"));
+    EXPECT_TRUE(sys.Logged("Zu wenig Paramter fuer FALIST."));
+}
+
+}  // namespace
+}  // namespace korvalin::areas_test
