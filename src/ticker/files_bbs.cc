@@ -13,7 +13,7 @@ namespace korvalin {
 
 namespace {
 
-constexpr int kNameColumn = 13;
+constexpr size_t kNameColumn = 13;
 constexpr size_t kMaxText = 255;
 
 bool StartsWith(const std::string &s, const std::string &prefix) {
@@ -217,7 +217,10 @@ std::string tFilesBBS::Text() const {
         out += line.empty() ? eol : prefix + SafeFilesBBSText(line) + eol;
     };
     for (const auto &[key, entry] : ByShort) {
-        out += PadBlanksRight(SafeFilesBBSText(entry->ShortName), kNameColumn);
+        // A name of 13 characters or more still gets one blank after it: run together with the
+        // counter or the description it would read back as another file's name.
+        const std::string name = SafeFilesBBSText(entry->ShortName);
+        out += name.size() < kNameColumn ? PadBlanksRight(name, kNameColumn) : name + " ";
         if (entry->DownloadCounter != 0 || WriteZeroDLC != 0)
             out += "[" + IntToStrZero(entry->DownloadCounter, 2) + "] ";
         if (!entry->LongName.empty()) {

@@ -145,15 +145,21 @@ TEST_F(FilesBBSList, EntryWithoutDescriptionGetsTheNoDescriptionText) {
     EXPECT_EQ(Written(), "A.ZIP        Keine Beschreibung verfuegbar.\r\n");
 }
 
-TEST_F(FilesBBSList, LongNamesAreWrittenUnpaddedAndSortedByUpperCase) {
+// A name of 13 characters or more is followed by one blank, so it reads back as the same name.
+TEST_F(FilesBBSList, LongNamesStaySeparateAndAreSortedByUpperCase) {
     auto list = Open("");
     list->SetWriteZeroDLC(0);
     list->AddEntry("b.zip", "", std::vector<std::string>{"b"});
     list->AddEntry("A_VERY_LONG_NAME.ZIP", "", std::vector<std::string>{"long"});
     list->AddEntry("C.ZIP", "", std::vector<std::string>{"c", "", "after empty"});
+    list->AddEntry("THIRTEEN_CH.Z", "", std::vector<std::string>{});
     list->Destroy();
-    EXPECT_EQ(Written(), CrLf({"A_VERY_LONG_NAME.ZIPlong", "b.zip        b", "C.ZIP        c", "",
-                               kBlanks31 + "after empty"}));
+    EXPECT_EQ(Written(), CrLf({"A_VERY_LONG_NAME.ZIP long", "b.zip        b", "C.ZIP        c", "",
+                               kBlanks31 + "after empty", "THIRTEEN_CH.Z Keine Beschreibung verfuegbar."}));
+    auto reread = tFilesBBS::Create(&L.Log, &L.Lang, L.Dir.Path("area"), kFilesBBSStyleBlanks);
+    auto entry = reread->CopyEntry("A_VERY_LONG_NAME.ZIP");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->Lines, std::vector<std::string>{"long"});
 }
 
 TEST_F(FilesBBSList, RemovingTheLastEntryLeavesOnlyFilesOld) {
