@@ -10,7 +10,6 @@
 #include "config/users.h"
 #include "config/zones.h"
 #include "foundation/address_registry.h"
-#include "foundation/atomic_file.h"
 #include "foundation/dates.h"
 #include "foundation/file_utils.h"
 #include "foundation/kvl_lang.h"
@@ -292,33 +291,30 @@ std::string tTic::TicText(const tFileArea &area, const tAKA &receiver, const std
 std::string tTic::WriteNewTic(const std::string &base, const std::string &extension, const std::string &text) {
     uint32_t localSerial = 0;
     uint32_t &serial = RunData != nullptr ? RunData->Serial : localSerial;
-    auto nextName = [&]() {
-        // The serial names at most 2^24 files; past a full directory we give up rather than loop.
-        for (uint32_t tries = 0; tries < 0x1000000u; ++tries) {
-            ++serial;
-            std::string name = base + HexStr(serial & 0xFFFFFFu, 6) + extension;
-            tFileInfo info;
-            if (Platform().Stat(name, info) != 0) return name;
-        }
-        return std::string();
-    };
-    std::string name = nextName();
-    if (name.empty()) return {};
-    // Written under a temporary name and renamed only when complete and only onto a free name, so
-    // the mailer never meets half a TIC and a TIC of another program is never replaced.
-    tAtomicFileWriter writer(name);
-    int rc = writer.Open();
-    if (rc == 0) rc = writer.Write(text);
-    for (int attempt = 0; rc == 0; ++attempt) {
-        rc = writer.Commit(false);
-        if (rc != kDosFileExists || attempt > 100) break;
-        name = nextName();
-        if (name.empty()) break;
-        writer.SetTarget(name);
-        rc = 0;
+    // The name is taken exclusively, so a TIC of another program (or one left from an earlier
+    // run) is never replaced. No mailer sees the file before the end of the run, when the flow
+    // lists naming it are written, so it needs no temporary name.
+    tFile file;
+    std::string name;
+    int rc = kDosFileExists;
+    for (uint32_t tries = 0; rc == kDosFileExists && tries < 0x1000000u; ++tries) {
+        ++serial;
+        name = base + HexStr(serial & 0xFFFFFFu, 6) + extension;
+        tFileInfo info;
+        if (Platform().Stat(name, info) == 0) continue;
+        rc = file.Open(name, CreateNewMode());
     }
     if (rc != 0) {
+        TicLog(Context, '!', Context.Lang->CreateError(name, rc));
+        return {};
+    }
+    rc = file.Write(text);
+    int closed = file.Close();
+    if (rc == 0) rc = closed;
+    if (rc != 0) {
+        // A short TIC would make the link reject the file: none is better than half a one.
         TicLog(Context, '!', Context.Lang->WriteError(name, rc));
+        DeleteFileRetry(name);
         return {};
     }
     return name;

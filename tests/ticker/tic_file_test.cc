@@ -151,6 +151,17 @@ TEST_F(TicForwardTest, LeftoverTicNamesAreSkippedAndNeverReplaced) {
     EXPECT_TRUE(Sys.Dir.Exists("thru/fl000003.tac"));
 }
 
+TEST_F(TicForwardTest, ATicThatCannotBeWrittenIsNeitherLeftNorQueued) {
+    Sys.Fake.Fail(tFakeOp::Write, "thru/fl000001.tac", kDosDiskWrite);
+    tTic tic = NewTic();
+    Received(tic);
+    tic.CreateNewTics(Placed());
+    EXPECT_TRUE(Sys.Files("thru").empty());
+    EXPECT_TRUE(Sys.Queued("2:240/3").empty());
+    EXPECT_EQ(Sys.Queued("2:240/4"), (std::vector<std::string>{"NEW.ZIP"}));
+    EXPECT_TRUE(Sys.Logged(Sys.Rti.Lang->WriteError(Sys.Dir.Path("thru/fl000001.tac"), kDosDiskWrite)));
+}
+
 TEST_F(TicForwardTest, SystemsInTheSeenBysGetNothing) {
     tTic tic = NewTic();
     Received(tic);
