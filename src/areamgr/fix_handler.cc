@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "areamgr/fix_words.h"
 #include "areamgr/list_mails.h"
 #include "areamgr/rescan.h"
 #include "config/area.h"
@@ -21,24 +22,6 @@ namespace korvalin {
 namespace {
 
 constexpr int kStateTagWidth = 30;
-
-// Words of request lines are separated by blanks; a tab counts as one.
-std::string Blanked(const std::string &text) {
-    std::string s = text;
-    for (char &c : s)
-        if (c == '\t') c = ' ';
-    return TrimStr(s);
-}
-
-std::string FirstBlankWord(const std::string &text) {
-    std::size_t blank = text.find(' ');
-    return blank == std::string::npos ? text : text.substr(0, blank);
-}
-
-std::string RestAfterBlankWord(const std::string &text) {
-    std::size_t blank = text.find(' ');
-    return blank == std::string::npos ? std::string() : TrimLeftStr(text.substr(blank));
-}
 
 bool HasWildcard(const std::string &text) { return text.find_first_of("*?") != std::string::npos; }
 
@@ -75,9 +58,9 @@ void tSift_ABS::ParseSubject(const std::string &text) {
 }
 
 void tSift_ABS::ProcessLine(const std::string &line) {
-    std::string text = Blanked(line);
+    std::string text = FixBlanked(line);
     if (text.empty()) return;
-    std::string word = UpperStr(FirstBlankWord(text));
+    std::string word = UpperStr(FixFirstWord(text));
     if (word[0] != '%') {
         Answer(Rti.Lang->UnknownCommand(""));
         return;
@@ -132,10 +115,10 @@ void tSift_Fix::Wish(tListKind kind, bool forAll) {
 }
 
 void tSift_Fix::ParseSubject(const std::string &text) {
-    std::string rest = Blanked(text);
+    std::string rest = FixBlanked(text);
     while (!rest.empty()) {
-        std::string word = FirstBlankWord(rest);
-        rest = RestAfterBlankWord(rest);
+        std::string word = FixFirstWord(rest);
+        rest = FixRestAfterFirstWord(rest);
         if (word == "-H") {
             HelpWanted = true;
             AddSubjectEcho(text);
@@ -159,10 +142,10 @@ void tSift_Fix::ParseSubject(const std::string &text) {
 }
 
 void tSift_Fix::ProcessLine(const std::string &line) {
-    std::string text = Blanked(line);
+    std::string text = FixBlanked(line);
     if (text.empty()) return;
-    std::string command = UpperStr(FirstBlankWord(text));
-    std::string params = RestAfterBlankWord(text);
+    std::string command = UpperStr(FixFirstWord(text));
+    std::string params = FixRestAfterFirstWord(text);
     std::size_t comma = command.find(',');
     if (comma != std::string::npos) {
         std::string after = command.substr(comma + 1);
@@ -184,7 +167,7 @@ void tSift_Fix::ProcessLine(const std::string &line) {
 }
 
 void tSift_Fix::PercentCommand(const std::string &command, const std::string &params, const std::string &line) {
-    const bool forAll = FirstBlankWord(params) == "*";
+    const bool forAll = FixFirstWord(params) == "*";
     const tKvl_Lang &lang = *Rti.Lang;
     if (command == "AVAIL") {
         Wish(ListAvail, forAll);

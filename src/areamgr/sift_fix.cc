@@ -4,6 +4,7 @@
 
 #include "areamgr/fix_handler.h"
 #include "areamgr/fix_log.h"
+#include "areamgr/fix_words.h"
 #include "areamgr/fix_reply.h"
 #include "config/area_list.h"
 #include "config/configuration.h"
@@ -23,20 +24,6 @@ namespace korvalin {
 namespace {
 
 constexpr int32_t kMaxLine = 256;
-
-std::string FirstBlankWord(const std::string &text) {
-    std::size_t start = text.find_first_not_of(' ');
-    if (start == std::string::npos) return {};
-    std::size_t end = text.find(' ', start);
-    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
-std::string RestAfterBlankWord(const std::string &text) {
-    std::size_t start = text.find_first_not_of(' ');
-    if (start == std::string::npos) return {};
-    std::size_t end = text.find(' ', start);
-    return end == std::string::npos ? std::string() : TrimStr(text.substr(end));
-}
 
 class tRequestScan {
 public:
@@ -79,8 +66,8 @@ private:
             Request.SenderEntry = akas.Current;
             const std::string subject = UpperStr(Base.GetSubject());
             // The password is the only proof of who sent a netmail; an empty one proves nothing.
-            if (!user->PWD.empty() && FirstBlankWord(subject) == UpperStr(user->PWD)) {
-                Process(kind, RestAfterBlankWord(subject));
+            if (!user->PWD.empty() && FixFirstWord(subject) == UpperStr(user->PWD)) {
+                Process(kind, FixRestAfterFirstWord(subject));
             } else {
                 SendIncludeReply(Rti, Request, "WRONGPWD.ERR");
                 FixLog(Rti, '#', Lang.WrongPassword());
@@ -112,7 +99,7 @@ private:
         Base.StartText();
         while (!Base.EndOfText()) {
             const std::string line = Base.GetLineSkipKludges(kMaxLine);
-            const std::string first = FirstBlankWord(line);
+            const std::string first = FixFirstWord(line);
             if (first == "---") break;
             if (first.empty()) continue;
             WriteReplyLines(Rti, script, {{Lang.CommandEcho(line), true}});
@@ -160,8 +147,8 @@ std::string ReadReplyId(tMsgBase_Abs &base) {
     if (base.StartText()) {
         while (!base.EndOfText()) {
             std::string line = base.GetLine(kMaxLine);
-            if (FirstBlankWord(line) == "\x01MSGID:") {
-                id = RestAfterBlankWord(line);
+            if (FixFirstWord(line) == "\x01MSGID:") {
+                id = FixRestAfterFirstWord(line);
                 break;
             }
         }

@@ -59,6 +59,24 @@ struct tScript {
     }
 };
 
+// Appends an echomail message to an existing base.
+inline void AddEchoMessage(const std::string &baseId, const std::string &to, const TFTNAddr &orig,
+                           const std::vector<std::string> &lines) {
+    tMsgBasePtr base;
+    ASSERT_TRUE(MsgBaseOpen(base, baseId)) << baseId;
+    base->SetMailType(mtEcho);
+    ASSERT_TRUE(base->StartNewMessage());
+    base->SetFromName("Ann Echo");
+    base->SetToName(to);
+    base->SetSubject("Thema");
+    base->SetOrigAddr(orig);
+    base->SetDate("17.Dec 2026  05:01:02");
+    base->AppendKludge("MSGID: " + AddrToStr(orig) + " 0000abcd");
+    for (const std::string &l : lines) base->AppendLine(l);
+    ASSERT_EQ(base->WriteMessage(), 0);
+    MsgBaseClose(base);
+}
+
 class tFixSystem {
 public:
     tFixSystem() {

@@ -174,19 +174,7 @@ TEST_F(FixHandler, RescanOnlyForLinkCommandsAfterIt) {
 TEST_F(FixHandler, RescanWritesAPacketForTheLinkedAddress) {
     Start();
     Dir.MakeDir("mail/fido.test");
-    {
-        tMsgBasePtr base;
-        ASSERT_TRUE(MsgBaseOpen(base, "F" + Dir.Path("mail/fido.test")));
-        ASSERT_TRUE(base->StartNewMessage());
-        base->SetFromName("Ann");
-        base->SetToName("All");
-        base->SetSubject("s");
-        base->SetOrigAddr({2, 240, 5000, 0});
-        base->SetDate("17.Dec 2026  05:01:02");
-        base->AppendLine("text");
-        ASSERT_EQ(base->WriteMessage(), 0);
-        MsgBaseClose(base);
-    }
+    fixtest::AddEchoMessage("F" + Dir.Path("mail/fido.test"), "All", {2, 240, 5000, 0}, {"text"});
     Make("2:240/101");
     Line("%RESCAN");
     std::vector<std::string> out = Line("+FIDO.TEST");

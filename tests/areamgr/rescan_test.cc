@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "areamgr/pkt_codec.h"
+#include "fix_fixture.h"
 #include "foundation/platform.h"
 #include "msgbase/msg_base_factory.h"
 #include "support/fake_platform.h"
@@ -86,19 +87,7 @@ protected:
     }
 
     void AddMessage(const std::string &to, const std::vector<std::string> &lines) {
-        tMsgBasePtr base;
-        ASSERT_TRUE(MsgBaseOpen(base, "F" + Dir.Path("echo")));
-        base->SetMailType(mtEcho);
-        ASSERT_TRUE(base->StartNewMessage());
-        base->SetFromName("Ann Echo");
-        base->SetToName(to);
-        base->SetSubject("Thema");
-        base->SetOrigAddr({2, 5020, 1, 0});
-        base->SetDate("17.Dec 2026  05:01:02");
-        base->AppendKludge("MSGID: 2:5020/1 0000abcd");
-        for (const std::string &l : lines) base->AppendLine(l);
-        ASSERT_EQ(base->WriteMessage(), 0);
-        MsgBaseClose(base);
+        fixtest::AddEchoMessage("F" + Dir.Path("echo"), to, {2, 5020, 1, 0}, lines);
     }
 
     int16_t Run(std::string &name, int32_t &count, const std::string &password = "PKTPW") {
