@@ -64,7 +64,7 @@ private:
         } else {
             Request.Link = user;
             Request.SenderEntry = akas.Current;
-            const std::string subject = UpperStr(Base.GetSubject());
+            const std::string subject = UpperStr(FixBlanked(Base.GetSubject()));
             // The password is the only proof of who sent a netmail; an empty one proves nothing.
             if (!user->PWD.empty() && FixFirstWord(subject) == UpperStr(user->PWD)) {
                 Process(kind, FixRestAfterFirstWord(subject));

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "areamgr/kill.h"
+#include "config/area.h"
+#include "config/area_list.h"
 #include "fix_fixture.h"
 
 namespace korvalin {
@@ -198,6 +201,27 @@ TEST_F(SiftFixScan, ReceivedMarkHoldsInEveryBaseFormat) {
         EXPECT_EQ(Scripts().size(), 2u);
         Rti.reset();
     }
+}
+
+TEST_F(SiftFixScan, DeleteCommandWithTheRealKillWorker) {
+    Start();
+    tRequestMail m;
+    m.FromName = "Killer Kurt";
+    m.FromAddr = "2:240/400";
+    m.Subject = "kill";
+    m.Body = {"~FIDO.CHAT"};
+    Post(m);
+    SiftFix(*Rti, MakeFixKillWorker);
+    std::vector<tScript> s = Scripts();
+    ASSERT_GE(s.size(), 2u);
+    EXPECT_TRUE(s[0].Has("Area wurde geloescht"));
+    // Anton was linked: he gets the kill notice.
+    bool notice = false;
+    for (const tScript &script : s) notice = notice || script.Has("@include(kill.txt)");
+    EXPECT_TRUE(notice);
+    EXPECT_FALSE(Config().MailAreaData->Areas->FindByTag("FIDO.CHAT") &&
+                 Config().MailAreaData->Areas->Current->Tag == "FIDO.CHAT");
+    EXPECT_EQ(LogText().find("Keine Areas gefunden."), std::string::npos);
 }
 
 TEST_F(SiftFixScan, MissingNetmailAreaEndsTheScanOnly) {
