@@ -1,6 +1,7 @@
 #include "ticker/outbound.h"
 
 #include <cstdio>
+#include <set>
 
 #include "config/configuration.h"
 #include "config/run_time_info.h"
@@ -207,6 +208,7 @@ void tOutBound::WriteXferFlsLink(const TFTNAddr &addr, const tAttachList &list) 
     bool existed = false;
     rc = file.Open(listName, existed);
     if (rc != 0) Fatal(existed ? Context.Lang->OpenError(listName, rc) : Context.Lang->CreateError(listName, rc));
+    std::set<std::string> moved;
     for (const tAttachRecord &record : list.Records) {
         if (!UsableRecord(record)) continue;
         if (record.Prefix == kAttachPrefixNone) {
@@ -214,6 +216,8 @@ void tOutBound::WriteXferFlsLink(const TFTNAddr &addr, const tAttachList &list) 
             if (rc != 0) Fatal(Context.Lang->WriteError(listName, rc));
             continue;
         }
+        // A file queued twice for the link is in the node directory after the first move.
+        if (!moved.insert(record.Path()).second) continue;
         std::string dest = nodeDir + "/" + record.Name;
         rc = MoveFileRetry(false, dest, record.Path());
         if (rc != 0) Fatal(Context.Lang->RenameError(record.Path(), dest, rc));

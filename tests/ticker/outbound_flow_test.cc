@@ -176,6 +176,7 @@ TEST_F(OutBound, XferFlsListsFilesAndMovesTicFiles) {
     out->AddFile(S().Id("2:333/1"), zip, kAttachPrefixNone, 'f');
     out->AddFile(S().Id("2:333/1"), tic, kAttachPrefixDelete, 'f');
     out->AddFile(S().Id("2:333/1.5"), tic2, kAttachPrefixDelete, 'c');
+    out->AddFile(S().Id("2:333/1.5"), tic2, kAttachPrefixDelete, 'c');  // queued twice: moved once
     out->Destroy();
     EXPECT_EQ(Out("2_333_1/XFER.FLS"), "/earlier/file.zip\r\n" + zip + "\r\n");
     EXPECT_EQ(Out("2_333_1/kv000001.tic"), "an older one");
