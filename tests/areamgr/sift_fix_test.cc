@@ -224,6 +224,19 @@ TEST_F(SiftFixScan, DeleteCommandWithTheRealKillWorker) {
     EXPECT_EQ(LogText().find("Keine Areas gefunden."), std::string::npos);
 }
 
+TEST_F(SiftFixScan, RequestIsMarkedEvenWhenNoReplyCanBeWritten) {
+    Start();
+    tRequestMail m;
+    m.Body = {"+FIDO.CHAT"};
+    Post(m);
+    Fake.Fail(tFakeOp::Open, ".tmp", 101, 1000);  // the disk is full for new files
+    Run();
+    Fake.ClearFailures();
+    EXPECT_TRUE(Scripts().empty());
+    EXPECT_EQ(ReceivedMarks(), (std::vector<bool>{true}));
+    EXPECT_NE(LogText().find("Kommando +FIDO.CHAT:"), std::string::npos);
+}
+
 TEST_F(SiftFixScan, MissingNetmailAreaEndsTheScanOnly) {
     MailRout = "NETAREA NETMAIL J" + Dir.Path("nowhere/netmail") + "\r\n";
     Start();
