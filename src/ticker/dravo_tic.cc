@@ -304,6 +304,11 @@ void tDravoTic::AcceptTic(tTic &tic, const std::string &ticName, const std::stri
     }
     tFilesBBS *list = FilesBBS != nullptr ? FilesBBS->GetFilesBBS(area.Path) : nullptr;
     const std::string target = JoinPath(area.Path, tic.File);
+    if (area.Path.empty()) {
+        // An area without a directory would put the file wherever the run happens to stand.
+        TicLog(Context, '!', lang.RenameError(foundFile, target, kDosPathNotFound));
+        return;
+    }
 
     std::unique_ptr<tFilesBBSEntry> oldEntry;
     std::string existing = FindInDir(area.Path, tic.File);

@@ -151,6 +151,41 @@ TEST_F(TicProcessingTest, TimeStampChecks) {
     EXPECT_TRUE(Sys.Logged(Sys.Rti.Lang->InvalidTicTimeStamp(86400)));
 }
 
+// The text of the one ".tac" TIC written for 2:240/3.
+std::string TacText(tTicSystem &sys) {
+    std::vector<std::string> names = sys.Files("thru");
+    return names.size() == 1 ? sys.Dir.Read("thru/" + names[0]) : std::string();
+}
+
+TEST_F(TicProcessingTest, SizeIsTakenFromTheFileOrPassedOnUnchecked) {
+    Sys.Inbound("S.ZIP", "five!");
+    std::vector<std::string> lines = Sys.GoodTic("S.ZIP");
+    std::erase_if(lines, [](const std::string &l) { return l.rfind("Size", 0) == 0; });
+    Sys.WriteTic("s.tic", lines);
+    Sys.Engine->DoTic();
+    EXPECT_NE(TacText(Sys).find("\r\nSize 5\r\n"), std::string::npos);
+
+    for (const std::string &name : Sys.Files("thru")) std::filesystem::remove(Sys.Dir.Path("thru/" + name));
+    Sys.Rti.Config->Ticker->CheckSize = 0;
+    Sys.Inbound("W.ZIP", "five!");
+    lines = Sys.GoodTic("W.ZIP");
+    for (std::string &l : lines)
+        if (l.rfind("Size", 0) == 0) l = "Size 77";
+    Sys.WriteTic("w.tic", lines);
+    Sys.Engine->DoTic();
+    EXPECT_TRUE(Sys.Dir.Exists("files/test/W.ZIP"));
+    EXPECT_NE(TacText(Sys).find("\r\nSize 77\r\n"), std::string::npos);
+}
+
+TEST_F(TicProcessingTest, WithoutSizeAndCrcNoFileIsADuplicate) {
+    Sys.Dir.Write("files/test/D.ZIP", "same");
+    Sys.Inbound("D.ZIP", "same");
+    Sys.Tic("d.tic", {"Area TESTFILE", "File D.ZIP", "From 2:240/2", "Pw sekret"});
+    Sys.Engine->DoTic();
+    EXPECT_TRUE(Sys.Dir.Exists("work/d.tic"));
+    EXPECT_EQ(Sys.Files("files/test").size(), 2u);
+}
+
 TEST_F(TicProcessingTest, ReplacedFilesGoOnlyOnceTheNewOneIsInPlace) {
     Sys.Dir.Write("files/test/NODES.001", "old list");
     Sys.Dir.Write("files/test/NODES.002", "older list");
