@@ -1,0 +1,382 @@
+#include "ticker/hatch.h"
+
+#include <algorithm>
+
+#include "config/area.h"
+#include "config/area_list.h"
+#include "config/configuration.h"
+#include "config/run_time_info.h"
+#include "foundation/address_registry.h"
+#include "foundation/compress.h"
+#include "foundation/file_utils.h"
+#include "foundation/kvl_lang.h"
+#include "foundation/strings.h"
+#include "ticker/dravo_tic.h"
+#include "ticker/file_id_diz.h"
+#include "ticker/files_bbs_complete.h"
+#include "ticker/tic_context.h"
+#include "ticker/tic_file.h"
+
+namespace korvalin {
+
+namespace {
+
+std::string WithoutTrailingSlash(std::string dir) {
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir;
+}
+
+std::string DirOf(const std::string &path) { return WithoutTrailingSlash(ExtractDir(path)); }
+
+bool IsRegularFile(const std::string &path) {
+    tFileInfo info;
+    return Platform().Stat(path, info) == 0 && info.Kind == tFileKind::File;
+}
+
+// A description line from an archive or a description file: a control character inside it would
+// cut the TIC it travels in short (^Z) or end its line, so it becomes a blank.
+std::string CleanOutsideLine(const std::string &line) {
+    std::string out = CutStr(TrimTrailing(line));
+    for (char &c : out)
+        if (static_cast<unsigned char>(c) < 32) c = ' ';
+    return out;
+}
+
+tFileArea *FileAreaByTag(tRunTimeInfo &context, const std::string &tag) {
+    tAreas &areas = *context.Config->FileAreaData->Areas;
+    tArea *previous = areas.Current;
+    tArea *area = areas.FindByTag(tag) ? areas.Current : nullptr;
+    areas.Current = previous;
+    return dynamic_cast<tFileArea *>(area);
+}
+
+std::string AkaText(tRunTimeInfo &context, int32_t id) {
+    tAKAs &akas = *context.Config->AKAs;
+    akas.PushCurrent();
+    std::string text = akas.GetByID(id) ? AddrToStr(akas.Current->Addr.Addr) : std::string();
+    akas.PopCurrent();
+    return text;
+}
+
+std::string CurrentDir() {
+    std::string dir;
+    if (Platform().GetCurrentDir(dir) != 0) dir.clear();
+    return dir;
+}
+
+// Makes the directory that was current at its creation current again.
+class tDirRestore {
+public:
+    tDirRestore() : Dir(CurrentDir()) {}
+    ~tDirRestore() {
+        if (!Dir.empty()) Platform().SetCurrentDir(Dir);
+    }
+    tDirRestore(const tDirRestore &) = delete;
+    tDirRestore &operator=(const tDirRestore &) = delete;
+    const std::string Dir;
+};
+
+bool IsAllowedShortChar(unsigned char c) {
+    c = UpCaseUmlaut(c);
+    return c == '-' || c == '_' || c == '~' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
+}
+
+}  // namespace
+
+// ---- Short names ----
+
+std::string ShortNameFor(tRunTimeInfo &context, const std::string &path) {
+    std::string name = UpperStr(ExtractName(path));
+    for (char &c : name) {
+        switch (static_cast<unsigned char>(c)) {
+            case 0xE1: c = 's'; break;
+            case 0x84: c = 'a'; break;
+            case 0x94: c = 'o'; break;
+            case 0x81: c = 'u'; break;
+            default: break;
+        }
+    }
+    std::size_t dot = name.rfind('.');
+    std::string base = dot == std::string::npos ? name : name.substr(0, dot);
+    std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    if (ext.empty()) {
+        ext = "UNK";
+    } else if (ext.size() > 3) {
+        std::string archived;
+        if (context.Compress) {
+            std::string archiver = context.Compress->ArchiverName(path);
+            if (!archiver.empty()) archived = context.Compress->Extension(archiver);
+        }
+        ext = !archived.empty() ? archived : ext.substr(0, 3);
+    }
+    if (base.size() > 8) {
+        std::string kept;
+        for (char c : base)
+            if (IsAllowedShortChar(static_cast<unsigned char>(c))) kept += c;
+        base = kept.substr(0, std::min<std::size_t>(kept.size(), 8));
+    }
+    return base + "." + ext;
+}
+
+void MakeShortName(tTic &tic, std::string &path) {
+    tRunTimeInfo &context = tic.Context;
+    const std::string own = ExtractName(path);
+    const std::string shortName = ShortNameFor(context, path);
+    if (shortName == UpperStr(own)) {
+        tic.File = own;
+        return;
+    }
+    // The short name is given in the file's own directory, so a hatch that ends early leaves the
+    // file where the operator put it.
+    std::string target = JoinPath(DirOf(ExpandPath(path)), shortName);
+    int rc = MoveFileRetry(false, target, path);
+    if (rc != 0) {
+        if (context.Lang) TicLog(context, '!', context.Lang->RenameError(path, target, rc));
+        tic.File = own;
+        return;
+    }
+    if (tic.Fullname.empty()) tic.Fullname = own;
+    tic.File = ExtractName(target);
+    path = ExpandPath(target);
+}
+
+// ---- The hatch ----
+
+tHatch::tHatch(tDravoTic &engine) : Engine(engine), Context(engine.Context) {}
+
+void tHatch::DoHatch(const std::string &fileName, const std::string &areaTag, const std::string &replaces,
+                     const std::string &description, const std::string &descriptionFile) {
+    Hatch(fileName, areaTag, replaces, description, descriptionFile, 1);
+}
+
+void tHatch::MultiFileHatch(const std::string &mask, const std::string &areaTag, const std::string &description,
+                            const std::string &descriptionFile) {
+    tTicTrace trace(Context, "MultiFileHatch");
+    const tKvl_Lang &lang = *Context.Lang;
+    std::string dir = ExtractDir(mask);
+    const std::string pattern = ExtractName(mask);
+    if (pattern.empty()) {
+        TicLog(Context, ' ', lang.HatchNoMatchingFiles());
+        return;
+    }
+    tDirRestore restore;
+    // The description file is named relative to the directory the command started in.
+    const std::string descPath = descriptionFile.empty() ? std::string() : ExpandPath(descriptionFile);
+    if (dir.empty() && FindFiles(restore.Dir, pattern).empty()) {
+        tFileArea *area = FileAreaByTag(Context, areaTag);
+        if (area == nullptr) {
+            TicLog(Context, '!', lang.AreaNotFound(areaTag));
+            return;
+        }
+        dir = area->Path;
+    }
+    dir = dir.empty() ? restore.Dir : WithoutTrailingSlash(ExpandPath(dir));
+    int rc = Platform().SetCurrentDir(dir);
+    if (rc != 0) {
+        TicLog(Context, '!', lang.ChDirError(dir, rc));
+        return;
+    }
+    std::vector<tDirEntry> matches = FindFiles(dir, pattern);
+    if (matches.empty()) TicLog(Context, ' ', lang.HatchNoMatchingFiles());
+    for (const tDirEntry &entry : matches) {
+        if (SameTextA(entry.Name, "files.bbs")) continue;
+        Hatch(entry.Name, areaTag, std::string(), description, descPath, 0);
+    }
+}
+
+void tHatch::Hatch(const std::string &fileName, const std::string &areaTag, const std::string &replaces,
+                   const std::string &description, const std::string &descriptionFile, uint8_t single) {
+    tTicTrace trace(Context, "Hatch");
+    const tKvl_Lang &lang = *Context.Lang;
+    TicLog(Context, ' ', lang.Arrow(fileName, areaTag));
+
+    tFileArea *area = FileAreaByTag(Context, areaTag);
+    if (area == nullptr) {
+        TicLog(Context, '!', lang.AreaNotFound(areaTag));
+        return;
+    }
+    std::string areaDir = area->Path;
+    int rc = EnsureDir(areaDir);
+    if (rc != 0) {
+        TicLog(Context, '!', lang.DirNotUsable(area->Path, rc));
+        return;
+    }
+    areaDir = WithoutTrailingSlash(areaDir);
+    if (LowerStr(ExtractName(fileName)) == "files.bbs") {
+        TicLog(Context, '!', lang.FilesBbsNotHatchable());
+        return;
+    }
+
+    tTic tic(Context, &Engine, Engine.OutBound, Engine.RunData);
+    tic.AreaId = area->Id;
+    tic.Area = area->Tag;
+    tic.Areadesc = area->GetDescription();
+    tic.Origin = AkaText(Context, area->GetAKA());
+
+    std::string path;
+    if (ExtractDir(fileName).empty()) {
+        const std::string cwd = WithoutTrailingSlash(CurrentDir());
+        std::string inCwd;
+        if (LowerStr(cwd) != LowerStr(areaDir) && FindFileNoCase(JoinPath(cwd, fileName), inCwd) &&
+            IsRegularFile(inCwd))
+            path = inCwd;
+        else
+            path = JoinPath(areaDir, fileName);
+    } else {
+        path = ExpandPath(fileName);
+    }
+    std::string found;
+    if (!FindFileNoCase(path, found) || !IsRegularFile(found)) {
+        TicLog(Context, '!', lang.FileNotFound(path));
+        return;
+    }
+    path = ExpandPath(found);
+
+    tic.Size = static_cast<int32_t>(GetFileSize(path));
+    tic.File = ExtractName(path);
+    tic.Fullname.clear();
+    MakeShortName(tic, path);
+
+    std::string desc = description;
+    std::replace(desc.begin(), desc.end(), '_', ' ');
+    tFileInfo info;
+    if (Platform().Stat(path, info) != 0) info = tFileInfo{};
+    tic.Date = static_cast<int32_t>(FileTimeLocal(info.ModifiedUnix));
+    tic.CRC = FileCRC32(path);
+
+    const bool inArea = LowerStr(DirOf(path)) == LowerStr(areaDir);
+    const bool noDescNoHatch = UpperStr(desc) == "NODESCNOHATCH";
+    if (noDescNoHatch) desc.clear();
+
+    tFilesBBS *list = Engine.FilesBBS != nullptr ? Engine.FilesBBS->GetFilesBBS(areaDir) : nullptr;
+    const bool hadEntry = list != nullptr && list->HasEntry(tic.File);
+    if (!FindDescription(tic, path, desc, descriptionFile, single != 0, inArea, hadEntry, areaDir)) return;
+
+    if (noDescNoHatch && tic.Desc.empty()) {
+        TicLog(Context, '!', lang.NoDescriptionForFile(tic.File));
+        TicLog(Context, '!', lang.ThereforeNotHatched());
+        return;
+    }
+    if (!inArea && SameFileInArea(Context, tic)) {
+        TicLog(Context, '!', lang.FileExistsInTargetArea() + " " + lang.ThereforeNotHatched());
+        return;
+    }
+
+    tic.Replaces = replaces;
+    std::vector<std::string> replaced;
+    if (!replaces.empty() && replaces.find_first_of("/\\") == std::string::npos) {
+        tTicTrace replacing(Context, "Process_Replaces");
+        for (const tDirEntry &entry : FindFiles(areaDir, replaces)) replaced.push_back(entry.Name);
+    }
+    if (!inArea && !MoveIntoArea(tic, path, areaDir, replaced)) return;
+    // The hatched file itself is never one of the files it replaces.
+    DeleteReplaced(*area, areaDir, replaced, tic.File);
+
+    if (list != nullptr) {
+        if (!tic.LDesc.empty()) {
+            if (!(inArea && hadEntry)) {
+                std::vector<std::string> lines = tic.LDesc;
+                list->AddEntry(tic.File, tic.Fullname, lines);
+            }
+        } else {
+            std::vector<std::string> lines{!tic.Desc.empty() ? tic.Desc : Engine.DefaultDescription};
+            list->AddEntry(tic.File, tic.Fullname, lines);
+        }
+    }
+    tic.CreateNewTics(path);
+}
+
+bool tHatch::FindDescription(tTic &tic, const std::string &path, const std::string &description,
+                             const std::string &descriptionFile, bool single, bool inArea, bool hadEntry,
+                             const std::string &areaDir) {
+    tFilesBBS *list = Engine.FilesBBS != nullptr ? Engine.FilesBBS->GetFilesBBS(areaDir) : nullptr;
+    // The archive is unpacked once at most, whichever rule asks for its FILE_ID.DIZ first.
+    bool dizRead = false, haveDiz = false;
+    std::vector<std::string> diz;
+    auto fileIdDiz = [&]() {
+        if (!dizRead) {
+            dizRead = true;
+            haveDiz = ReadFileIdDiz(Context, path, diz);
+            for (std::string &line : diz) line = CleanOutsideLine(line);
+        }
+        return haveDiz;
+    };
+
+    if (!single) {
+        if (inArea && hadEntry) list->GetDescription(tic.File, tic.LDesc);
+        else if (fileIdDiz()) tic.LDesc = diz;
+    }
+    if (tic.LDesc.empty()) {
+        if (description != ".") tic.Desc = description;
+        if (!descriptionFile.empty() && FileExists(descriptionFile)) {
+            std::vector<std::string> lines;
+            int rc = ReadTextLines(descriptionFile, lines);
+            if (rc != 0) {
+                TicLog(Context, '!', Context.Lang->OpenError(descriptionFile, rc));
+                return false;
+            }
+            for (const std::string &line : lines) tic.LDesc.push_back(CleanOutsideLine(line));
+        }
+        if (tic.LDesc.empty()) {
+            if (inArea && hadEntry) list->GetDescription(tic.File, tic.LDesc);
+            else if (fileIdDiz()) tic.LDesc = diz;
+            else if (tic.Desc.empty() && hadEntry) list->GetDescription(tic.File, tic.LDesc);
+        }
+    }
+    if (tic.Desc.empty() && !tic.LDesc.empty()) tic.Desc = TrimLeftStr(tic.LDesc.front());
+    return true;
+}
+
+bool tHatch::MoveIntoArea(tTic &tic, std::string &path, const std::string &areaDir,
+                          const std::vector<std::string> &replaced) {
+    const tKvl_Lang &lang = *Context.Lang;
+    tFilesBBS *list = Engine.FilesBBS != nullptr ? Engine.FilesBBS->GetFilesBBS(areaDir) : nullptr;
+    std::string existing;
+    if (!FindFileNoCase(JoinPath(areaDir, tic.File), existing) || !IsRegularFile(existing)) existing.clear();
+    const bool existingReplaced =
+        !existing.empty() && std::find(replaced.begin(), replaced.end(), ExtractName(existing)) != replaced.end();
+
+    std::string target = JoinPath(areaDir, tic.File);
+    int rc = 0;
+    if (existingReplaced) {
+        // The file it replaces gives up its name in one step: there is no moment without either.
+        target = existing;
+        rc = MoveFileRetry(true, target, path);
+    } else {
+        if (!existing.empty()) {
+            // An older file of that name stays under a free name, and its entry follows it.
+            std::string moved = existing;
+            rc = MoveFileRetry(false, moved, existing);
+            if (rc != 0) {
+                TicLog(Context, '!', lang.RenameError(existing, moved, rc));
+                return false;
+            }
+            if (list != nullptr) list->RenameEntry(ExtractName(existing), ExtractName(moved));
+        }
+        rc = MoveFileRetry(false, target, path);
+    }
+    if (rc != 0) {
+        TicLog(Context, '!', lang.RenameError(path, target, rc));
+        return false;
+    }
+    tic.File = ExtractName(target);
+    path = ExpandPath(target);
+    return true;
+}
+
+void tHatch::DeleteReplaced(tFileArea &area, const std::string &areaDir, const std::vector<std::string> &names,
+                            const std::string &keep) {
+    if (names.empty()) return;
+    tFilesBBS *list = Engine.FilesBBS != nullptr ? Engine.FilesBBS->GetFilesBBS(areaDir) : nullptr;
+    for (const std::string &name : names) {
+        if (name != keep) {
+            const std::string path = JoinPath(areaDir, name);
+            int rc = DeleteFileRetry(path);
+            if (rc != 0) TicLog(Context, '!', Context.Lang->DeleteError(path, rc));
+            else if (list != nullptr) list->RemoveEntry(name);
+        }
+        Engine.DropForwarded(name, area.Tag);
+    }
+}
+
+}  // namespace korvalin
