@@ -253,18 +253,12 @@ void tDravoTic::BadTic(tTic &tic, const std::string &ticName, tTicStat &stats, c
 
 // ---- An accepted TIC ----
 
-namespace {
-
-// The names of the area directory that a Replaces mask names. A mask names files of the area
-// directory only; one with a directory part names nothing.
 std::vector<std::string> ReplaceMatches(const tFileArea &area, const std::string &mask) {
     std::vector<std::string> names;
     if (mask.empty() || mask.find_first_of("/\\") != std::string::npos) return names;
     for (const tDirEntry &entry : FindFiles(area.Path, mask)) names.push_back(entry.Name);
     return names;
 }
-
-}  // namespace
 
 void tDravoTic::Process_Replaces(tTic &tic) {
     if (tic.Replaces.empty() || tic.AreaId == 0) return;

@@ -39,6 +39,9 @@ public:
     void DoTic();
     // Deletes every file of the TIC's area that its Replaces mask names, with its list entry.
     void Process_Replaces(tTic &tic);
+    // Deletes the named files of the area with their entries (keep: the name of a file just placed
+    // under a replaced name, which stays) and withdraws their forwarding records.
+    void DeleteReplaced(tFileArea &area, const std::vector<std::string> &names, const std::string &keep);
 
     // The forwarding's calls into the forwarded-file database and the announcement queue. They
     // do nothing until those companions are part of the engine.
@@ -63,14 +66,14 @@ private:
     std::string FirstFailedCheck(tTic &tic, const std::string &foundFile, std::string &directory,
                                  bool &moveFile);
     bool CheckTimeStamp(tTic &tic, int64_t fileTime, std::string &reason);
-    // Deletes the named files of the area with their entries (keep: the name of a file just placed
-    // under a replaced name, which stays) and withdraws their forwarding records.
-    void DeleteReplaced(tFileArea &area, const std::vector<std::string> &names, const std::string &keep);
     std::string Inbound() const;
 };
 
 // The duplicate test: the area already holds a file of that name with the TIC's size and CRC.
 bool SameFileInArea(tRunTimeInfo &context, tTic &tic);
+// The names in the area directory that a Replaces mask names (none for a mask with a directory
+// part), taken before a new file arrives so that it is never among them.
+std::vector<std::string> ReplaceMatches(const tFileArea &area, const std::string &mask);
 // The file area of an id, nil when there is none.
 tFileArea *FileAreaById(tRunTimeInfo &context, int32_t id);
 // A file's modification time in the program's seconds since 1970 (local time counted as UTC).

@@ -210,7 +210,8 @@ bool ReadTic(tTic &tic, const std::string &fileName) {
     if (!tic.Area.empty() && areas.FindByTag(tic.Area)) {
         tArea *area = areas.Current;
         tic.AreaId = area->Id;
-        if (area->GetDescription() == context.Lang->NoDescriptionComplain())
+        const std::string complain = context.Lang->NoDescriptionComplain();
+        if (area->GetDescription() == complain && tic.Areadesc != complain && !tic.Areadesc.empty())
             area->SetDescription(CleanDescription(tic.Areadesc));
     } else {
         tic.AreaId = 0;
