@@ -11,7 +11,7 @@
 
 #include "config/mail_script_file.h"
 #include "driver/mail_script_poster.h"
-#include "driver/run_data.h"
+#include "config/run_data.h"
 #include "foundation/kvl_lang.h"
 #include "foundation/strings.h"
 

@@ -5,7 +5,7 @@
 #include "driver/mail_script_journal.h"
 #include "config/mail_script_literal.h"
 #include "driver/mail_script_texts.h"
-#include "driver/run_data.h"
+#include "config/run_data.h"
 #include "foundation/dates.h"
 #include "foundation/file_utils.h"
 #include "foundation/kvl_lang.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "config/area_list.h"
-#include "driver/run_data.h"
+#include "config/run_data.h"
 
 namespace korvalin {
 

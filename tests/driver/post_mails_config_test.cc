@@ -11,7 +11,7 @@
 #include "config/convert.h"
 #include "config/run_time_info.h"
 #include "driver/post_mails.h"
-#include "driver/run_data.h"
+#include "config/run_data.h"
 #include "foundation/console.h"
 #include "foundation/kvl_lang.h"
 #include "post_mails_fixture.h"

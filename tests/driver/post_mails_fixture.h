@@ -13,7 +13,7 @@
 
 #include "driver/mail_script_post_env.h"
 #include "driver/mail_script_poster.h"
-#include "driver/run_data.h"
+#include "config/run_data.h"
 #include "foundation/kvl_lang.h"
 #include "foundation/strings.h"
 #include "mail_script_test_dir.h"

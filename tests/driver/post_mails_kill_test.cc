@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "driver/run_data.h"
+#include "config/run_data.h"
 #include "post_mails_fixture.h"
 
 namespace korvalin {

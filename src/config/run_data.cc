@@ -1,4 +1,4 @@
-#include "driver/run_data.h"
+#include "config/run_data.h"
 
 #include "foundation/atomic_file.h"
 #include "foundation/console.h"
