@@ -173,6 +173,36 @@ TEST_F(TicForwardTest, SystemsInTheSeenBysGetNothing) {
     EXPECT_TRUE(Sys.Files("thru").empty());
 }
 
+// Two TIC receivers reached through different own addresses: the second TIC's seen-bys carry the
+// own address used towards the first.
+TEST(TicForwardTwoReceivers, LaterTicsCarryEarlierOwnAddresses) {
+    tTicSystem sys;
+    sys.Addresses = "2:240/1\r\n2:240/11\r\n";
+    sys.AreaLine = "TESTFILE " + sys.Dir.Path("files/test") + " 2:240/2 RT2:240/3 RT2:240/6";
+    sys.UsersCfg = CrLf({"NAME Sender", "AKA 2:240/2", "PWD a", "END", "NAME Tac", "AKA 2:240/3 #2:240/11", "PWD b",
+                         "END", "NAME Second", "AKA 2:240/6 #2:240/1", "PWD c", "END"});
+    sys.Start();
+    tTic tic(sys.Rti, sys.Engine.get(), sys.Outbound.get(), &sys.RunData);
+    tic.AreaId = sys.Rti.Config->FileAreaData->Areas->GetAreaId("TESTFILE");
+    tic.File = "NEW.ZIP";
+    tic.FromId = sys.Id("2:240/2");
+    tic.Origin = "2:240/2";
+    tic.CreateNewTics(sys.Dir.Write("files/test/NEW.ZIP", "abc"));
+    ASSERT_EQ(tic.WrittenTics.size(), 2u);
+    auto seenBys = [](const std::string &text) {
+        std::vector<std::string> out;
+        for (const std::string &line : SplitTextLines(text))
+            if (line.rfind("Seenby ", 0) == 0 || line.rfind("From ", 0) == 0) out.push_back(line);
+        return out;
+    };
+    EXPECT_EQ(seenBys(sys.Dir.Read("thru/" + ExtractName(tic.WrittenTics[0]))),
+              (std::vector<std::string>{"From 2:240/11", "Seenby 2:240/2", "Seenby 2:240/3", "Seenby 2:240/6",
+                                        "Seenby 2:240/11"}));
+    EXPECT_EQ(seenBys(sys.Dir.Read("thru/" + ExtractName(tic.WrittenTics[1]))),
+              (std::vector<std::string>{"From 2:240/1", "Seenby 2:240/1", "Seenby 2:240/2", "Seenby 2:240/3",
+                                        "Seenby 2:240/6", "Seenby 2:240/11"}));
+}
+
 TEST_F(TicForwardTest, AnAreaWithoutLinksWritesNoTic) {
     tTic tic = NewTic();
     Received(tic);

@@ -47,6 +47,9 @@ public:
                        "Badfiles_FileNotFound " + Dir.Path("bad/FNF"), "Badfiles_WrongCRC " + Dir.Path("bad/CRC"),
                        "Dupes " + Dir.Path("dupes"), "TicThru " + Dir.Path("thru"),
                        "CheckCRC yes", "CheckSize yes", "CheckTimeStamp yes"};
+        UsersCfg = CrLf({"NAME Sender", "AKA 2:240/2", "PWD a", "TICPWD Sekret", "END", "NAME Tac", "AKA 2:240/3",
+                         "PWD b", "TICPWD tacpw", "END", "NAME Files", "AKA 2:240/4", "PWD c", "END", "NAME Passive",
+                         "AKA 2:240/5", "PWD d", "END", "NAME Stranger", "AKA 2:240/9", "PWD e", "END"});
         AreaLine = "TESTFILE " + Dir.Path("files/test") + " 2:240/2 RT2:240/3 RF2:240/4 P2:240/5";
     }
     ~tTicSystem() {
@@ -61,14 +64,11 @@ public:
                                   "[Directories]\r\nConfig " + Dir.Path("config") + "\r\nData " + Dir.Path("data") +
                                   "\r\nText " + Dir.Path("text") + "\r\nWork " + Dir.Path("work") +
                                   "\r\nOutbound BINKLEY " + Dir.Path("out") + "\r\nInbound SECURE " + Dir.Path("in") +
-                                  "\r\n[Address]\r\n2:240/1\r\n[Misc]\r\nSysopName Sys Op\r\n[Ticker]\r\n" + ticker);
+                                  "\r\n[Address]\r\n" + Addresses + "[Misc]\r\nSysopName Sys Op\r\n[Ticker]\r\n" + ticker);
         Dir.Write("config/mailrout.cfg", CrLf({"NETAREA NETMAIL " + Dir.Path("mail/netmail")}));
         Dir.Write("config/filerout.cfg", CrLf({"GROUP FILES", AreaLine,
                                                "NOLINKS " + Dir.Path("files/empty"), "ENDGROUP"}));
-        Dir.Write("config/users.cfg",
-                  CrLf({"NAME Sender", "AKA 2:240/2", "PWD a", "TICPWD Sekret", "END", "NAME Tac", "AKA 2:240/3",
-                        "PWD b", "TICPWD tacpw", "END", "NAME Files", "AKA 2:240/4", "PWD c", "END", "NAME Passive",
-                        "AKA 2:240/5", "PWD d", "END", "NAME Stranger", "AKA 2:240/9", "PWD e", "END"}));
+        Dir.Write("config/users.cfg", UsersCfg);
         Rti.Lang = std::make_unique<tKvl_Lang>();
         Rti.Convert = std::make_unique<tConvert>(Rti.Lang.get());
         tConfiguration &config = tConfiguration::Create(Rti);
@@ -126,6 +126,8 @@ public:
     tRunData RunData;
     std::vector<std::string> TickerLines;
     std::string AreaLine;
+    std::string Addresses = "2:240/1\r\n";
+    std::string UsersCfg;
     std::unique_ptr<tFilesBBScomplete> FilesBBS;
     std::unique_ptr<tOutBound> Outbound;
     std::unique_ptr<tDravoTic> Engine;
