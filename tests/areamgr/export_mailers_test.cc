@@ -5,6 +5,7 @@
 
 #include "areamgr/other_progs_configs.h"
 #include "config/users.h"
+#include "config/zones.h"
 #include "export_fixture.h"
 
 namespace korvalin {
@@ -83,6 +84,16 @@ TEST_F(ExportMailersTest, XeniaAliasesAndPasswords) {
                       ";Pointy", "Password s3 9:100/1.5", "", ";Empty", ""}));
     // The address file of Xenia is named in its section but is none of the writer's.
     EXPECT_FALSE(Dir.Exists("xenia/Address.Cfg"));
+}
+
+TEST_F(ExportTest, AnAddressOfAZoneWithoutZoneInfoHasNoDomain) {
+    Build("[BinkD]\r\nDirectory binkd\r\nAddressCfg\r\nDomainCfg\r\nNodesCfg\r\n", kMailRout, kUsers);
+    Run->Config->OwnAKAs->ZoneInfos.erase(8);
+    WriteOtherProgsConfigs(*Run);
+    EXPECT_EQ(Text("binkd/Address.Cfg", '#', "\n"),
+              (tLines{"address 9:100/1@testnet", "address 9:100/2@testnet", "address 8:1/1"}));
+    EXPECT_EQ(Text("binkd/Domain.Cfg", '#', "\n").size(), 4u);  // zone 9 only
+    EXPECT_EQ(Text("binkd/Nodes.Cfg", '#', "\n")[3], "node 8:2/2 - sess1");
 }
 
 TEST_F(ExportTest, ALineBreakInAValueNeverAddsALine) {
