@@ -2,6 +2,7 @@
 
 #include "areamgr/other_progs_configs.h"
 #include "export_fixture.h"
+#include "foundation/platform.h"
 
 namespace korvalin {
 namespace {
@@ -147,6 +148,18 @@ TEST_F(ExportTest, PassthroughFilesOfTheOperatorAndTheTosserStay) {
     EXPECT_EQ(Dir.Read("pt/misc.conf"), "adjusted by the operator\n");
     EXPECT_EQ(Dir.Read("pt/echos.conf"), "echoarea NEW.AREA /home/pt/msg/new -b Squish\n");
     EXPECT_NE(Dir.Read("pt/config"), "old\n");
+}
+
+TEST_F(ExportTest, PassthroughMainFileNotCreatedMeansNoSetupAtAll) {
+    Build(Sections(7), kMailRout, kUsers);
+    // The main file is built under a temporary name beside it.
+    Fake.Fail(tFakeOp::Open, "pt/.config." + std::to_string(Platform().ProcessId()) + "-0.tmp", 5);
+    WriteOtherProgsConfigs(*Run);
+    for (const char *name : {"pt/config", "pt/links.conf", "pt/misc.conf", "pt/echos.conf"})
+        EXPECT_FALSE(Dir.Exists(name)) << name;
+    EXPECT_NE(LogText().find(Dir.Path("pt/config")), std::string::npos) << LogText();
+    // The other writers go on.
+    EXPECT_TRUE(Dir.Exists("squish/Route.Cfg"));
 }
 
 TEST_F(ExportTest, PassthroughSetupOnlyForTheTosserHpt) {
