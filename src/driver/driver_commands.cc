@@ -10,6 +10,7 @@
 #include "foundation/file_utils.h"
 #include "foundation/kvl_lang.h"
 #include "foundation/log.h"
+#include "ticker/do_bbs.h"
 
 namespace korvalin {
 
@@ -51,8 +52,17 @@ void tDriverCommands::WriteList(tAreaKind kind, const std::string &) {
 void tDriverCommands::ImportAreasBbs(const tImportRequest &) { NotAvailable("IMPORT AREASBBS"); }
 void tDriverCommands::ImportFsLinks(const tImportRequest &) { NotAvailable("IMPORT FS_LINKS"); }
 void tDriverCommands::ImportSqualid(const std::string &) { NotAvailable("IMPORT SQUALID"); }
-void tDriverCommands::BbsImport(const std::string &) { NotAvailable("BBS IMPORT"); }
-void tDriverCommands::BbsMove(const std::string &, const std::string &) { NotAvailable("BBS MOVE"); }
+void tDriverCommands::BbsImport(const std::string &directory) {
+    if (!Program.Routines || !Program.Routines->FilesBBS) return;
+    tDoBBS bbs(*Program.RunTimeInfo, *Program.Routines->FilesBBS);
+    bbs.BbsImport(FullPath(directory));
+}
+
+void tDriverCommands::BbsMove(const std::string &source, const std::string &target) {
+    if (!Program.Routines || !Program.Routines->FilesBBS) return;
+    tDoBBS bbs(*Program.RunTimeInfo, *Program.Routines->FilesBBS);
+    bbs.BbsMove(FullPath(source), FullPath(target));
+}
 void tDriverCommands::RemoveDouble() { NotAvailable("REMOVEDOUBLE"); }
 
 bool tDriverCommands::FindGroup(tAreaKind kind, const std::string &name, uint32_t &group) {

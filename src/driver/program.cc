@@ -7,6 +7,7 @@
 
 #include "config/configuration.h"
 #include "config/convert.h"
+#include "config/main_config_areas.h"
 #include "config/run_time_info.h"
 #include "driver/command_workers.h"
 #include "driver/driver_commands.h"
@@ -138,10 +139,16 @@ void tProgram::InitProgram() {
     EndText = RunTimeInfo->Lang->EndedNormally();
     // 11. The run data.
     LoadRunData(RunData, config.Directories->Korvalin, RunTimeInfo->Log.get(), *RunTimeInfo->Lang);
-    // 12. FILES.BBS model: not built yet.
+    // 12. The FILES.BBS model.
+    const tMainConfig_FilesBBS &filesBBS = *config.FilesBBS;
+    Routines->FilesBBS =
+        std::make_unique<tFilesBBScomplete>(RunTimeInfo->Log.get(), RunTimeInfo->Lang.get(), filesBBS.BBS_System);
+    Routines->FilesBBS->SetTrueLongNames(filesBBS.TrueLongNames);
+    Routines->FilesBBS->SetWriteZeroDLC(filesBBS.WriteZeroDLC);
     // 13. The help object.
     Routines->Help = std::make_unique<tHelp>([](const std::string &line) { ConsoleWriteLine(line); });
-    // 14. Outbound collector: not built yet.
+    // 14. The outbound collector (an unusable outbound directory ends the run with 100).
+    Routines->OutBound = std::make_unique<tOutBound>(*RunTimeInfo);
     // 15. File-echo engine: not built yet.
     // 16.-17.
     Platform().SetCurrentDir(StartDir);

@@ -1,14 +1,24 @@
 #include "driver/routines.h"
 
+#include <utility>
+
 namespace korvalin {
 
 tRoutines::~tRoutines() = default;
 
 void tRoutines::Destroy() {
-    // 1. FILES.BBS model: not built yet, nothing to write.
+    if (FilesBBS) {
+        FilesBBS->Destroy();
+        FilesBBS.reset();
+    }
     Help.reset();
     // 3. File-echo engine: not built yet, no database or announcement queue to save.
-    // 4. Outbound collector: not built yet, no flow list to write.
+    if (OutBound) {
+        // Out of the holder first: a fatal end while the lists are written must not write them a
+        // second time.
+        std::unique_ptr<tOutBound> outbound = std::move(OutBound);
+        outbound->Destroy();
+    }
 }
 
 }  // namespace korvalin

@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "driver/help.h"
+#include "ticker/files_bbs_complete.h"
+#include "ticker/outbound.h"
 
 namespace korvalin {
 
@@ -22,9 +24,10 @@ public:
     tRoutines(const tRoutines &) = delete;
     tRoutines &operator=(const tRoutines &) = delete;
 
-    // The FILES.BBS model, the file-echo engine and the outbound collector have no implementation
-    // yet; their places in the creation and freeing order are kept in program.cc and here.
+    std::unique_ptr<tFilesBBScomplete> FilesBBS;
     std::unique_ptr<tHelp> Help;
+    // The file-echo engine has no implementation yet; its place in the order is kept here.
+    std::unique_ptr<tOutBound> OutBound;
 };
 
 }  // namespace korvalin
