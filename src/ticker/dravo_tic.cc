@@ -13,10 +13,12 @@
 #include "foundation/file_utils.h"
 #include "foundation/kvl_lang.h"
 #include "foundation/strings.h"
+#include "ticker/announce.h"
 #include "ticker/files_bbs_complete.h"
 #include "ticker/tic_context.h"
 #include "ticker/tic_file.h"
 #include "ticker/tic_stats.h"
+#include "ticker/tics_db.h"
 
 namespace korvalin {
 
@@ -66,26 +68,26 @@ tDravoTic::tDravoTic(tRunTimeInfo &context, tRunData *runData, tFilesBBScomplete
       DefaultDescription(context.Lang ? context.Lang->NoDescription() : std::string()),
       FilesBBS(filesBBS),
       RunData(runData) {
-    // The announcement queue (which reads its queue files) and the forwarded-file database
-    // (Data + "/tics.dat") are created here once they are part of the engine.
+    Announcer = std::make_unique<tFileAnnounce>(context);
+    TicOutBound = std::make_unique<tTicOutBound>(context, outbound, JoinPath(context.Config->Directories->Data, "tics.dat"));
 }
 
 tDravoTic::~tDravoTic() {
-    // Freed here, the forwarded-file database first (it writes tics.dat), then the announcement
-    // queue (it writes its queue files), once they are part of the engine.
+    TicOutBound.reset();
+    Announcer.reset();
 }
 
-void tDravoTic::QueueAnnouncement(tTic &, tAnnounceData *) {
-    // The announcement queue takes the file here once it is part of the engine.
+void tDravoTic::DoAnnounce() { Announcer->Announce(); }
+
+void tDravoTic::QueueAnnouncement(tTic &tic, tAnnounceData *settings) { Announcer->QueueFile(tic, settings); }
+
+void tDravoTic::RecordForwarded(int32_t addressId, const std::string &ticPath, const std::string &filePath,
+                                const std::string &areaTag) {
+    TicOutBound->Add(addressId, ticPath, filePath, areaTag);
 }
 
-void tDravoTic::RecordForwarded(int32_t, const std::string &, const std::string &, const std::string &) {
-    // The forwarded-file database records the pair here once it is part of the engine.
-}
-
-void tDravoTic::DropForwarded(const std::string &, const std::string &) {
-    // The forwarded-file database withdraws the replaced file's records here once it is part of
-    // the engine.
+void tDravoTic::DropForwarded(const std::string &fileName, const std::string &areaTag) {
+    TicOutBound->RemoveByFile(fileName, areaTag);
 }
 
 std::string tDravoTic::Inbound() const { return Context.Config->Directories->Inbound_Secure; }

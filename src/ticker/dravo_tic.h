@@ -21,6 +21,8 @@ class tFileArea;
 class tAnnounceData;
 class tTic;
 class tTicStat;
+class tFileAnnounce;
+class tTicOutBound;
 struct tRunData;
 
 // The reason logged and noted in a TIC whose password does not match the sender's TIC password.
@@ -30,21 +32,26 @@ inline constexpr const char *kTicUnsafeFileName = "Unzulaessiger Dateiname";
 
 class tDravoTic {
 public:
+    // Creates the announcement queue (which reads its queue files) and the forwarded-file database
+    // (Data + "/tics.dat", read on first use).
     tDravoTic(tRunTimeInfo &context, tRunData *runData, tFilesBBScomplete *filesBBS, tOutBound *outbound);
+    // Frees the forwarded-file database (which writes tics.dat), then the announcement queue
+    // (which writes its queue files).
     ~tDravoTic();
     tDravoTic(const tDravoTic &) = delete;
     tDravoTic &operator=(const tDravoTic &) = delete;
 
     // The TIC command.
     void DoTic();
+    // The ANNOUNCE command.
+    void DoAnnounce();
     // Deletes every file of the TIC's area that its Replaces mask names, with its list entry.
     void Process_Replaces(tTic &tic);
     // Deletes the named files of the area with their entries (keep: the name of a file just placed
     // under a replaced name, which stays) and withdraws their forwarding records.
     void DeleteReplaced(tFileArea &area, const std::vector<std::string> &names, const std::string &keep);
 
-    // The forwarding's calls into the forwarded-file database and the announcement queue. They
-    // do nothing until those companions are part of the engine.
+    // The forwarding's calls into the announcement queue and the forwarded-file database.
     void QueueAnnouncement(tTic &tic, tAnnounceData *settings);
     void RecordForwarded(int32_t addressId, const std::string &ticPath, const std::string &filePath,
                          const std::string &areaTag);
@@ -55,6 +62,8 @@ public:
     std::string DefaultDescription;
     tFilesBBScomplete *FilesBBS;
     tRunData *RunData;
+    std::unique_ptr<tFileAnnounce> Announcer;
+    std::unique_ptr<tTicOutBound> TicOutBound;
 
 private:
     // One TIC of the secure inbound; the tTic is freed by the caller.

@@ -206,6 +206,35 @@ TEST_F(TicProcessingTest, ReplacedFilesGoOnlyOnceTheNewOneIsInPlace) {
     EXPECT_TRUE(List().HasEntry("NODES.003"));
 }
 
+TEST(TicAnnouncement, AnAcceptedFileIsQueuedForItsGroupsAnnouncement) {
+    tTicSystem sys;
+    sys.GroupLine = "*AnnounceAreas FILES.NEWS";
+    sys.Start();
+    sys.Inbound("NEWS.ZIP", "news");
+    sys.WriteTic("n.tic", sys.GoodTic("NEWS.ZIP"));
+    sys.Engine->DoTic();
+    sys.Engine.reset();
+    EXPECT_TRUE(sys.Dir.Exists("data/db.ann"));
+    EXPECT_NE(sys.Dir.Read("data/files.ann").find("NEWS.ZIP"), std::string::npos);
+    EXPECT_TRUE(sys.Dir.Exists("data/tics.dat"));
+}
+
+TEST_F(TicProcessingTest, AFileReplacedLaterInTheRunTakesItsTicsBack) {
+    Sys.Inbound("NODES.001", "monday");
+    Sys.WriteTic("a1.tic", Sys.GoodTic("NODES.001"));
+    Sys.Engine->DoTic();
+    ASSERT_EQ(Sys.Files("thru").size(), 1u);
+    Sys.Inbound("NODES.002", "tuesday");
+    std::vector<std::string> lines = Sys.GoodTic("NODES.002");
+    lines.push_back("Replaces NODES.*");
+    Sys.WriteTic("a2.tic", lines);
+    Sys.Engine->DoTic();
+    EXPECT_EQ(Sys.Files("files/test"), (std::vector<std::string>{"NODES.002"}));
+    // Monday's TIC for 2:240/3 is gone; only Tuesday's is left to send.
+    ASSERT_EQ(Sys.Files("thru").size(), 1u);
+    EXPECT_NE(Sys.Dir.Read("thru/" + Sys.Files("thru")[0]).find("File NODES.002"), std::string::npos);
+}
+
 TEST_F(TicProcessingTest, ATicReplacingItsOwnNameKeepsTheNewFile) {
     Sys.Dir.Write("files/test/LIST.ZIP", "old");
     Sys.Inbound("LIST.ZIP", "brand new");

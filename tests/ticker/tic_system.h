@@ -65,8 +65,9 @@ public:
                                   "\r\nText " + Dir.Path("text") + "\r\nWork " + Dir.Path("work") +
                                   "\r\nOutbound BINKLEY " + Dir.Path("out") + "\r\nInbound SECURE " + Dir.Path("in") +
                                   "\r\n[Address]\r\n" + Addresses + "[Misc]\r\nSysopName Sys Op\r\n[Ticker]\r\n" + ticker);
-        Dir.Write("config/mailrout.cfg", CrLf({"NETAREA NETMAIL " + Dir.Path("mail/netmail")}));
-        Dir.Write("config/filerout.cfg", CrLf({"GROUP FILES", AreaLine,
+        Dir.Write("config/mailrout.cfg", CrLf({"NETAREA NETMAIL " + Dir.Path("mail/netmail"), "GROUP MAIL",
+                                               "FILES.NEWS " + Dir.Path("mail/news"), "ENDGROUP"}));
+        Dir.Write("config/filerout.cfg", CrLf({"GROUP FILES", GroupLine, AreaLine,
                                                "NOLINKS " + Dir.Path("files/empty"), "ENDGROUP"}));
         Dir.Write("config/users.cfg", UsersCfg);
         Rti.Lang = std::make_unique<tKvl_Lang>();
@@ -126,6 +127,7 @@ public:
     tRunData RunData;
     std::vector<std::string> TickerLines;
     std::string AreaLine;
+    std::string GroupLine = ";";   // a "*" line of the file group
     std::string Addresses = "2:240/1\r\n";
     std::string UsersCfg;
     std::unique_ptr<tFilesBBScomplete> FilesBBS;
