@@ -43,16 +43,25 @@ int tFileAnnounce::Destroy() {
     Destroyed = true;
     const std::string data = DataDir();
     if (data.empty()) return 0;
-    // Only the files some announcement still names are kept: a file announced already must not
-    // lend its size, date and description to a later file of the same name.
+    KeepNamedFiles();
+    int rc = WriteAnnounceQueue(data, Files_, Records_);
+    if (rc != 0 && Context.Lang) TicLog(Context, '!', Context.Lang->WriteError(data, rc));
+    return rc;
+}
+
+void tFileAnnounce::KeepNamedFiles() {
+    // A file no announcement names any more must not lend its size, date and description to a
+    // later file of the same name and area.
     std::unordered_set<uint32_t> named;
     for (const tAnnounceRecord &record : Records_) named.insert(record.FileId);
     std::vector<tAnnounceFile> files;
-    for (const tAnnounceFile &file : Files_)
-        if (named.count(file.FileId) != 0) files.push_back(file);
-    int rc = WriteAnnounceQueue(data, files, Records_);
-    if (rc != 0 && Context.Lang) TicLog(Context, '!', Context.Lang->WriteError(data, rc));
-    return rc;
+    FileIndex.clear();
+    for (tAnnounceFile &file : Files_) {
+        if (named.count(file.FileId) == 0) continue;
+        FileIndex.emplace(file.FileId, files.size());
+        files.push_back(std::move(file));
+    }
+    Files_ = std::move(files);
 }
 
 void tFileAnnounce::QueueFile(const tTic &tic, tAnnounceData *settings) {

@@ -34,7 +34,8 @@ public:
     void AddEntry(const std::string &targetTag, const std::string &from, const std::string &to,
                   const std::string &subject, const std::string &fileAreaTag, const std::string &fileName,
                   int32_t size, int32_t date, const std::vector<std::string> &lines);
-    // The ANNOUNCE command: one mail script per target and subject; the queue is emptied.
+    // The ANNOUNCE command: one mail script per target and subject; the queue keeps only what
+    // could not be written.
     void Announce();
     // Writes the queue; a second call does nothing. 0 or the error of writing.
     int Destroy();
@@ -45,8 +46,10 @@ public:
 
 private:
     std::string DataDir() const;
-    // One mail script for the records [first, last) of one target and subject.
-    void WriteMail(const std::vector<const tAnnounceRecord *> &records);
+    // Drops the file records no announcement record names.
+    void KeepNamedFiles();
+    // One mail script for the records of one target and subject; false when it was not written.
+    bool WriteMail(const std::vector<const tAnnounceRecord *> &records);
 
     tRunTimeInfo &Context;
     std::vector<tAnnounceRecord> Records_;

@@ -62,30 +62,32 @@ void tFileAnnounce::Announce() {
         return a.Name < b.Name;
     });
 
+    // A mail that could not be written keeps its announcements queued for the next ANNOUNCE.
+    std::vector<tAnnounceRecord> kept;
     for (std::size_t first = 0; first < listed.size();) {
         std::size_t last = first;
         std::vector<const tAnnounceRecord *> mail;
         while (last < listed.size() && listed[last].Target == listed[first].Target &&
                listed[last].Subject == listed[first].Subject)
             mail.push_back(listed[last++].Record);
-        WriteMail(mail);
+        if (!WriteMail(mail))
+            for (const tAnnounceRecord *record : mail) kept.push_back(*record);
         first = last;
     }
 
     // Announced files leave the queue with their announcements, so a later file of the same name
     // in the same area is queued with its own size, date and description.
-    Records_.clear();
-    Files_.clear();
-    FileIndex.clear();
+    Records_ = std::move(kept);
+    KeepNamedFiles();
 }
 
-void tFileAnnounce::WriteMail(const std::vector<const tAnnounceRecord *> &records) {
+bool tFileAnnounce::WriteMail(const std::vector<const tAnnounceRecord *> &records) {
     const tKvl_Lang &lang = *Context.Lang;
     tConfiguration &config = *Context.Config;
     tMailScriptFile script;
     if (!CreateMailScriptFile(script, Context)) {
         TicLog(Context, '!', lang.CreateError(config.Directories->Data, kDosPathNotFound));
-        return;
+        return false;
     }
     const tAnnounceRecord &head = *records.front();
     script.Directive("AREA", head.TargetTag);
@@ -139,6 +141,7 @@ void tFileAnnounce::WriteMail(const std::vector<const tAnnounceRecord *> &record
     script.WriteLine("---");
     int rc = script.Close();
     if (rc != 0) TicLog(Context, '!', lang.WriteError(script.Name(), rc));
+    return rc == 0;
 }
 
 }  // namespace korvalin

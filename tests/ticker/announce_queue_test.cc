@@ -165,5 +165,20 @@ TEST_F(AnnounceTest, AnAnnouncedFileLendsNothingToALaterFileOfItsName) {
     EXPECT_EQ(ann.FindFile(AnnounceFileId("NODELIST.ZIP", "TESTFILE"))->Lines, (std::vector<std::string>{"week 2"}));
 }
 
+TEST_F(AnnounceTest, AMailThatCannotBeWrittenKeepsItsAnnouncements) {
+    tFileAnnounce ann(Sys.Rti);
+    Add(ann, "NEWS", "New files", "A.ZIP", 1, {"a"});
+    std::filesystem::rename(Sys.Dir.Path("data"), Sys.Dir.Path("data.away"));
+    Sys.Dir.Write("data", "a file where the directory was");
+    ann.Announce();
+    EXPECT_EQ(ann.Records().size(), 1u);
+    ASSERT_NE(ann.FindFile(AnnounceFileId("A.ZIP", "TESTFILE")), nullptr);
+    std::filesystem::remove(Sys.Dir.Path("data"));
+    std::filesystem::rename(Sys.Dir.Path("data.away"), Sys.Dir.Path("data"));
+    ann.Announce();
+    EXPECT_TRUE(ann.Records().empty());
+    EXPECT_EQ(Sys.Scripts().size(), 1u);
+}
+
 }  // namespace
 }  // namespace korvalin::hatch_test
