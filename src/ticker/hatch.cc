@@ -264,13 +264,13 @@ void tHatch::Hatch(const std::string &fileName, const std::string &areaTag, cons
 
     tic.Replaces = replaces;
     std::vector<std::string> replaced;
-    if (!replaces.empty() && replaces.find_first_of("/\\") == std::string::npos) {
+    if (!replaces.empty()) {
         tTicTrace replacing(Context, "Process_Replaces");
-        for (const tDirEntry &entry : FindFiles(areaDir, replaces)) replaced.push_back(entry.Name);
+        replaced = ReplaceMatches(*area, replaces);
     }
     if (!inArea && !MoveIntoArea(tic, path, areaDir, replaced)) return;
     // The hatched file itself is never one of the files it replaces.
-    DeleteReplaced(*area, areaDir, replaced, tic.File);
+    Engine.DeleteReplaced(*area, replaced, tic.File);
 
     if (list != nullptr) {
         if (!tic.LDesc.empty()) {
@@ -362,21 +362,6 @@ bool tHatch::MoveIntoArea(tTic &tic, std::string &path, const std::string &areaD
     tic.File = ExtractName(target);
     path = ExpandPath(target);
     return true;
-}
-
-void tHatch::DeleteReplaced(tFileArea &area, const std::string &areaDir, const std::vector<std::string> &names,
-                            const std::string &keep) {
-    if (names.empty()) return;
-    tFilesBBS *list = Engine.FilesBBS != nullptr ? Engine.FilesBBS->GetFilesBBS(areaDir) : nullptr;
-    for (const std::string &name : names) {
-        if (name != keep) {
-            const std::string path = JoinPath(areaDir, name);
-            int rc = DeleteFileRetry(path);
-            if (rc != 0) TicLog(Context, '!', Context.Lang->DeleteError(path, rc));
-            else if (list != nullptr) list->RemoveEntry(name);
-        }
-        Engine.DropForwarded(name, area.Tag);
-    }
 }
 
 }  // namespace korvalin

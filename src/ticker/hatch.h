@@ -43,11 +43,6 @@ private:
     // unless the hatch replaces it); false when the hatch must end.
     bool MoveIntoArea(tTic &tic, std::string &path, const std::string &areaDir,
                       const std::vector<std::string> &replaced);
-    // Deletes the replaced files of the area except keep, with their entries, and withdraws what
-    // was forwarded of them.
-    void DeleteReplaced(tFileArea &area, const std::string &areaDir, const std::vector<std::string> &names,
-                        const std::string &keep);
-
     tDravoTic &Engine;
     tRunTimeInfo &Context;
 };

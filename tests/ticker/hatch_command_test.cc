@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "foundation/strings.h"
+#include "ticker/announce.h"
 #include "ticker/files_bbs.h"
 #include "ticker/hatch.h"
 #include "ticker/hatch_system.h"
+#include "ticker/tics_db.h"
 
 namespace korvalin::hatch_test {
 namespace {
@@ -89,6 +91,17 @@ TEST_F(HatchTest, AFileIsPlacedListedAndForwarded) {
     ASSERT_EQ(Sys.Queued("2:240/2").size(), 2u);
     EXPECT_EQ(Sys.Queued("2:240/2")[0], "LONGFILE.ZIP");
     EXPECT_TRUE(Sys.Logged("LongFileName.zip --> TESTFILE"));
+    // Queued for both announcement areas of its group, and recorded once per link.
+    ASSERT_EQ(Sys.Engine->Announcer->Records().size(), 2u);
+    EXPECT_EQ(Sys.Engine->Announcer->Files().front().FileName, "LONGFILE.ZIP");
+    EXPECT_EQ(Sys.Engine->TicOutBound->Records().size(), 3u);
+}
+
+TEST_F(HatchTest, AGroupWithoutAnnouncementsQueuesNone) {
+    Sys.Dir.Write("local/QUIET.TXT", "q");
+    tHatch(*Sys.Engine).DoHatch("QUIET.TXT", "QUIETFILE", "", "quiet", "");
+    EXPECT_EQ(Sys.Files("files/quiet"), (std::vector<std::string>{"QUIET.TXT"}));
+    EXPECT_TRUE(Sys.Engine->Announcer->Records().empty());
 }
 
 TEST_F(HatchTest, RefusalsLeaveEverythingAsItWas) {
