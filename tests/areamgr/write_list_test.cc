@@ -86,8 +86,10 @@ TEST_F(WriteList, ParameterAndTargetErrorsAreLoggedAndWriteNothing) {
         {"2:999/9" + file, true, {"AKA 2:999/9 nicht gefunden."}},
         {"2:240/1" + file, true, {"Der AKA 2:240/1 ist kein User zugeordnet.", "Es kann keine Liste erstellt"}},
         {"Nobody Known" + file, true, {"Der User Nobody Known konnte nicht"}},
+        {"Uplink Hub blocker/out.txt", true, {"Die Datei blocker/out.txt steht nicht zur Verwendung"}},
     };
     Sys.Start();
+    Sys.Dir.Write("blocker", "a file where the list's directory would be");
     for (const tCase &c : cases) {
         tWriteList(Sys.Rti).WriteList(c.Params, c.Mail);
         for (const std::string &text : c.Logged) EXPECT_TRUE(Sys.Logged(text)) << c.Params << ": " << text;
