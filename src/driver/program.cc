@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "areamgr/other_progs_configs.h"
 #include "config/configuration.h"
 #include "config/convert.h"
 #include "config/main_config_areas.h"
@@ -167,7 +168,7 @@ void tProgram::PreDone() {
     // Left by hand (see ProcessParams): a fatal end keeps the routine for the end report.
     procs.Enter("Pre-Done");
     procs.ForceLog();
-    // WriteOtherProgsConfigs: the writers of other programs' configuration files are not built yet.
+    WriteOtherProgsConfigs(*RunTimeInfo);
     for (auto &[check, value] : SwitchedOffChecks) *check = value;
     SwitchedOffChecks.clear();
     RunTimeInfo->Config->ExportData_File();
