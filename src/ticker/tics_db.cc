@@ -67,7 +67,9 @@ void tTicOutBound::Load() {
 void tTicOutBound::ReadDBF() {
     tTicTrace trace(Context, "tTicOutBound.ReadDBF");
     Records_.clear();
-    Sorted = true;
+    ByName.clear();
+    WithdrawnCount = 0;
+    SortedUpTo = 0;
     Loaded_ = true;
 }
 
@@ -83,49 +85,71 @@ void tTicOutBound::Add(int32_t addressId, const std::string &ticPath, const std:
     record.FileName = CutStr(record.FullName, kShortName);
     record.AreaTag = CutStr(UpperStr(areaTag));
     record.AddressId = addressId;
-    if (!Records_.empty() && Records_.back().FullName > record.FullName) Sorted = false;
+    ByName[record.FullName].push_back(Records_.size());
     Records_.push_back(std::move(record));
 }
 
 void tTicOutBound::RemoveByFile(const std::string &fileName, const std::string &areaTag) {
     Load();
-    if (Records_.empty()) return;
-    if (!Sorted) {
-        std::stable_sort(Records_.begin(), Records_.end(), [](const tTicsDatRecord &a, const tTicsDatRecord &b) {
-            return a.FullName < b.FullName;
-        });
-        Sorted = true;
-    }
-    const std::string name = UpperStr(ExtractName(fileName));
-    const std::string tag = UpperStr(areaTag);
-    auto first = std::lower_bound(Records_.begin(), Records_.end(), name,
-                                  [](const tTicsDatRecord &r, const std::string &n) { return r.FullName < n; });
-    auto it = first;
-    while (it != Records_.end() && it->FullName == name) {
-        if (UpperStr(it->AreaTag) != CutStr(tag)) {
-            ++it;
-            continue;
+    if (Records_.size() == WithdrawnCount) return;
+    // The list counts as sorted by name from here on, up to the records added later (see
+    // WriteDBF); among equal names the order of adding always holds.
+    SortedUpTo = Records_.size();
+    auto found = ByName.find(UpperStr(ExtractName(fileName)));
+    if (found == ByName.end()) return;
+    const std::string tag = CutStr(UpperStr(areaTag));
+    // Withdrawn records are only marked here and leave the list in one pass later, so that
+    // withdrawing many files from a large database stays linear.
+    for (std::size_t index : found->second) {
+        tTicsDatRecord &record = Records_[index];
+        if (record.Withdrawn || record.AreaTag != tag) continue;
+        if (!record.TicPath.empty()) {
+            if (OutBound != nullptr) OutBound->RemoveFile(record.AddressId, record.TicPath);
+            // Only a TIC this run wrote itself is deleted.
+            if (FileExists(record.TicPath)) DeleteFileRetry(record.TicPath);
         }
-        if (!it->TicPath.empty()) {
-            if (OutBound != nullptr) OutBound->RemoveFile(it->AddressId, it->TicPath);
-            // Only a TIC this run wrote itself is deleted; it is ours and never reached a mailer
-            // outside the flow lists that are written at the end of the run.
-            if (FileExists(it->TicPath)) DeleteFileRetry(it->TicPath);
-        }
-        if (!it->Directory.empty() && OutBound != nullptr) OutBound->RemoveFile(it->AddressId, it->FilePath);
-        it = Records_.erase(it);
+        if (!record.Directory.empty() && OutBound != nullptr) OutBound->RemoveFile(record.AddressId, record.FilePath);
+        record.Withdrawn = true;
+        ++WithdrawnCount;
     }
+    if (WithdrawnCount > Records_.size() / 2) Compact();
+}
+
+void tTicOutBound::Compact() {
+    if (WithdrawnCount == 0) return;
+    std::vector<tTicsDatRecord> kept;
+    std::size_t sorted = 0;
+    for (std::size_t i = 0; i < Records_.size(); ++i) {
+        if (Records_[i].Withdrawn) continue;
+        if (i < SortedUpTo) ++sorted;
+        kept.push_back(std::move(Records_[i]));
+    }
+    Records_ = std::move(kept);
+    SortedUpTo = sorted;
+    WithdrawnCount = 0;
+    ByName.clear();
+    for (std::size_t i = 0; i < Records_.size(); ++i) ByName[Records_[i].FullName].push_back(i);
+}
+
+const std::vector<tTicsDatRecord> &tTicOutBound::Records() {
+    Compact();
+    return Records_;
 }
 
 int tTicOutBound::WriteDBF() {
     if (!Loaded_ || Written) return 0;
     Written = true;
+    Compact();
     if (Records_.empty()) {
         if (FileExists(FileName_)) return DeleteFileRetry(FileName_);
         return 0;
     }
     tAKAs *akas = Context.Config && Context.Config->AKAs ? Context.Config->AKAs.get() : nullptr;
     if (akas != nullptr) akas->PushCurrent();
+    // The order of the list: sorted by name up to the last withdrawal, then the records added
+    // after it as they came.
+    std::stable_sort(Records_.begin(), Records_.begin() + static_cast<std::ptrdiff_t>(SortedUpTo),
+                     [](const tTicsDatRecord &a, const tTicsDatRecord &b) { return a.FullName < b.FullName; });
     std::string bytes;
     bytes.reserve(Records_.size() * kTicsDatRecordSize);
     for (tTicsDatRecord &record : Records_) {

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/fido_address.h"
@@ -37,6 +38,7 @@ struct tTicsDatRecord {
     std::string TicPath;     // empty when no TIC was written
     std::string FilePath;    // the file's full path, or its bare name for a TIC-only link
     std::string FullName;    // the file's name upper-cased, uncut
+    bool Withdrawn = false;
 };
 
 // Field by field, little-endian; counted strings zero-padded behind their text.
@@ -68,14 +70,20 @@ public:
 
     const std::string &FileName() const { return FileName_; }
     bool Loaded() const { return Loaded_; }
-    const std::vector<tTicsDatRecord> &Records() const { return Records_; }
+    // The records still held.
+    const std::vector<tTicsDatRecord> &Records();
 
 private:
+    // Drops the withdrawn records, keeping the order of the others.
+    void Compact();
+
     std::string FileName_;
     bool Loaded_ = false;
     bool Written = false;
-    bool Sorted = true;
-    std::vector<tTicsDatRecord> Records_;
+    std::vector<tTicsDatRecord> Records_;      // order of adding
+    std::size_t WithdrawnCount = 0;
+    std::size_t SortedUpTo = 0;                // records present at the last withdrawal
+    std::unordered_map<std::string, std::vector<std::size_t>> ByName;   // upper-cased name -> indexes
     tRunTimeInfo &Context;
     tOutBound *OutBound;
 };

@@ -81,6 +81,20 @@ TEST_F(TicsDbTest, WithdrawingTakesOnlyThatFileOfThatArea) {
     EXPECT_EQ(db.Records().size(), 3u);
 }
 
+TEST_F(TicsDbTest, AfterAWithdrawalTheEarlierRecordsAreWrittenByName) {
+    {
+        tTicOutBound db(Sys.Rti, Sys.Outbound.get(), DbFile);
+        const int32_t link = Sys.Id("2:240/2");
+        for (const char *name : {"C.ZIP", "A.ZIP", "B.ZIP", "A.ZIP"})
+            db.Add(link, "", Sys.Dir.Path(std::string("files/test/") + name), "TESTFILE");
+        db.RemoveByFile("B.ZIP", "TESTFILE");
+        db.Add(link, "", Sys.Dir.Path("files/test/0.ZIP"), "TESTFILE");
+    }
+    std::vector<std::string> names;
+    for (const tTicsDatRecord &r : ReadBack()) names.push_back(r.FileName);
+    EXPECT_EQ(names, (std::vector<std::string>{"A.ZIP", "A.ZIP", "C.ZIP", "0.ZIP"}));
+}
+
 TEST(TicsDbCodec, ARecordRoundTripsAndShortInputIsRefused) {
     tTicsDatRecord r;
     r.TicName = "FL00000A.TIC";
