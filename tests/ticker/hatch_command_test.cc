@@ -97,6 +97,15 @@ TEST_F(HatchTest, AFileIsPlacedListedAndForwarded) {
     EXPECT_EQ(Sys.Engine->TicOutBound->Records().size(), 3u);
 }
 
+TEST_F(HatchTest, AnAreaWithoutLinksGetsItsDirectoryAndAnnouncementButNoTic) {
+    std::filesystem::remove_all(Sys.Dir.Path("files/empty"));
+    Sys.Dir.Write("local/sub/ALONE.TXT", "alone");
+    tHatch(*Sys.Engine).DoHatch("sub/ALONE.TXT", "EMPTY", "", "by itself", "");
+    EXPECT_EQ(Sys.Files("files/empty"), (std::vector<std::string>{"ALONE.TXT"}));
+    EXPECT_TRUE(Sys.Files("thru").empty());
+    EXPECT_EQ(Sys.Engine->Announcer->Records().size(), 2u);
+}
+
 TEST_F(HatchTest, AGroupWithoutAnnouncementsQueuesNone) {
     Sys.Dir.Write("local/QUIET.TXT", "q");
     tHatch(*Sys.Engine).DoHatch("QUIET.TXT", "QUIETFILE", "", "quiet", "");
