@@ -19,7 +19,6 @@ namespace korvalin {
 class tDravoTic;
 class tRunTimeInfo;
 class tTic;
-class tFileArea;
 
 class tHatch {
 public:
@@ -43,6 +42,7 @@ private:
     // unless the hatch replaces it); false when the hatch must end.
     bool MoveIntoArea(tTic &tic, std::string &path, const std::string &areaDir,
                       const std::vector<std::string> &replaced);
+
     tDravoTic &Engine;
     tRunTimeInfo &Context;
 };
