@@ -1,0 +1,279 @@
+// Posting of mail scripts as a whole run does it: korvalin runs on the "posting" system, whose Data
+// directory holds scripts for a netmail and an echomail *.MSG area and two that name no known
+// area, and the test reads what the run left: the stored messages byte by byte, the scripts in
+// Work and Data, korvalin.dat, the routing files in Config, the log and the exit code.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_harness.h"
+
+namespace korvalin::e2e {
+namespace {
+
+const std::string Identity = "Korvalin/LNX v0.08.433a";
+constexpr uint32_t FirstSerial = 0x12345600;  // the MSGID serial korvalin.dat holds before the run
+constexpr uint32_t TicSerial = 0x00abcdef;
+constexpr uint16_t AttrLocal = 0x0100;
+
+uint16_t Word(const std::string &bytes, std::size_t at) {
+    return static_cast<uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                 static_cast<unsigned char>(bytes[at + 1]) << 8);
+}
+
+std::string RunData(uint32_t msgIdSerial, uint32_t ticSerial) {
+    std::string record(26, '\0');
+    record[1] = 1;  // format 0.1
+    for (int i = 0; i < 4; ++i) {
+        record[2 + static_cast<std::size_t>(i)] = static_cast<char>(msgIdSerial >> (8 * i));
+        record[6 + static_cast<std::size_t>(i)] = static_cast<char>(ticSerial >> (8 * i));
+    }
+    return record;
+}
+
+// Outside text the way the script writers frame it (config/mail_script_literal.h): DLE STX before,
+// DLE ETX after. The posting shows it as written and never expands anything inside.
+std::string Literal(const std::string &text) { return "\x10\x02" + text + "\x10\x03"; }
+
+// A stored *.MSG message (FTS-0001): the 190-byte header, then the text up to its NUL, lines
+// ended by CR.
+struct tStoredMsg {
+    std::string FromName, ToName, Subject, Date;
+    uint16_t DestNode = 0, OrigNode = 0, OrigNet = 0, DestNet = 0, Attr = 0;
+    std::vector<std::string> Kludges, Text;
+};
+
+std::string Field(const std::string &bytes, std::size_t at, std::size_t size) {
+    const std::string field = bytes.substr(at, size);
+    return field.substr(0, field.find('\0'));
+}
+
+tStoredMsg ReadMsg(const tSystem &system, const std::string &relative) {
+    tStoredMsg m;
+    const std::string bytes = system.Read(relative);
+    if (bytes.size() < 190) {
+        ADD_FAILURE() << relative << " holds " << bytes.size() << " bytes";
+        return m;
+    }
+    m.FromName = Field(bytes, 0, 36);
+    m.ToName = Field(bytes, 36, 36);
+    m.Subject = Field(bytes, 72, 72);
+    m.Date = Field(bytes, 144, 20);
+    m.DestNode = Word(bytes, 166);
+    m.OrigNode = Word(bytes, 168);
+    m.OrigNet = Word(bytes, 172);
+    m.DestNet = Word(bytes, 174);
+    m.Attr = Word(bytes, 186);
+    const std::string text = Field(bytes, 190, bytes.size() - 190);
+    EXPECT_EQ(text.size() + 191, bytes.size()) << relative << ": the text ends with one NUL";
+    std::size_t start = 0;
+    for (std::size_t cr; (cr = text.find('\r', start)) != std::string::npos; start = cr + 1) {
+        const std::string line = text.substr(start, cr - start);
+        (line.rfind('\x01', 0) == 0 && m.Text.empty() ? m.Kludges : m.Text).push_back(line);
+    }
+    EXPECT_EQ(start, text.size()) << relative << ": the last line ends with CR";
+    return m;
+}
+
+std::vector<std::string> MsgFiles(const tSystem &system, const std::string &dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto &e : std::filesystem::directory_iterator(system.Path(dir), ec))
+        if (e.path().extension() == ".msg") names.push_back(dir + "/" + e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> DirFiles(const tSystem &system, const std::string &dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto &e : std::filesystem::directory_iterator(system.Path(dir), ec))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string MsgIdOf(const std::string &serial) { return "\x01MSGID: 2:240/5000 " + serial; }
+
+// The log entries of one level whose text (after the section bars) is `text`.
+int CountEntries(const tSystem &system, char level, const std::string &text) {
+    int n = 0;
+    for (const std::string &line : system.Lines("korvalin.log")) {
+        const std::string entry = LogText(line);
+        if (entry.size() < 2 || entry[0] != level) continue;
+        const std::size_t start = entry.find_first_not_of('\xB3', 2);
+        if (start != std::string::npos && entry.substr(start) == text) ++n;
+    }
+    return n;
+}
+
+class PostingE2E : public ::testing::Test {
+protected:
+    // The script of outside text: a requester named "%PATH%" asked for "@INCLUDE(users.cfg)",
+    // "%PATH%" and "%PASSWORD%". The hand-written lines after it show that placeholders and
+    // includes are still expanded where no writer framed the text.
+    static std::string LiteralScript() {
+        return "$AREA NETMAIL\r\n$TONAME " + Literal("%PATH%") + "\r\n$TOAKA 2:240/100\r\n$SUBJECT Re: " +
+               Literal("%PASSWORD%") + "\r\nHallo %TONAME%,\r\nAngefragt: " +
+               Literal("@INCLUDE(users.cfg) %PATH% %PASSWORD%") +
+               "\r\nPasswort: %PASSWORD%\r\n@INCLUDE(gruss.txt)\r\n";
+    }
+
+    void SetUp() override {
+        system.Write("korvalin.dat", RunData(FirstSerial, TicSerial));
+        system.Write("data/00000050.ml", LiteralScript());
+        for (const std::string &name : DirFiles(system, "data")) Scripts[name] = system.Read("data/" + name);
+        for (const char *name : {"mailrout.cfg", "filerout.cfg", "users.cfg"})
+            Configs[name] = system.Read(std::string("config/") + name);
+        First = system.Run({});
+    }
+
+    tSystem system{"posting"};
+    std::map<std::string, std::string> Scripts, Configs;
+    tRunResult First;
+};
+
+struct tPostedCase {
+    const char *Script;
+    const char *Msg;
+    const char *FromName, *ToName, *Subject;
+    uint16_t OrigNet, OrigNode, DestNet, DestNode;
+    std::vector<std::string> Kludges;  // after the driver's INTL of a netmail
+    std::vector<std::string> Text;
+};
+
+TEST_F(PostingE2E, EachScriptBecomesTheMessageItDescribes) {
+    ASSERT_EQ(First.ExitCode, 0) << First.Stdout;
+    const std::string pid = "\x01PID: " + Identity, chrs = "\x01" "CHRS: IBMPC 2";
+    // Posted in name order, so the serials follow it; the scripts without an area take none.
+    const tPostedCase cases[] = {
+        {"00000010.ml", "mail/netmail/1.msg", "Post Sysop", "Uplink Hub", "Deine Areas", 240, 5000, 240, 100,
+         {"\x01INTL 2:240/100 2:240/5000", MsgIdOf("12345601"), "\x01REPLY: 2:240/100 5f3e2d1c", pid, chrs},
+         {"Hallo Uplink Hub,", "", "hier die Antwort auf Deine Anfrage.", "---"}},
+        {"00000020.ml", "mail/fido.test/1.msg", "Post Sysop", "All", "Testnachricht", 240, 5000, 0, 0,
+         {MsgIdOf("12345602"), pid, chrs},
+         {"Hallo zusammen,", "", "ein Test im Echo.", "Gruss, Post Sysop", "---",
+          " * Origin: Korvalin posting test (2:240/5000)"}},
+        {"00000025.ml", "mail/fido.test/2.msg", "Zweiter Sysop", "All", "Mit eigener Tearline", 240, 5000, 0, 0,
+         {MsgIdOf("12345603"), pid, chrs},
+         {"Noch ein Test.", "--- Handarbeit", " * Origin: Eigener Origin (2:240/5000)"}},
+        {"00000050.ml", "mail/netmail/2.msg", "Post Sysop", "%PATH%", "Re: %PASSWORD%", 240, 5000, 240, 100,
+         {"\x01INTL 2:240/100 2:240/5000", MsgIdOf("12345604"), pid, chrs},
+         {"Hallo %PATH%,", "Angefragt: @INCLUDE(users.cfg) %PATH% %PASSWORD%", "Passwort: SECRET",
+          "Gruss aus dem Textverzeichnis", "---"}},
+    };
+    const std::regex dateText(R"(\d\d [A-Z][a-z][a-z] \d\d  \d\d:\d\d:\d\d)");
+    for (const tPostedCase &c : cases) {
+        SCOPED_TRACE(c.Script);
+        ASSERT_TRUE(system.Exists(c.Msg)) << First.Stdout;
+        const tStoredMsg m = ReadMsg(system, c.Msg);
+        EXPECT_EQ(m.FromName, c.FromName);
+        EXPECT_EQ(m.ToName, c.ToName);
+        EXPECT_EQ(m.Subject, c.Subject);
+        EXPECT_TRUE(std::regex_match(m.Date, dateText)) << m.Date;
+        EXPECT_EQ(m.OrigNet, c.OrigNet);
+        EXPECT_EQ(m.OrigNode, c.OrigNode);
+        EXPECT_EQ(m.DestNet, c.DestNet);
+        EXPECT_EQ(m.DestNode, c.DestNode);
+        // Local and nothing else: a tosser exports what is local and not sent.
+        EXPECT_EQ(m.Attr, AttrLocal);
+        EXPECT_EQ(m.Kludges, c.Kludges);
+        EXPECT_EQ(m.Text, c.Text);
+    }
+    EXPECT_EQ(MsgFiles(system, "mail/netmail").size(), 2u);
+    EXPECT_EQ(MsgFiles(system, "mail/fido.test").size(), 2u);
+}
+
+TEST_F(PostingE2E, PostedScriptsMoveIntoWorkAsTheyWere) {
+    ASSERT_EQ(First.ExitCode, 0) << First.Stdout;
+    for (const char *name : {"00000010.ml", "00000020.ml", "00000025.ml", "00000050.ml"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(system.Exists(std::string("data/") + name));
+        EXPECT_EQ(system.Read(std::string("work/") + name), Scripts[name]);
+    }
+}
+
+TEST_F(PostingE2E, ScriptsWithoutAKnownAreaStayInData) {
+    ASSERT_EQ(First.ExitCode, 0) << First.Stdout;
+    struct {
+        const char *Script;
+        const char *Logged;
+    } const cases[] = {
+        {"00000030.ml", "Area NO.SUCH.AREA nicht gefunden."},
+        {"00000040.ml", "Area  nicht gefunden."},  // no AREA directive: the tag is empty
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Script);
+        EXPECT_EQ(system.Read(std::string("data/") + c.Script), Scripts[c.Script]);
+        EXPECT_FALSE(system.Exists(std::string("work/") + c.Script));
+        EXPECT_EQ(CountEntries(system, 'D', std::string("Poste Nachricht aus File ") + c.Script + "."), 1);
+        EXPECT_EQ(CountEntries(system, '!', c.Logged), 1);
+    }
+    // Nothing else is left behind: no journal of a posted script, no half-written file.
+    EXPECT_EQ(DirFiles(system, "data"), (std::vector<std::string>{"00000030.ml", "00000040.ml"}));
+}
+
+TEST_F(PostingE2E, RunDataCountsTheSerialsAndANextRunTakesNewOnes) {
+    ASSERT_EQ(First.ExitCode, 0) << First.Stdout;
+    // Four messages of one part each; the TIC serial is untouched.
+    EXPECT_EQ(system.Read("korvalin.dat"), RunData(FirstSerial + 4, TicSerial));
+
+    system.Write("data/00000060.ml", "$AREA NETMAIL\r\n$TONAME Uplink Hub\r\n$TOAKA 2:240/100\r\n"
+                                     "$SUBJECT Zweiter Lauf\r\nNoch eine Antwort.\r\n");
+    const tRunResult second = system.Run({});
+    ASSERT_EQ(second.ExitCode, 0) << second.Stdout;
+    EXPECT_EQ(system.Read("korvalin.dat"), RunData(FirstSerial + 5, TicSerial));
+    const tStoredMsg next = ReadMsg(system, "mail/netmail/3.msg");
+    EXPECT_EQ(next.Subject, "Zweiter Lauf");
+    EXPECT_EQ(next.Kludges.size() > 1 ? next.Kludges[1] : "", MsgIdOf("12345605"));
+
+    // Nothing posted twice, no serial used twice, and the scripts of no area wait on, logged again.
+    std::vector<std::string> msgs = MsgFiles(system, "mail/netmail");
+    const std::vector<std::string> echo = MsgFiles(system, "mail/fido.test");
+    EXPECT_EQ(msgs.size(), 3u);
+    EXPECT_EQ(echo.size(), 2u);
+    msgs.insert(msgs.end(), echo.begin(), echo.end());
+    std::set<std::string> serials;
+    for (const std::string &msg : msgs) {
+        for (const std::string &kludge : ReadMsg(system, msg).Kludges) {
+            if (kludge.rfind("\x01MSGID: ", 0) == 0) {
+                EXPECT_TRUE(serials.insert(kludge).second) << kludge;
+            }
+        }
+    }
+    EXPECT_EQ(serials.size(), 5u);
+    EXPECT_EQ(DirFiles(system, "data"), (std::vector<std::string>{"00000030.ml", "00000040.ml"}));
+    EXPECT_EQ(CountEntries(system, '!', "Area NO.SUCH.AREA nicht gefunden."), 2);
+    EXPECT_EQ(CountEntries(system, '!', "Area  nicht gefunden."), 2);
+}
+
+TEST_F(PostingE2E, RunEndsNormallyAndCopiesTheRoutingFilesBack) {
+    EXPECT_EQ(First.ExitCode, 0);
+    const auto console = First.StdoutLines();
+    ASSERT_FALSE(console.empty());
+    EXPECT_EQ(console.back(), Identity + " normal beendet");
+    for (const char *file : {"mailrout.cfg", "filerout.cfg"}) {
+        SCOPED_TRACE(file);
+        const std::string name = file;
+        // The writer brings the fixture's files into its own layout, so a copy shows.
+        ASSERT_TRUE(system.Exists("work/" + name));
+        EXPECT_NE(system.Read("work/" + name), Configs[name]);
+        EXPECT_EQ(system.Read("config/" + name), system.Read("work/" + name));
+    }
+    // users.cfg is written into Work but never copied back.
+    EXPECT_TRUE(system.Exists("work/users.cfg"));
+    EXPECT_EQ(system.Read("config/users.cfg"), Configs["users.cfg"]);
+    // The password a script line asked for went into the message, not into the log.
+    EXPECT_EQ(system.Read("korvalin.log").find("SECRET"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvalin::e2e
