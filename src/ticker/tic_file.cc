@@ -137,9 +137,11 @@ bool ReadTic(tTic &tic, const std::string &fileName) {
     bool haveCreated = false;
     std::string created;
     for (const std::string &raw : SplitTextLines(contents)) {
+        // Every value is a field of at most 255 characters; the keyword never counts against it.
         std::string line = CutStr(raw);
         std::string keyword, value;
-        SplitKeyword(line, keyword, value);
+        SplitKeyword(raw, keyword, value);
+        value = CutStr(value);
         if (keyword.empty()) continue;
         if (keyword == "DEST" || keyword == "DESTINATION" || keyword == "TONAME" || keyword == "FROMNAME") {
             continue;

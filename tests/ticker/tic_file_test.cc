@@ -78,6 +78,16 @@ TEST_F(TicFileTest, SmallCasesOfSingleLines) {
     EXPECT_FALSE(ReadTic(missing, Sys.Dir.Path("in/none.tic")));
 }
 
+TEST_F(TicFileTest, LongValuesAreCutAfterTheirKeyword) {
+    Sys.Tic("long.tic", {"LDesc " + std::string(300, 'x'), "Unknown " + std::string(300, 'y')});
+    tTic tic = NewTic();
+    ASSERT_TRUE(ReadTic(tic, Sys.Dir.Path("in/long.tic")));
+    ASSERT_EQ(tic.LDesc.size(), 1u);
+    EXPECT_EQ(tic.LDesc[0], std::string(255, 'x'));
+    ASSERT_EQ(tic.OtherLines.size(), 1u);
+    EXPECT_EQ(tic.OtherLines[0].size(), 255u);
+}
+
 TEST_F(TicFileTest, AreaWithoutDescriptionTakesTheTicsOne) {
     Sys.Tic("a.tic", {"Area TESTFILE", "Areadesc Neue \x84 Dateien"});
     tTic tic = NewTic();
