@@ -205,7 +205,7 @@ void tKill::RenameAndAnnounce() {
     for (const auto &record : Deleted) {
         tArea *area = FindArea(record->Tag);
         if (!area) continue;
-        area->Tag = kDeletedPrefix + area->Tag;
+        AreaData.Areas->RenameArea(area, kDeletedPrefix + area->Tag);
         std::vector<int32_t> ids;
         for (const auto &link : area->LinkEntries()) ids.push_back(link.Id);
         for (int32_t id : ids) area->RemoveLink(id);

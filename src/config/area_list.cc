@@ -244,6 +244,13 @@ int32_t tAreas::GetAreaId(const std::string &tag) const {
 
 int32_t tAreas::HighestId() const { return MaxId; }
 
+bool tAreas::RenameArea(tArea *area, const std::string &newTag) {
+    if (auto it = ByTag.find(UpperStr(area->Tag)); it != ByTag.end() && it->second == area) ByTag.erase(it);
+    area->Tag = newTag;
+    SortedValid = false;
+    return ByTag.try_emplace(UpperStr(newTag), area).second;
+}
+
 bool tAreas::AddArea(tArea *area) {
     if (GetAreaId(area->Tag) != 0) return false;
     area->Id = HighestId() + 1;

@@ -103,6 +103,9 @@ public:
     // Indexes a newly created area under its tag and a new id (nothing when the tag exists; false).
     // The area stays owned by its group.
     bool AddArea(tArea *area);
+    // Gives an indexed area a new tag and moves it in the tag index and the sorted walk. When
+    // another area already has the new tag, that area keeps the index entry (false).
+    bool RenameArea(tArea *area, const std::string &newTag);
     int Count() const { return static_cast<int>(ById.size()); }
     int32_t HighestId() const;
 

@@ -161,7 +161,8 @@ TEST_F(KillAreas, KillListsComeFirstAndTheRestIsATagWithItsReason) {
     EXPECT_TRUE(Sys.Logged("Echo LOCAL.ONE geloescht. Grund: \"weg damit\"."));
     EXPECT_FALSE(Sys.Logged("NOSUCH"));
     EXPECT_EQ(Sys.Mail("FIDO.QUIET")->Tag, "FIDO.QUIET");
-    EXPECT_EQ(Sys.Mail("LOCAL.ONE")->Tag, "DELETED.LOCAL.ONE");
+    EXPECT_EQ(Sys.Mail("LOCAL.ONE"), nullptr);
+    ASSERT_NE(Sys.Mail("DELETED.LOCAL.ONE"), nullptr);
     // The uplink's notice holds both of its areas in deletion order.
     std::vector<std::string> scripts = PlainScripts();
     ASSERT_FALSE(scripts.empty());
@@ -222,8 +223,9 @@ TEST_F(KillAreas, FileAreasAreKilledWithAnnouncementsInMailAreas) {
         tKill kill(Sys.Rti, *Sys.Config().FileAreaData, true);
         kill.Kill("NODELIST veraltet");
     }
-    EXPECT_EQ(Sys.File("NODELIST")->Tag, "DELETED.NODELIST");
-    EXPECT_EQ(Sys.File("NODELIST")->LinkCount(), 0);
+    EXPECT_EQ(Sys.File("NODELIST"), nullptr);
+    ASSERT_NE(Sys.File("DELETED.NODELIST"), nullptr);
+    EXPECT_EQ(Sys.File("DELETED.NODELIST")->LinkCount(), 0);
     auto &queues = Sys.Config().FileAreaData->FixChange->Queues;
     ASSERT_EQ(queues.size(), 1u);
     std::vector<std::string> scripts = PlainScripts();

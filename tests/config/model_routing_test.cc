@@ -156,6 +156,31 @@ TEST(RoutingFile, AreaIdsAndLookups) {
     EXPECT_EQ(sys.FileData->Areas->GetAreaId("FOUR"), 7);
 }
 
+TEST(RoutingFile, RenamedAreaIsFoundUnderItsNewTagOnly) {
+    ModelSystem sys;
+    sys.Put("mailrout.cfg", CrLf({"NETAREA NETMAIL /msg/net", "GROUP B", "ZED /z", "ALPHA /a", "DELETED.ALPHA /d",
+                                  "ENDGROUP"}));
+    sys.Load();
+    tAreas &mail = *sys.MailData->Areas;
+    ASSERT_TRUE(mail.FindByTag("ZED"));
+    tArea *zed = mail.Current;
+    EXPECT_TRUE(mail.RenameArea(zed, "DELETED.ZED"));
+    EXPECT_FALSE(mail.FindByTag("ZED"));
+    ASSERT_TRUE(mail.FindByTag("deleted.zed"));
+    EXPECT_EQ(mail.Current, zed);
+    std::vector<std::string> sorted;
+    for (bool ok = mail.FirstSorted(); ok; ok = mail.NextSorted()) sorted.push_back(mail.Current->Tag);
+    EXPECT_EQ(sorted, (std::vector<std::string>{"ALPHA", "DELETED.ALPHA", "DELETED.ZED"}));
+    // A tag taken already stays with the area that has it.
+    ASSERT_TRUE(mail.FindByTag("ALPHA"));
+    tArea *alpha = mail.Current;
+    EXPECT_FALSE(mail.RenameArea(alpha, "DELETED.ALPHA"));
+    EXPECT_EQ(alpha->Tag, "DELETED.ALPHA");
+    ASSERT_TRUE(mail.FindByTag("DELETED.ALPHA"));
+    EXPECT_NE(mail.Current, alpha);
+    EXPECT_FALSE(mail.FindByTag("ALPHA"));
+}
+
 TEST(RoutingFile, NoNetAreaEndsTheRun) {
     ModelSystem sys;
     sys.Put("mailrout.cfg", CrLf({"GROUP Echo", "FOO /f", "ENDGROUP"}));
