@@ -9,6 +9,7 @@
 #include "config/main_config_general.h"
 #include "config/run_time_info.h"
 #include "config/users.h"
+#include "config/zones.h"
 #include "foundation/address_registry.h"
 #include "foundation/dates.h"
 #include "foundation/file_utils.h"
@@ -149,6 +150,8 @@ int32_t RescanForLink(tRunTimeInfo &rti, tArea &area, int32_t linkId) {
     std::string password;
     akas.PushCurrent();
     if (akas.GetByID(area.GetAKA())) own = akas.Current->Addr.Addr;
+    // An area of a zone without an own address would otherwise send from 0:0/0.
+    else if (config.OwnAKAs && config.OwnAKAs->MainAKA) own = config.OwnAKAs->MainAKA->Addr.Addr;
     if (akas.GetByID(linkId)) {
         link = akas.Current->Addr.Addr;
         if (tUser *user = config.Users ? config.Users->Get(akas.Current->UserNo) : nullptr) password = user->PKTPWD;

@@ -2,6 +2,7 @@
 // passive/active, subject words, the '~' command and areas taken from an uplink's list.
 
 #include "areamgr/fix_handler.h"
+#include "areamgr/rescan.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +194,24 @@ TEST_F(FixHandler, RescanWritesAPacketForTheLinkedAddress) {
     Make("2:240/100", false);
     Line("%RESCAN");
     EXPECT_NE(Line("+TOOLS").back().find(" rescanned 0 files"), std::string::npos);
+}
+
+TEST_F(FixHandler, RescanOfAnAreaInAZoneWithoutOwnAddressSendsFromTheMainAddress) {
+    MailRout += "GROUP Z3\r\n*DefaultZone 3\r\nTHREE.ECHO " + Dir.Path("mail/three") + "\r\nENDGROUP\r\n";
+    Start();
+    Dir.MakeDir("mail/three");
+    fixtest::AddEchoMessage("F" + Dir.Path("mail/three"), "All", {3, 1, 1, 0}, {"text"});
+    ASSERT_TRUE(Config().AKAs->FindText("2:240/100"));
+    EXPECT_EQ(RescanForLink(*Rti, Area("THREE.ECHO"), Config().AKAs->Current->ID), 1);
+    std::vector<std::string> packets;
+    for (const auto &e : std::filesystem::directory_iterator(Dir.Path("data"))) packets.push_back(e.path().string());
+    ASSERT_EQ(packets.size(), 1u);
+    const std::string bytes = Dir.Read("data/" + std::filesystem::path(packets[0]).filename().string());
+    ASSERT_GT(bytes.size(), 58u);
+    auto word = [&](std::size_t at) { return uint8_t(bytes[at]) | (uint8_t(bytes[at + 1]) << 8); };
+    EXPECT_EQ(word(46), 2);     // orig zone
+    EXPECT_EQ(word(20), 240);   // orig net
+    EXPECT_EQ(word(0), 5000);   // orig node
 }
 
 class tFakeKill : public tFixKillWorker {
