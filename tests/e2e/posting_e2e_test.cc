@@ -1,7 +1,8 @@
-// Posting of mail scripts as a whole run does it: korvalin runs on the "posting" system, whose Data
-// directory holds scripts for a netmail and an echomail *.MSG area and two that name no known
-// area, and the test reads what the run left: the stored messages byte by byte, the scripts in
-// Work and Data, korvalin.dat, the routing files in Config, the log and the exit code.
+// Posting of mail scripts as a whole run does it: korvalin runs on the "posting" system, whose
+// Data directory holds scripts for a netmail and an echomail *.MSG area and three that cannot be
+// posted (an unknown area, no area, a base that cannot be created), and the test reads what the
+// run left: the stored messages byte by byte, the scripts in Work and Data, korvalin.dat, the
+// routing files in Config, the log and the exit code.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,12 @@ const std::string Identity = "Korvalin/LNX v0.08.433a";
 constexpr uint32_t FirstSerial = 0x12345600;  // the MSGID serial korvalin.dat holds before the run
 constexpr uint32_t TicSerial = 0x00abcdef;
 constexpr uint16_t AttrLocal = 0x0100;
+
+uint32_t Long(const std::string &bytes, std::size_t at) {
+    uint32_t v = 0;
+    for (std::size_t i = 4; i-- > 0;) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
 
 uint16_t Word(const std::string &bytes, std::size_t at) {
     return static_cast<uint16_t>(static_cast<unsigned char>(bytes[at]) |
@@ -103,16 +110,21 @@ std::vector<std::string> DirFiles(const tSystem &system, const std::string &dir)
 
 std::string MsgIdOf(const std::string &serial) { return "\x01MSGID: 2:240/5000 " + serial; }
 
-// The log entries of one level whose text (after the section bars) is `text`.
+// The log entries of one level whose text (after the section bars) begins with `text`. The log
+// wraps a long entry over several lines; the console shows each entry on one line.
 int CountEntries(const tSystem &system, char level, const std::string &text) {
     int n = 0;
     for (const std::string &line : system.Lines("korvalin.log")) {
         const std::string entry = LogText(line);
         if (entry.size() < 2 || entry[0] != level) continue;
         const std::size_t start = entry.find_first_not_of('\xB3', 2);
-        if (start != std::string::npos && entry.substr(start) == text) ++n;
+        if (start != std::string::npos && entry.compare(start, text.size(), text) == 0) ++n;
     }
     return n;
+}
+
+int CountLines(const std::vector<std::string> &lines, const std::string &line) {
+    return static_cast<int>(std::count(lines.begin(), lines.end(), line));
 }
 
 class PostingE2E : public ::testing::Test {
@@ -146,14 +158,15 @@ struct tPostedCase {
     const char *Msg;
     const char *FromName, *ToName, *Subject;
     uint16_t OrigNet, OrigNode, DestNet, DestNode;
-    std::vector<std::string> Kludges;  // after the driver's INTL of a netmail
+    std::vector<std::string> Kludges;  // in stored order; a netmail's INTL comes from the driver
     std::vector<std::string> Text;
 };
 
 TEST_F(PostingE2E, EachScriptBecomesTheMessageItDescribes) {
     ASSERT_EQ(First.ExitCode, 0) << First.Stdout;
     const std::string pid = "\x01PID: " + Identity, chrs = "\x01" "CHRS: IBMPC 2";
-    // Posted in name order, so the serials follow it; the scripts without an area take none.
+    // Posted in name order, so the serials follow it; the scripts without an area take none, and the
+    // one whose base fails sorts last.
     const tPostedCase cases[] = {
         {"00000010.ml", "mail/netmail/1.msg", "Post Sysop", "Uplink Hub", "Deine Areas", 240, 5000, 240, 100,
          {"\x01INTL 2:240/100 2:240/5000", MsgIdOf("12345601"), "\x01REPLY: 2:240/100 5f3e2d1c", pid, chrs},
@@ -201,58 +214,141 @@ TEST_F(PostingE2E, PostedScriptsMoveIntoWorkAsTheyWere) {
     }
 }
 
-TEST_F(PostingE2E, ScriptsWithoutAKnownAreaStayInData) {
+// The scripts whose posting fails, with the entry logged at '!' (its start, as the log wraps it)
+// and the whole text the console shows.
+struct tStayCase {
+    const char *Script;
+    const char *Logged;
+    const char *Console;
+};
+const tStayCase StayCases[] = {
+    {"00000030.ml", "Area NO.SUCH.AREA nicht gefunden.", "Area NO.SUCH.AREA nicht gefunden."},
+    {"00000040.ml", "Area  nicht gefunden.", "Area  nicht gefunden."},  // no AREA directive: no tag
+    // The base lies under a regular file: it can be neither opened nor created.
+    {"00000055.ml", "Die Area FIDO.BROKEN konnte nicht erstellt werden",
+     "Die Area FIDO.BROKEN konnte nicht erstellt werden (rc=3)."},
+};
+
+// Data holds the failed scripts unchanged, and nothing of a posted one.
+void ExpectOnlyFailedScriptsInData(const tSystem &system, const std::map<std::string, std::string> &scripts) {
+    for (const tStayCase &c : StayCases)
+        EXPECT_EQ(system.Read(std::string("data/") + c.Script), scripts.at(c.Script)) << c.Script;
+    for (const std::string &name : DirFiles(system, "data")) {
+        const bool ofFailed = std::any_of(std::begin(StayCases), std::end(StayCases),
+                                          [&](const tStayCase &c) { return name.rfind(c.Script, 0) == 0; });
+        EXPECT_TRUE(ofFailed) << "left in Data: " << name;
+    }
+}
+
+TEST_F(PostingE2E, ScriptsThatCannotBePostedStayInData) {
     ASSERT_EQ(First.ExitCode, 0) << First.Stdout;
-    struct {
-        const char *Script;
-        const char *Logged;
-    } const cases[] = {
-        {"00000030.ml", "Area NO.SUCH.AREA nicht gefunden."},
-        {"00000040.ml", "Area  nicht gefunden."},  // no AREA directive: the tag is empty
-    };
-    for (const auto &c : cases) {
+    const auto console = First.StdoutLines();
+    for (const tStayCase &c : StayCases) {
         SCOPED_TRACE(c.Script);
-        EXPECT_EQ(system.Read(std::string("data/") + c.Script), Scripts[c.Script]);
         EXPECT_FALSE(system.Exists(std::string("work/") + c.Script));
         EXPECT_EQ(CountEntries(system, 'D', std::string("Poste Nachricht aus File ") + c.Script + "."), 1);
         EXPECT_EQ(CountEntries(system, '!', c.Logged), 1);
+        EXPECT_EQ(CountLines(console, c.Console), 1);
     }
-    // Nothing else is left behind: no journal of a posted script, no half-written file.
-    EXPECT_EQ(DirFiles(system, "data"), (std::vector<std::string>{"00000030.ml", "00000040.ml"}));
+    // A base that does not exist yet is created first (NETMAIL, FIDO.TEST); FIDO.BROKEN's fails.
+    EXPECT_EQ(CountEntries(system, '*', "Der Areapfad"), 3);
+    ExpectOnlyFailedScriptsInData(system, Scripts);
+}
+
+uint32_t MsgIdSerial(const std::string &kludge) {
+    return static_cast<uint32_t>(std::stoul(kludge.substr(kludge.rfind(' ') + 1), nullptr, 16));
+}
+
+// Every MSGID kludge of the netmail and the echomail base.
+std::vector<std::string> AllMsgIds(const tSystem &system) {
+    std::vector<std::string> ids;
+    for (const char *dir : {"mail/netmail", "mail/fido.test"}) {
+        for (const std::string &msg : MsgFiles(system, dir)) {
+            for (const std::string &kludge : ReadMsg(system, msg).Kludges)
+                if (kludge.rfind("\x01MSGID: ", 0) == 0) ids.push_back(kludge);
+        }
+    }
+    return ids;
 }
 
 TEST_F(PostingE2E, RunDataCountsTheSerialsAndANextRunTakesNewOnes) {
     ASSERT_EQ(First.ExitCode, 0) << First.Stdout;
-    // Four messages of one part each; the TIC serial is untouched.
-    EXPECT_EQ(system.Read("korvalin.dat"), RunData(FirstSerial + 4, TicSerial));
+    // The counter has gone past every serial the run wrote (one may be held for the script that
+    // waits); the TIC serial is untouched.
+    const std::string afterFirst = system.Read("korvalin.dat");
+    ASSERT_EQ(afterFirst.size(), 26u);
+    const uint32_t counter = Long(afterFirst, 2);
+    EXPECT_GE(counter, FirstSerial + 4);
+    EXPECT_EQ(afterFirst, RunData(counter, TicSerial));
 
     system.Write("data/00000060.ml", "$AREA NETMAIL\r\n$TONAME Uplink Hub\r\n$TOAKA 2:240/100\r\n"
                                      "$SUBJECT Zweiter Lauf\r\nNoch eine Antwort.\r\n");
     const tRunResult second = system.Run({});
     ASSERT_EQ(second.ExitCode, 0) << second.Stdout;
-    EXPECT_EQ(system.Read("korvalin.dat"), RunData(FirstSerial + 5, TicSerial));
     const tStoredMsg next = ReadMsg(system, "mail/netmail/3.msg");
     EXPECT_EQ(next.Subject, "Zweiter Lauf");
-    EXPECT_EQ(next.Kludges.size() > 1 ? next.Kludges[1] : "", MsgIdOf("12345605"));
+    ASSERT_GE(next.Kludges.size(), 2u);
+    const uint32_t serial = MsgIdSerial(next.Kludges[1]);
+    EXPECT_GT(serial, counter) << next.Kludges[1];
+    const std::string afterSecond = system.Read("korvalin.dat");
+    ASSERT_EQ(afterSecond.size(), 26u);
+    EXPECT_GE(Long(afterSecond, 2), serial);
+    EXPECT_EQ(afterSecond, RunData(Long(afterSecond, 2), TicSerial));
 
-    // Nothing posted twice, no serial used twice, and the scripts of no area wait on, logged again.
-    std::vector<std::string> msgs = MsgFiles(system, "mail/netmail");
-    const std::vector<std::string> echo = MsgFiles(system, "mail/fido.test");
-    EXPECT_EQ(msgs.size(), 3u);
-    EXPECT_EQ(echo.size(), 2u);
-    msgs.insert(msgs.end(), echo.begin(), echo.end());
-    std::set<std::string> serials;
-    for (const std::string &msg : msgs) {
-        for (const std::string &kludge : ReadMsg(system, msg).Kludges) {
-            if (kludge.rfind("\x01MSGID: ", 0) == 0) {
-                EXPECT_TRUE(serials.insert(kludge).second) << kludge;
-            }
-        }
+    // Nothing posted twice, no serial used twice, and the failed scripts wait on, logged again.
+    EXPECT_EQ(MsgFiles(system, "mail/netmail").size(), 3u);
+    EXPECT_EQ(MsgFiles(system, "mail/fido.test").size(), 2u);
+    const std::vector<std::string> ids = AllMsgIds(system);
+    EXPECT_EQ(ids.size(), 5u);
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
+    ExpectOnlyFailedScriptsInData(system, Scripts);
+    for (const tStayCase &c : StayCases) EXPECT_EQ(CountEntries(system, '!', c.Logged), 2) << c.Script;
+}
+
+TEST_F(PostingE2E, TextLargerThanTheMaximumIsPostedInNumberedParts) {
+    ASSERT_EQ(First.ExitCode, 0) << First.Stdout;
+    // About 20 KB against MaxMsgSize 16384: two parts.
+    std::string script = "$AREA FIDO.TEST\r\n$TONAME All\r\n$SUBJECT Lange Liste\r\n";
+    std::vector<std::string> body;
+    for (int i = 0; i < 400; ++i) {
+        body.push_back("Zeile " + std::to_string(1000 + i) + std::string(40, '.'));
+        script += body.back() + "\r\n";
     }
-    EXPECT_EQ(serials.size(), 5u);
-    EXPECT_EQ(DirFiles(system, "data"), (std::vector<std::string>{"00000030.ml", "00000040.ml"}));
-    EXPECT_EQ(CountEntries(system, '!', "Area NO.SUCH.AREA nicht gefunden."), 2);
-    EXPECT_EQ(CountEntries(system, '!', "Area  nicht gefunden."), 2);
+    system.Write("data/00000070.ml", script);
+    ASSERT_EQ(system.Run({}).ExitCode, 0);
+
+    const tStoredMsg one = ReadMsg(system, "mail/fido.test/3.msg");
+    const tStoredMsg two = ReadMsg(system, "mail/fido.test/4.msg");
+    EXPECT_FALSE(system.Exists("mail/fido.test/5.msg"));
+    EXPECT_FALSE(system.Exists("data/00000070.ml"));
+    EXPECT_EQ(one.Subject, "Lange Liste [1/2]");
+    EXPECT_EQ(two.Subject, "Lange Liste [2/2]");
+    ASSERT_FALSE(one.Kludges.empty());
+    ASSERT_FALSE(two.Kludges.empty());
+    EXPECT_EQ(MsgIdSerial(two.Kludges[0]), MsgIdSerial(one.Kludges[0]) + 1);
+
+    // Each part ends with an empty line, its end-of-part line and the tail; the second begins with
+    // the continuation line. Together the parts hold the whole text in order.
+    std::vector<std::string> joined;
+    int part = 0;
+    for (const tStoredMsg *m : {&one, &two}) {
+        SCOPED_TRACE(++part);
+        std::vector<std::string> text = m->Text;
+        // The end-of-part text brings its own CR LF, so its line is followed by a lone LF.
+        const std::vector<std::string> end = {"", " > Ende Teil " + std::to_string(part) + " von 2", "\n", "---",
+                                              " * Origin: Korvalin posting test (2:240/5000)"};
+        ASSERT_GE(text.size(), end.size());
+        EXPECT_EQ(std::vector<std::string>(text.end() - 5, text.end()), end);
+        text.resize(text.size() - 5);
+        if (part == 2) {
+            ASSERT_GE(text.size(), 2u);
+            EXPECT_EQ(text[0], " > Fortsetzung von letzter Seite");
+            EXPECT_EQ(text[1], "");
+            text.erase(text.begin(), text.begin() + 2);
+        }
+        joined.insert(joined.end(), text.begin(), text.end());
+    }
+    EXPECT_EQ(joined, body);
 }
 
 TEST_F(PostingE2E, RunEndsNormallyAndCopiesTheRoutingFilesBack) {
