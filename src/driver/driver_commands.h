@@ -1,6 +1,6 @@
 #pragma once
-// The command line's work handed to the real workers of the run. A command whose worker has no
-// implementation yet logs that at level '!' and the run goes on with the next command.
+// The command line's work handed to the real workers of the run: area management, the file-echo
+// engine, FILES.BBS maintenance and duplicate-link removal.
 
 #include <string>
 
@@ -8,6 +8,7 @@
 
 namespace korvalin {
 
+class tDravoTic;
 class tProgram;
 
 class tDriverCommands : public tCommandWorkers {
@@ -34,8 +35,8 @@ public:
     std::string FullPath(const std::string &name) override;
 
 private:
-    // "noch nicht implementiert: <command>" at level '!'.
-    void NotAvailable(const std::string &command);
+    // The file-echo engine, or null after logging that it is not there.
+    tDravoTic *Engine();
 
     tProgram &Program;
 };

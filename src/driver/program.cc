@@ -8,6 +8,7 @@
 #include "areamgr/other_progs_configs.h"
 #include "config/configuration.h"
 #include "config/convert.h"
+#include "config/fix_change.h"
 #include "config/main_config_areas.h"
 #include "config/run_time_info.h"
 #include "driver/command_workers.h"
@@ -150,7 +151,9 @@ void tProgram::InitProgram() {
     Routines->Help = std::make_unique<tHelp>([](const std::string &line) { ConsoleWriteLine(line); });
     // 14. The outbound collector (an unusable outbound directory ends the run with 100).
     Routines->OutBound = std::make_unique<tOutBound>(*RunTimeInfo);
-    // 15. File-echo engine: not built yet.
+    // 15. The file-echo engine.
+    Routines->DravoTic = std::make_unique<tDravoTic>(*RunTimeInfo, &RunData, Routines->FilesBBS.get(),
+                                                     Routines->OutBound.get());
     // 16.-17.
     Platform().SetCurrentDir(StartDir);
     ConsoleWriteLine(RunTimeInfo->Lang->InitFinished());
@@ -172,7 +175,8 @@ void tProgram::PreDone() {
     for (auto &[check, value] : SwitchedOffChecks) *check = value;
     SwitchedOffChecks.clear();
     RunTimeInfo->Config->ExportData_File();
-    // Queued uplink requests (file areas, then mail areas) become mail scripts: not built yet.
+    // Queued uplink requests (file areas, then mail areas) become mail scripts.
+    SendUplinkRequests(*RunTimeInfo->Config);
     PostMails(*RunTimeInfo, RunData);
     procs.Leave();
 }

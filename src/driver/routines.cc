@@ -12,7 +12,8 @@ void tRoutines::Destroy() {
         FilesBBS.reset();
     }
     Help.reset();
-    // 3. File-echo engine: not built yet, no database or announcement queue to save.
+    // The file-echo engine saves tics.dat and the announcement queue.
+    DravoTic.reset();
     if (OutBound) {
         // Out of the holder first: a fatal end while the lists are written must not write them a
         // second time.

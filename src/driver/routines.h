@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "driver/help.h"
+#include "ticker/dravo_tic.h"
 #include "ticker/files_bbs_complete.h"
 #include "ticker/outbound.h"
 
@@ -26,7 +27,7 @@ public:
 
     std::unique_ptr<tFilesBBScomplete> FilesBBS;
     std::unique_ptr<tHelp> Help;
-    // The file-echo engine has no implementation yet; its place in the order is kept here.
+    std::unique_ptr<tDravoTic> DravoTic;
     std::unique_ptr<tOutBound> OutBound;
 };
 

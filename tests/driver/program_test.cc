@@ -207,7 +207,7 @@ TEST_F(Program, RoutingFileLeftInWorkByAnEarlierRunIsNotCopiedBack) {
     EXPECT_EQ(Dir.Read("work/mailrout.cfg"), "; stale copy of an earlier run\n");
 }
 
-TEST_F(Program, DriverCommandsReachTheConfigurationAndReportMissingWorkers) {
+TEST_F(Program, DriverCommandsReachTheConfigurationAndTheWorkers) {
     Dir.Write("config/mailrout.cfg", "NETAREA NETMAIL " + Dir.Path("netmail") + "\nGROUP FIDO\nENDGROUP\n"
                                      "GROUP LOCAL\nENDGROUP\n");
     Dir.Write("korvalin.cfg", Dir.Read("korvalin.cfg") + "\n[Ticker]\nCheckCRC yes\nCheckSize yes\n"
@@ -230,7 +230,7 @@ TEST_F(Program, DriverCommandsReachTheConfigurationAndReportMissingWorkers) {
 
     Console.Clear();
     commands.Kill(tAreaKind::File, "AREA");
-    EXPECT_EQ(Console.Lines(), std::vector<std::string>{"noch nicht implementiert: KILLFA"});
+    EXPECT_EQ(Console.Lines(), (std::vector<std::string>{"Area AREA nicht gefunden.", "Keine Areas gefunden."}));
     EXPECT_EQ(program.ProgramExitProc(tEndCause{}), 0);
 }
 
