@@ -6,13 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/e2e_harness.h"
@@ -369,6 +375,91 @@ TEST_F(PostingE2E, RunEndsNormallyAndCopiesTheRoutingFilesBack) {
     EXPECT_EQ(system.Read("config/users.cfg"), Configs["users.cfg"]);
     // The password a script line asked for went into the message, not into the log.
     EXPECT_EQ(system.Read("korvalin.log").find("SECRET"), std::string::npos);
+}
+
+// Kills the korvalin process of a system with SIGKILL as soon as its netmail base holds `after`
+// messages, the way a power loss or kill -9 ends a run part-way through posting.
+class tKillWhenPosted {
+public:
+    tKillWhenPosted(const tSystem &system, std::size_t after)
+        : Watcher([this, &system, after] {
+              while (!Stop) {
+                  if (MsgFiles(system, "mail/netmail").size() >= after && KillProgram(system.Path("korvalin"))) return;
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          }) {}
+    ~tKillWhenPosted() {
+        Stop = true;
+        Watcher.join();
+    }
+    tKillWhenPosted(const tKillWhenPosted &) = delete;
+    tKillWhenPosted &operator=(const tKillWhenPosted &) = delete;
+
+private:
+    // The process whose program file is this system's own copy of korvalin.
+    static bool KillProgram(const std::string &path) {
+        std::error_code ec;
+        const std::filesystem::path program = std::filesystem::canonical(path, ec);
+        for (const auto &entry : std::filesystem::directory_iterator("/proc", ec)) {
+            const std::string pid = entry.path().filename().string();
+            if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::error_code gone;
+            if (std::filesystem::read_symlink(entry.path() / "exe", gone) != program) continue;
+            return ::kill(static_cast<pid_t>(std::stol(pid)), SIGKILL) == 0;
+        }
+        return false;
+    }
+
+    std::atomic<bool> Stop{false};
+    std::thread Watcher;
+};
+
+// A run killed while it posts (no exit handler, no saving at the end) and the run after it: every
+// script reaches the base exactly once, and no MSGID serial is handed out twice, since the serials
+// reach korvalin.dat before the messages that carry them.
+TEST(PostingKilledE2E, NextRunPostsEveryScriptOnceWithNewSerials) {
+    tSystem system("posting");
+    system.Remove("data");
+    system.Write("korvalin.dat", RunData(FirstSerial, TicSerial));
+    constexpr int Scripts = 200;
+    for (int i = 1; i <= Scripts; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "data/%08x.ml", i);
+        system.Write(name, "$AREA NETMAIL\r\n$TONAME Uplink Hub\r\n$TOAKA 2:240/100\r\n$SUBJECT Skript " +
+                               std::to_string(i) + "\r\nText.\r\n");
+    }
+    const auto serialsInBase = [&] {
+        std::vector<uint32_t> serials;
+        for (const std::string &id : AllMsgIds(system)) serials.push_back(MsgIdSerial(id));
+        return serials;
+    };
+    tRunResult killed;
+    {
+        tKillWhenPosted killer(system, 30);
+        killed = system.Run({});
+    }
+    ASSERT_EQ(killed.ExitCode, 128 + SIGKILL) << "the run was not killed part-way";
+    const std::vector<uint32_t> before = serialsInBase();
+    EXPECT_LT(before.size(), static_cast<std::size_t>(Scripts));
+    const std::string record = system.Read("korvalin.dat");
+    ASSERT_EQ(record.size(), 26u);
+    for (uint32_t serial : before) EXPECT_LE(serial, Long(record, 2)) << "serial not in korvalin.dat";
+
+    const tRunResult next = system.Run({});
+    ASSERT_EQ(next.ExitCode, 0) << next.Stdout;
+    std::map<std::string, int> subjects;
+    for (const std::string &msg : MsgFiles(system, "mail/netmail")) ++subjects[ReadMsg(system, msg).Subject];
+    EXPECT_EQ(subjects.size(), static_cast<std::size_t>(Scripts));
+    for (const auto &[subject, count] : subjects) EXPECT_EQ(count, 1) << subject;
+    const std::vector<uint32_t> serials = serialsInBase();
+    EXPECT_EQ(serials.size(), static_cast<std::size_t>(Scripts));
+    EXPECT_EQ(std::set<uint32_t>(serials.begin(), serials.end()).size(), serials.size());
+    EXPECT_GE(Long(system.Read("korvalin.dat"), 2), *std::max_element(serials.begin(), serials.end()));
+    EXPECT_EQ(DirFiles(system, "data"), std::vector<std::string>{});
+    const std::vector<std::string> work = DirFiles(system, "work");
+    EXPECT_EQ(std::count_if(work.begin(), work.end(),
+                            [](const std::string &name) { return name.size() == 11 && name.substr(8) == ".ml"; }),
+              Scripts);
 }
 
 }  // namespace
