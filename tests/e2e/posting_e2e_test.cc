@@ -188,6 +188,10 @@ TEST_F(PostingE2E, EachScriptBecomesTheMessageItDescribes) {
          {"\x01INTL 2:240/100 2:240/5000", MsgIdOf("12345604"), pid, chrs},
          {"Hallo %PATH%,", "Angefragt: @INCLUDE(users.cfg) %PATH% %PASSWORD%", "Passwort: SECRET",
           "Gruss aus dem Textverzeichnis", "---"}},
+        // Written under the uplink's name to the downlink's address: the address owner's password.
+        {"00000052.ml", "mail/netmail/3.msg", "Post Sysop", "Uplink Hub", "Dein Passwort", 240, 5000, 240, 200,
+         {"\x01INTL 2:240/200 2:240/5000", MsgIdOf("12345605"), pid, chrs},
+         {"Guten Tag,", "Passwort: DOWN", "---"}},
     };
     const std::regex dateText(R"(\d\d [A-Z][a-z][a-z] \d\d  \d\d:\d\d:\d\d)");
     for (const tPostedCase &c : cases) {
@@ -207,13 +211,13 @@ TEST_F(PostingE2E, EachScriptBecomesTheMessageItDescribes) {
         EXPECT_EQ(m.Kludges, c.Kludges);
         EXPECT_EQ(m.Text, c.Text);
     }
-    EXPECT_EQ(MsgFiles(system, "mail/netmail").size(), 2u);
+    EXPECT_EQ(MsgFiles(system, "mail/netmail").size(), 3u);
     EXPECT_EQ(MsgFiles(system, "mail/fido.test").size(), 2u);
 }
 
 TEST_F(PostingE2E, PostedScriptsMoveIntoWorkAsTheyWere) {
     ASSERT_EQ(First.ExitCode, 0) << First.Stdout;
-    for (const char *name : {"00000010.ml", "00000020.ml", "00000025.ml", "00000050.ml"}) {
+    for (const char *name : {"00000010.ml", "00000020.ml", "00000025.ml", "00000050.ml", "00000052.ml"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(system.Exists(std::string("data/") + name));
         EXPECT_EQ(system.Read(std::string("work/") + name), Scripts[name]);
@@ -284,14 +288,14 @@ TEST_F(PostingE2E, RunDataCountsTheSerialsAndANextRunTakesNewOnes) {
     const std::string afterFirst = system.Read("korvalin.dat");
     ASSERT_EQ(afterFirst.size(), 26u);
     const uint32_t counter = Long(afterFirst, 2);
-    EXPECT_GE(counter, FirstSerial + 4);
+    EXPECT_GE(counter, FirstSerial + 5);
     EXPECT_EQ(afterFirst, RunData(counter, TicSerial));
 
     system.Write("data/00000060.ml", "$AREA NETMAIL\r\n$TONAME Uplink Hub\r\n$TOAKA 2:240/100\r\n"
                                      "$SUBJECT Zweiter Lauf\r\nNoch eine Antwort.\r\n");
     const tRunResult second = system.Run({});
     ASSERT_EQ(second.ExitCode, 0) << second.Stdout;
-    const tStoredMsg next = ReadMsg(system, "mail/netmail/3.msg");
+    const tStoredMsg next = ReadMsg(system, "mail/netmail/4.msg");
     EXPECT_EQ(next.Subject, "Zweiter Lauf");
     ASSERT_GE(next.Kludges.size(), 2u);
     const uint32_t serial = MsgIdSerial(next.Kludges[1]);
@@ -302,10 +306,10 @@ TEST_F(PostingE2E, RunDataCountsTheSerialsAndANextRunTakesNewOnes) {
     EXPECT_EQ(afterSecond, RunData(Long(afterSecond, 2), TicSerial));
 
     // Nothing posted twice, no serial used twice, and the failed scripts wait on, logged again.
-    EXPECT_EQ(MsgFiles(system, "mail/netmail").size(), 3u);
+    EXPECT_EQ(MsgFiles(system, "mail/netmail").size(), 4u);
     EXPECT_EQ(MsgFiles(system, "mail/fido.test").size(), 2u);
     const std::vector<std::string> ids = AllMsgIds(system);
-    EXPECT_EQ(ids.size(), 5u);
+    EXPECT_EQ(ids.size(), 6u);
     EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
     ExpectOnlyFailedScriptsInData(system, Scripts);
     for (const tStayCase &c : StayCases) EXPECT_EQ(CountEntries(system, '!', c.Logged), 2) << c.Script;
