@@ -1,0 +1,240 @@
+// The TIC command as a whole run does it: korvalin runs on the tic_basic system (node 2:240/1, one
+// file echo TESTFILE fed by 2:240/2 and passed on to a TIC-only link 2:240/3 and a file-only link
+// 2:240/4), whose secure inbound holds a good TIC and one with a wrong password. The test reads
+// what the run left: the delivered file and its FILES.BBS entry, the TIC in Work, the new TIC and
+// the flow files in the outbound, the bad TIC with its note, tics.dat and the statistics netmail.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_harness.h"
+
+namespace korvalin::e2e {
+namespace {
+
+const std::string Identity = "Korvalin/LNX v0.08.433a";
+constexpr uint32_t MsgIdSerial = 0x12345600;
+constexpr uint32_t TicSerial = 0x00000041;  // the TIC serial korvalin.dat holds before the run
+constexpr std::size_t TicsDatRecord = 552;
+
+std::string Fixture() { return std::string(KORVALIN_SOURCE_DIR) + "/tests/ticker/fixtures/tic_basic"; }
+
+uint32_t Long(const std::string &bytes, std::size_t at) {
+    uint32_t v = 0;
+    for (std::size_t i = 4; i-- > 0;) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+
+uint16_t Word(const std::string &bytes, std::size_t at) {
+    return static_cast<uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                 static_cast<unsigned char>(bytes[at + 1]) << 8);
+}
+
+std::string RunData(uint32_t msgIdSerial, uint32_t ticSerial) {
+    std::string record(26, '\0');
+    record[1] = 1;  // format 0.1
+    for (int i = 0; i < 4; ++i) {
+        record[2 + static_cast<std::size_t>(i)] = static_cast<char>(msgIdSerial >> (8 * i));
+        record[6 + static_cast<std::size_t>(i)] = static_cast<char>(ticSerial >> (8 * i));
+    }
+    return record;
+}
+
+// A counted string as tics.dat stores it: length byte, then the text.
+std::string Counted(const std::string &bytes, std::size_t at) {
+    return bytes.substr(at + 1, static_cast<unsigned char>(bytes[at]));
+}
+
+std::string Zstring(const std::string &bytes, std::size_t at, std::size_t size) {
+    const std::string field = bytes.substr(at, size);
+    return field.substr(0, field.find('\0'));
+}
+
+bool Has(const std::vector<std::string> &lines, const std::string &line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+std::vector<std::string> MsgTextLines(const std::string &bytes) {
+    std::vector<std::string> lines;
+    std::string text = bytes.size() > 190 ? bytes.substr(190) : "";
+    text = text.substr(0, text.find('\0'));
+    std::size_t start = 0;
+    for (std::size_t cr; (cr = text.find('\r', start)) != std::string::npos; start = cr + 1)
+        lines.push_back(text.substr(start, cr - start));
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+std::string Hex6(uint32_t serial) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%06x", serial & 0xffffffu);
+    return name;
+}
+
+class TicE2e : public ::testing::Test {
+protected:
+    TicE2e() : System(Fixture()) { System.Write("korvalin.dat", RunData(MsgIdSerial, TicSerial)); }
+    tSystem System;
+};
+
+TEST_F(TicE2e, GoodTicIsDeliveredForwardedAndRecorded) {
+    const tRunResult run = System.Run({"TIC"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Stdout << run.Stderr;
+    const auto out = run.StdoutLines();
+    EXPECT_TRUE(Has(out, "readme.tic: (Origin: 2:240/2) 2:240/2, README.TXT --> TESTFILE")) << run.Stdout;
+    EXPECT_TRUE(Has(out, "TIC erfolgreich verarbeitet")) << run.Stdout;
+
+    // The file lands in the area directory with its description; the TIC is kept in Work.
+    EXPECT_FALSE(System.Exists("inbound/secure/README.TXT"));
+    EXPECT_EQ(System.Read("files/test/README.TXT"),
+              "A small file echo: a TIC from 2:240/2 for TESTFILE waits in the secure inbound.\r\n");
+    EXPECT_EQ(System.Lines("files/test/files.bbs"), (std::vector<std::string>{"README.TXT   The readme of the test"}));
+    EXPECT_FALSE(System.Exists("inbound/secure/readme.tic"));
+    ASSERT_TRUE(System.Exists("work/readme.tic"));
+    EXPECT_TRUE(Has(System.Lines("work/readme.tic"), "Pw sekret"));
+
+    // The TIC-only link gets a ".tac" named from the next TIC serial, queued for deletion after sending.
+    const std::string tac = "fl" + Hex6(TicSerial + 1) + ".tac";
+    EXPECT_TRUE(Has(out, "2:240/3:" + tac)) << run.Stdout;
+    EXPECT_TRUE(Has(out, "2:240/4:README.TXT")) << run.Stdout;
+    ASSERT_TRUE(System.Exists("ticker/thru/" + tac)) << ::testing::PrintToString(System.Files());
+    const auto tic = System.Lines("ticker/thru/" + tac);
+    for (const char *line :
+         {"Area TESTFILE", "File README.TXT", "Origin 2:240/2", "From 2:240/1", "To 2:240/3", "CRC b8ddf384",
+          "Size 81", "Desc The readme of the test", "Seenby 2:240/1", "Seenby 2:240/2", "Seenby 2:240/3",
+          "Seenby 2:240/4", "Pw tacpw"})
+        EXPECT_TRUE(Has(tic, line)) << line;
+    EXPECT_TRUE(std::any_of(tic.begin(), tic.end(), [](const std::string &l) {
+        return l.rfind("Path 2:240/1 ", 0) == 0 && l.find(Identity) != std::string::npos;
+    }));
+    EXPECT_EQ(System.Lines("outbound/00f00003.flo"),
+              (std::vector<std::string>{"^" + System.Path("ticker/thru/" + tac)}));
+    EXPECT_EQ(System.Lines("outbound/00f00004.flo"),
+              (std::vector<std::string>{System.Path("files/test/README.TXT")}));
+    // Nothing goes back to the sender.
+    EXPECT_FALSE(System.Exists("outbound/00f00002.flo"));
+
+    // korvalin.dat keeps the last TIC serial used.
+    const std::string runData = System.Read("korvalin.dat");
+    ASSERT_GE(runData.size(), 10u);
+    EXPECT_EQ(Long(runData, 6), TicSerial + 1);
+
+    // tics.dat: one record per link the file went to, names upper-cased; a file-only link has no TIC
+    // name, a TIC-only link no directory.
+    const std::string db = System.Read("data/tics.dat");
+    ASSERT_EQ(db.size(), 2 * TicsDatRecord);
+    struct tRecord {
+        std::string Tic, Dir, File, Area;
+        uint16_t Node;
+    };
+    std::vector<tRecord> records;
+    for (std::size_t at = 0; at < db.size(); at += TicsDatRecord)
+        records.push_back({Counted(db, at), Counted(db, at + 14), Counted(db, at + 270), Counted(db, at + 284),
+                           Word(db, at + 544)});
+    std::sort(records.begin(), records.end(), [](const tRecord &a, const tRecord &b) { return a.Node < b.Node; });
+    EXPECT_EQ(records[0].Node, 3);
+    EXPECT_EQ(records[0].Tic, "FL" + std::string(Hex6(TicSerial + 1)) + ".TAC");
+    EXPECT_EQ(records[0].Dir, "");
+    EXPECT_EQ(records[0].File, "README.TXT");
+    EXPECT_EQ(records[0].Area, "TESTFILE");
+    EXPECT_EQ(records[1].Node, 4);
+    EXPECT_EQ(records[1].Tic, "");
+    EXPECT_EQ(records[1].File, "README.TXT");
+    EXPECT_EQ(records[1].Area, "TESTFILE");
+    for (std::size_t at = 0; at < db.size(); at += TicsDatRecord) {
+        EXPECT_EQ(Word(db, at + 540), 2);
+        EXPECT_EQ(Word(db, at + 542), 240);
+    }
+}
+
+TEST_F(TicE2e, TicWithWrongPasswordGoesToBadWithItsFileAndNote) {
+    const tRunResult run = System.Run({"TIC"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Stdout << run.Stderr;
+    EXPECT_TRUE(Has(run.StdoutLines(), "Falsches TIC-Passwort")) << run.Stdout;
+
+    EXPECT_FALSE(System.Exists("inbound/secure/bad.tic"));
+    EXPECT_FALSE(System.Exists("inbound/secure/OTHER.TXT"));
+    EXPECT_FALSE(System.Exists("files/test/OTHER.TXT"));
+    EXPECT_EQ(System.Read("ticker/bad/OTHER.TXT"), "Another file.\r\n");
+    EXPECT_EQ(System.Lines("ticker/bad/bad.tic"),
+              (std::vector<std::string>{"Area TESTFILE", "File OTHER.TXT", "From 2:240/2", "To 2:240/1", "Pw wrong",
+                                        "Error Falsches TIC-Passwort"}));
+}
+
+TEST_F(TicE2e, StatisticsNetmailIsPostedToTheSysop) {
+    const tRunResult run = System.Run({"TIC"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Stdout << run.Stderr;
+
+    std::vector<std::string> msgs;
+    for (const std::string &f : System.Files())
+        if (f.rfind("mail/netmail/", 0) == 0) msgs.push_back(f);
+    ASSERT_EQ(msgs, (std::vector<std::string>{"mail/netmail/1.msg"}));
+    const std::string bytes = System.Read(msgs[0]);
+    ASSERT_GT(bytes.size(), 190u);
+    EXPECT_EQ(Zstring(bytes, 0, 36), Identity);
+    EXPECT_EQ(Zstring(bytes, 36, 36), "Sys Op");
+    EXPECT_EQ(Zstring(bytes, 72, 72), "Statistik der verarbeiteten Tics");
+    EXPECT_EQ(Word(bytes, 166), 1);    // to 2:240/1
+    EXPECT_EQ(Word(bytes, 168), 1);    // from 2:240/1
+    EXPECT_EQ(Word(bytes, 172), 240);
+    EXPECT_EQ(Word(bytes, 174), 240);
+
+    const auto text = MsgTextLines(bytes);
+    EXPECT_TRUE(Has(text, "\x01INTL 2:240/1 2:240/1"));
+    EXPECT_TRUE(std::any_of(text.begin(), text.end(),
+                            [](const std::string &l) { return l.rfind("\x01MSGID: 2:240/1 1234", 0) == 0; }));
+    for (const char *line : {"  insgesamt: 2 0k", "erfolgreich: 1 0k", " fehlerhaft: 1 0k", "    doppelt: 0 0k",
+                                    "Sonstiges:", "TESTFILE - bad.tic - 0k", "Falsches TIC-Passwort"})
+        EXPECT_TRUE(Has(text, line)) << line;
+    // The note from outside text (TIC file name, area tag) is shown as it stands, never expanded.
+    for (const std::string &line : text) EXPECT_EQ(line.find("\x10\x02"), std::string::npos) << line;
+}
+
+// A TIC whose size and CRC are both wrong is refused for its size without switches and for its CRC
+// with "-!SIZE" alone; "-!CRC /*SIZE" turns both checks off for this run and the file is delivered.
+TEST_F(TicE2e, SwitchesTurnChecksOffForTheRun) {
+    const std::string wrong = "Area TESTFILE\r\nFile README.TXT\r\nDesc The readme of the test\r\nFrom 2:240/2\r\n"
+                              "To 2:240/1\r\nOrigin 2:240/2\r\nSize 99\r\nCrc 12345678\r\nPw sekret\r\n";
+    struct tCase {
+        std::vector<std::string> Args;
+        bool Delivered;
+    };
+    for (const tCase &c : {tCase{{"TIC"}, false}, tCase{{"TIC", "-!SIZE"}, false},
+                           tCase{{"TIC", "-!CRC", "/*SIZE"}, true}}) {
+        SCOPED_TRACE(::testing::PrintToString(c.Args));
+        tSystem system(Fixture());
+        system.Write("korvalin.dat", RunData(MsgIdSerial, TicSerial));
+        system.Remove("inbound/secure/bad.tic");
+        system.Write("inbound/secure/readme.tic", wrong);
+        const tRunResult run = system.Run(c.Args);
+        EXPECT_EQ(run.ExitCode, 0) << run.Stdout << run.Stderr;
+        EXPECT_EQ(system.Exists("files/test/README.TXT"), c.Delivered) << run.Stdout;
+        EXPECT_EQ(system.Exists("outbound/00f00004.flo"), c.Delivered);
+        EXPECT_FALSE(system.Exists("inbound/secure/readme.tic"));
+        if (!c.Delivered) {
+            std::vector<std::string> bad;
+            for (const std::string &f : system.Files())
+                if (f.size() > 11 && f.substr(f.size() - 11) == "/readme.tic" && f.rfind("work/", 0) != 0)
+                    bad.push_back(f);
+            ASSERT_EQ(bad.size(), 1u) << ::testing::PrintToString(system.Files());
+            const auto lines = system.Lines(bad[0]);
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                    [](const std::string &l) { return l.rfind("Error ", 0) == 0; }));
+        }
+    }
+}
+
+TEST_F(TicE2e, UnknownSwitchIsLoggedAndCountsAsSwitch) {
+    const tRunResult run = System.Run({"TIC", "-!BOGUS"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Stdout << run.Stderr;
+    EXPECT_TRUE(Has(run.StdoutLines(), "Unbekannter Parameter \"-!BOGUS\" fuer TIC.")) << run.Stdout;
+    EXPECT_TRUE(System.Exists("files/test/README.TXT"));
+}
+
+}  // namespace
+}  // namespace korvalin::e2e
