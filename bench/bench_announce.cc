@@ -62,20 +62,14 @@ std::string FileName(int n) { return "F" + std::to_string(n) + ".ZIP"; }
 }  // namespace
 
 int main(int argc, char **argv) {
-    // The program directory is the directory of the program file: the benchmark copies itself
-    // beside the generated korvalin.cfg and runs from there.
     if (argc < 2) {
         const fs::path root = fs::temp_directory_path() / ("korvalin-bench-announce-" + std::to_string(getpid()));
         WriteHub(root);
-        fs::copy_file("/proc/self/exe", root / "korvalin");
-        fs::permissions(root / "korvalin", fs::perms::owner_all);
-        const std::string self = (root / "korvalin").string();
-        execl(self.c_str(), self.c_str(), "--in-place", static_cast<char *>(nullptr));
-        std::perror("execl");
+        bench::RestartBeside(root);
         return 0;
     }
     (void)argv;
-    const fs::path root = fs::canonical("/proc/self/exe").parent_path();
+    const fs::path root = bench::RestartedRoot();
     auto rti = std::make_unique<tRunTimeInfo>();
     rti->Lang = std::make_unique<tKvl_Lang>();
     rti->Convert = std::make_unique<tConvert>(rti->Lang.get());
