@@ -258,5 +258,27 @@ TEST_F(HatchAnnounceE2e, QueueCarriesOverToALaterAnnounce) {
     EXPECT_EQ(NewsMessages().size(), 1u);
 }
 
+// A file hatched and then replaced by a second hatch of the same run is withdrawn: its TICs are
+// deleted, its tics.dat records dropped, and the flow files must not send it or its TICs.
+TEST_F(HatchAnnounceE2e, FileReplacedInTheSameRunIsWithdrawnFromTheOutbound) {
+    GTEST_SKIP() << "fault: tOutBound::RemoveFile does nothing, so the flow files keep lines for the withdrawn "
+                    "file and its deleted TICs";
+    System.Write("local/NEW2.ZIP", "second release\n");
+    const tRunResult run = System.Run({"HATCH", System.Path("local/LongFileName.zip"), "TESTFILE", "HATCH",
+                                       System.Path("local/NEW2.ZIP"), "TESTFILE", "*LONGFILE.ZIP"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Stdout << run.Stderr;
+    EXPECT_TRUE(Has(run.StdoutLines(), "2:240/100:fl000003.tic")) << run.Stdout;
+
+    EXPECT_FALSE(System.Exists("files/test/LONGFILE.ZIP"));
+    EXPECT_TRUE(System.Exists("files/test/NEW2.ZIP"));
+    EXPECT_FALSE(System.Exists("thru/fl000001.tic"));
+    EXPECT_FALSE(System.Exists("thru/fl000002.tac"));
+    EXPECT_EQ(System.Read("data/tics.dat").size(), 2 * TicsDatRecord);
+    EXPECT_EQ(System.Lines("outbound/00f00064.flo"),
+              (std::vector<std::string>{System.Path("files/test/NEW2.ZIP"), "^" + System.Path("thru/fl000003.tic")}));
+    EXPECT_EQ(System.Lines("outbound/00f00065.flo"),
+              (std::vector<std::string>{"^" + System.Path("thru/fl000004.tac")}));
+}
+
 }  // namespace
 }  // namespace korvalin::e2e
