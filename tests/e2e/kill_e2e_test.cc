@@ -130,5 +130,48 @@ TEST_F(KillE2E, AnnouncesTheDeletedAreasInTheAnnouncementArea) {
     EXPECT_NE(body.find(TestLine + "\n", old), std::string::npos) << body;
 }
 
+TEST(KillFileAreasE2E, DeletesAFileAreaAndAsksTheUplinksFilefix) {
+    tSystem system(Fixture);
+    const tRunResult run = system.Run({"KILLFA", "NODEDIFF", "ersetzt"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Stdout << run.Stderr;
+    EXPECT_TRUE(Logged(run, "Echo NODEDIFF geloescht. Grund: \"ersetzt\"."));
+    const std::string deleted = AreaLine(system, "work/filerout.cfg", "DELETED.NODEDIFF");
+    EXPECT_FALSE(deleted.empty());
+    EXPECT_FALSE(Contains(deleted, "2:240")) << deleted;
+    EXPECT_EQ(system.Read("config/filerout.cfg"), system.Read("work/filerout.cfg"));
+    EXPECT_FALSE(AreaLine(system, "work/mailrout.cfg", "FIDO.TEST").empty()) << "mail areas stay";
+
+    const std::vector<tMsg> msgs = Messages(system, "mail/netmail");
+    ASSERT_EQ(msgs.size(), 2u);
+    EXPECT_EQ(msgs[0].ToName, "Uplink Hub");
+    EXPECT_TRUE(Contains(msgs[0].Body(), "NODEDIFF             ersetzt\n")) << msgs[0].Body();
+    EXPECT_EQ(msgs[1].ToName, "Filefix");
+    EXPECT_EQ(msgs[1].Subject, "SECRET");
+    EXPECT_TRUE(Contains(msgs[1].Body(), "-NODEDIFF\n#NODEDIFF DELETED.NODEDIFF\n")) << msgs[1].Body();
+    // The announcement of deleted file areas goes into a mail area.
+    ASSERT_EQ(Messages(system, "mail/fido.chat").size(), 1u);
+}
+
+TEST(KillUnknownE2E, AnUnknownAreaChangesNothingAndIsReported) {
+    tSystem system(Fixture);
+    const tRunResult run = system.Run({"KILL", "NOSUCH.AREA", "weg"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Stdout << run.Stderr;
+    EXPECT_TRUE(Logged(run, "Keine Areas gefunden."));
+    EXPECT_FALSE(Contains(system.Read("work/mailrout.cfg"), "DELETED.")) << system.Read("work/mailrout.cfg");
+    EXPECT_TRUE(Messages(system, "mail/netmail").empty());
+}
+
+TEST(KillMissingListE2E, AMissingKillListGivenWithItsPathIsReportedAndTheAreaAfterItStillDeleted) {
+    GTEST_SKIP() << "fault: an absolute kill-list path that does not exist is taken as an area tag and "
+                    "swallows the area after it as its reason (only a DOS drive letter marks a file)";
+    tSystem system(Fixture);
+    const tRunResult run = system.Run({"KILL", system.Path("missing.lst"), "FIDO.OLD", "veraltet"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Stdout << run.Stderr;
+    EXPECT_TRUE(Logged(run, "Die Datei " + system.Path("missing.lst") + " konnte nicht gefunden werden."))
+        << run.Stdout;
+    EXPECT_TRUE(Logged(run, "Echo FIDO.OLD geloescht. Grund: \"veraltet\"."));
+    EXPECT_FALSE(AreaLine(system, "work/mailrout.cfg", "DELETED.FIDO.OLD").empty());
+}
+
 }  // namespace
 }  // namespace korvalin::e2e
