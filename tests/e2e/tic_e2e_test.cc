@@ -236,5 +236,54 @@ TEST_F(TicE2e, UnknownSwitchIsLoggedAndCountsAsSwitch) {
     EXPECT_TRUE(System.Exists("files/test/README.TXT"));
 }
 
+// File and Replaces come from the sender: neither may reach a file outside its directory.
+TEST_F(TicE2e, NamesFromTheTicNeverLeaveTheirDirectory) {
+    System.Remove("inbound/secure/bad.tic");
+    System.Write("inbound/SECRET.TXT", "not for the echo\r\n");
+    System.Write("files/KEEP.TXT", "keep me\r\n");
+    System.Write("inbound/secure/esc.tic",
+                 "Area TESTFILE\r\nFile ../SECRET.TXT\r\nFrom 2:240/2\r\nTo 2:240/1\r\nPw sekret\r\n");
+    System.Write("inbound/secure/readme.tic", "Area TESTFILE\r\nFile README.TXT\r\nReplaces ../KEEP.TXT\r\n"
+                                              "From 2:240/2\r\nTo 2:240/1\r\nPw sekret\r\n");
+    const tRunResult run = System.Run({"TIC"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Stdout << run.Stderr;
+
+    EXPECT_EQ(System.Read("inbound/SECRET.TXT"), "not for the echo\r\n");
+    EXPECT_EQ(System.Read("files/KEEP.TXT"), "keep me\r\n");
+    EXPECT_FALSE(System.Exists("files/SECRET.TXT"));
+    EXPECT_FALSE(System.Exists("files/test/SECRET.TXT"));
+    for (const std::string &f : System.Files())
+        if (f.rfind("outbound/", 0) == 0) {
+            for (const std::string &line : System.Lines(f)) EXPECT_EQ(line.find("SECRET"), std::string::npos) << f;
+        }
+    ASSERT_TRUE(System.Exists("ticker/bad/esc.tic")) << ::testing::PrintToString(System.Files());
+    const auto note = System.Lines("ticker/bad/esc.tic");
+    EXPECT_TRUE(!note.empty() && note.back().rfind("Error ", 0) == 0) << ::testing::PrintToString(note);
+    // The good TIC next to it still goes through.
+    EXPECT_TRUE(System.Exists("files/test/README.TXT"));
+}
+
+// The same file arriving a second time is a dupe: it goes to Dupes with its TIC, and nothing is
+// delivered or forwarded again.
+TEST_F(TicE2e, SecondArrivalOfTheSameFileIsADupe) {
+    const std::string file = System.Read("inbound/secure/README.TXT");
+    const std::string tic = System.Read("inbound/secure/readme.tic");
+    System.Run({"TIC"});
+    const std::string flow = System.Read("outbound/00f00004.flo");
+    System.Write("inbound/secure/README.TXT", file);
+    System.Write("inbound/secure/again.tic", tic);
+
+    const tRunResult run = System.Run({"TIC"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Stdout << run.Stderr;
+    EXPECT_TRUE(Has(run.StdoutLines(), "Datei ist ein Dupe")) << run.Stdout;
+    ASSERT_TRUE(System.Exists("ticker/dupes/again.tic")) << ::testing::PrintToString(System.Files());
+    // A dupe whose file kept its name is moved without a note.
+    EXPECT_EQ(System.Read("ticker/dupes/again.tic"), tic);
+    EXPECT_EQ(System.Read("ticker/dupes/README.TXT"), file);
+    EXPECT_EQ(System.Read("files/test/README.TXT"), file);
+    EXPECT_EQ(System.Lines("files/test/files.bbs"), (std::vector<std::string>{"README.TXT   The readme of the test"}));
+    EXPECT_EQ(System.Read("outbound/00f00004.flo"), flow);
+}
+
 }  // namespace
 }  // namespace korvalin::e2e
