@@ -263,6 +263,35 @@ TEST_F(TicE2e, NamesFromTheTicNeverLeaveTheirDirectory) {
     EXPECT_TRUE(System.Exists("files/test/README.TXT"));
 }
 
+// A second bad TIC for a file name already in the bad directory overwrites nothing: the file is
+// moved under another name, which the TIC's note names.
+TEST_F(TicE2e, SecondBadFileOfTheSameNameIsKeptUnderAnotherName) {
+    const std::string badTic = System.Read("inbound/secure/bad.tic");
+    System.Run({"TIC"});
+    System.Write("inbound/secure/bad.tic", badTic);
+    System.Write("inbound/secure/OTHER.TXT", "Second other\r\n");
+
+    const tRunResult run = System.Run({"TIC"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Stdout << run.Stderr;
+    EXPECT_FALSE(System.Exists("inbound/secure/bad.tic"));
+    EXPECT_FALSE(System.Exists("inbound/secure/OTHER.TXT"));
+    EXPECT_EQ(System.Read("ticker/bad/OTHER.TXT"), "Another file.\r\n");
+    std::vector<std::string> tics;
+    for (const std::string &f : System.Files())
+        if (f.rfind("ticker/bad/bad.", 0) == 0 && f != "ticker/bad/bad.tic")
+            tics.push_back(f);
+    ASSERT_EQ(tics.size(), 1u) << ::testing::PrintToString(System.Files());
+    EXPECT_EQ(System.Read("ticker/bad/bad.tic"), badTic + "Error Falsches TIC-Passwort\r\n");
+    const auto note = System.Lines(tics[0]);
+    ASSERT_GE(note.size(), 2u);
+    EXPECT_EQ(note[note.size() - 2], "Error Falsches TIC-Passwort");
+    const std::string prefix = "APP KORVALIN renamed ";
+    ASSERT_EQ(note.back().rfind(prefix, 0), 0u) << note.back();
+    const std::string renamed = note.back().substr(prefix.size());
+    EXPECT_NE(renamed, "OTHER.TXT");
+    EXPECT_EQ(System.Read("ticker/bad/" + renamed), "Second other\r\n");
+}
+
 // The same file arriving a second time is a dupe: it goes to Dupes with its TIC, and nothing is
 // delivered or forwarded again.
 TEST_F(TicE2e, SecondArrivalOfTheSameFileIsADupe) {
