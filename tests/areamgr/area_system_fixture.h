@@ -25,6 +25,7 @@
 #include "foundation/kvl_lang.h"
 #include "foundation/log.h"
 #include "support/fake_platform.h"
+#include "support/fixture_tree.h"
 #include "support/temp_dir.h"
 
 namespace korvalin::areas_test {
@@ -85,21 +86,11 @@ public:
     void StartFixture(const std::string &name) {
         namespace fs = std::filesystem;
         const fs::path tree = fs::path(__FILE__).parent_path() / "fixtures" / name;
-        for (const auto &e : fs::recursive_directory_iterator(tree)) {
-            if (!e.is_regular_file()) continue;
-            std::string text = ReadFile(e.path());
-            for (std::size_t p = text.find("@ROOT@"); p != std::string::npos; p = text.find("@ROOT@", p))
-                text.replace(p, 6, Dir.Root());
-            Dir.Write(fs::relative(e.path(), tree).string(), text);
-        }
+        CopyFixtureTree(tree.string(), Dir.Root());
         Rti.Lang = std::make_unique<tKvl_Lang>();
         Rti.Convert = std::make_unique<tConvert>(Rti.Lang.get());
         tConfiguration &config = tConfiguration::Create(Rti);
         ASSERT_TRUE(config.IsComplete());
-    }
-    static std::string ReadFile(const std::filesystem::path &path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
     // The end of the run: korvalin.cfg, users.cfg and the routing files written into Work.

@@ -9,6 +9,7 @@
 
 #include "areamgr/other_progs_configs.h"
 #include "export_fixture.h"
+#include "support/fixture_tree.h"
 
 namespace korvalin {
 namespace {
@@ -39,9 +40,7 @@ TEST_F(ExportTest, ExampleSystemWritesEveryFileAsExpected) {
     for (const auto &entry : fs::recursive_directory_iterator(expectedRoot)) {
         if (!entry.is_regular_file()) continue;
         const std::string name = fs::relative(entry.path(), expectedRoot).string();
-        std::string expected = ReadAll(entry.path());
-        for (std::size_t p = expected.find("@ROOT@"); p != std::string::npos; p = expected.find("@ROOT@"))
-            expected.replace(p, 6, Dir.Root());
+        const std::string expected = WithRoot(ReadAll(entry.path()), Dir.Root());
         ASSERT_TRUE(Dir.Exists(name)) << name;
         const std::string written = Dir.Read(name);
         const std::size_t header = written.find("\r\n");

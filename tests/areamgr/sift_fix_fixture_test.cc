@@ -12,6 +12,7 @@
 #include "config/area_list.h"
 #include "foundation/address_registry.h"
 #include "fix_fixture.h"
+#include "support/fixture_tree.h"
 
 namespace korvalin {
 namespace {
@@ -27,12 +28,7 @@ protected:
         const fs::path source = fs::path(__FILE__).parent_path() / "fixtures" / "fix_siftfix";
         fs::remove_all(Dir.Path("config"));
         fs::remove_all(Dir.Path("mail"));
-        fs::copy(source, Dir.Root(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        for (const char *name : {"korvalin.cfg", "config/mailrout.cfg", "config/filerout.cfg"}) {
-            std::string text = Dir.Read(name);
-            for (std::size_t at; (at = text.find("@ROOT@")) != std::string::npos;) text.replace(at, 6, Dir.Root());
-            Dir.Write(name, text);
-        }
+        CopyFixtureTree(source.string(), Dir.Root());
     }
 
     void StartFixture() {

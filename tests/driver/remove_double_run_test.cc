@@ -21,6 +21,7 @@
 #include "foundation/kvl_lang.h"
 #include "post_mails_fixture.h"
 #include "support/fake_platform.h"
+#include "support/fixture_tree.h"
 
 namespace korvalin {
 namespace {
@@ -32,15 +33,7 @@ using testing_scripts::tScratchDir;
 
 // The fixture's files in a scratch directory, "@ROOT@" replaced by it.
 void CopyFixture(const tScratchDir &dir, const std::string &name) {
-    const fs::path source = fs::path(__FILE__).parent_path() / "fixtures" / name;
-    for (const auto &e : fs::recursive_directory_iterator(source)) {
-        if (!e.is_regular_file()) continue;
-        const std::string relative = fs::relative(e.path(), source).string();
-        std::ifstream in(e.path(), std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), {});
-        for (std::size_t at; (at = text.find("@ROOT@")) != std::string::npos;) text.replace(at, 6, dir.Root);
-        dir.Write(relative, text);
-    }
+    CopyFixtureTree((fs::path(__FILE__).parent_path() / "fixtures" / name).string(), dir.Root);
 }
 
 std::vector<std::string> BodyOf(const tPostedMessage &m) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/fixture_tree.h"
 #include "ticker/bbs_outbound_fixture.h"
 #include "ticker/do_bbs.h"
 #include "ticker/files_bbs_complete.h"
@@ -34,13 +35,7 @@ TEST(FilesBBSFixture, BbsImportAndMoveGiveTheExpectedLists) {
     const fs::path source = FixtureRoot() / "bbs_basic";
     ASSERT_TRUE(fs::exists(source)) << source;
     tBbsSystem s;
-    for (const auto &e : fs::recursive_directory_iterator(source)) {
-        if (!e.is_regular_file()) continue;
-        std::string text = Slurp(e.path());
-        for (size_t p = text.find("@ROOT@"); p != std::string::npos; p = text.find("@ROOT@"))
-            text.replace(p, 6, s.Dir.Root());
-        s.Dir.Write(fs::relative(e.path(), source).string(), text);
-    }
+    ASSERT_TRUE(CopyFixtureTree(source.string(), s.Dir.Root()));
     s.Rti.Lang = std::make_unique<tKvl_Lang>();
     s.Rti.Convert = std::make_unique<tConvert>(s.Rti.Lang.get());
     ASSERT_TRUE(tConfiguration::Create(s.Rti).IsComplete());

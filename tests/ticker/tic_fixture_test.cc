@@ -9,6 +9,7 @@
 #include "foundation/file_utils.h"
 #include "foundation/kvl_lang.h"
 #include "support/fake_platform.h"
+#include "support/fixture_tree.h"
 #include "support/temp_dir.h"
 #include "ticker/dravo_tic.h"
 #include "ticker/files_bbs_complete.h"
@@ -27,14 +28,7 @@ TEST(TicFixture, TicBasicRunsEndToEnd) {
     tFakePlatform fake;
     tConsoleCapture console;
     fs::path source = fs::path(__FILE__).parent_path() / "fixtures" / "tic_basic";
-    for (const auto &entry : fs::recursive_directory_iterator(source)) {
-        if (!entry.is_regular_file()) continue;
-        std::string relative = fs::relative(entry.path(), source).string();
-        std::string text;
-        ASSERT_EQ(ReadWholeFile(entry.path().string(), text), 0);
-        for (std::size_t at; (at = text.find("@ROOT@")) != std::string::npos;) text.replace(at, 6, dir.Root());
-        dir.Write(relative, text);
-    }
+    ASSERT_TRUE(CopyFixtureTree(source.string(), dir.Root()));
     fake.ProgramFile = dir.Path("korvalin");
     Platform().SetCurrentDir(dir.Root());
 
