@@ -258,6 +258,36 @@ TEST_F(HatchAnnounceE2e, QueueCarriesOverToALaterAnnounce) {
     EXPECT_EQ(NewsMessages().size(), 1u);
 }
 
+// A hatch that cannot be done is logged, keeps the local file and sends nothing; the run goes on.
+TEST_F(HatchAnnounceE2e, RefusedHatchKeepsTheLocalFileAndSendsNothing) {
+    struct tCase {
+        std::string File, Area, Message;
+    };
+    const std::vector<tCase> cases = {
+        {"local/LongFileName.zip", "NOAREA", "Area NOAREA nicht gefunden."},
+        {"local/missing.zip", "TESTFILE", "Die Datei " + System.Path("local/missing.zip") +
+                                              " konnte nicht gefunden werden."},
+        {"local/TOOL09.ZIP", "TESTFILE",
+         "Die Datei existiert schon in der Zielarea Sie wurde deshalb nicht gehatched."},
+    };
+    System.Write("local/TOOL09.ZIP", System.Read("files/test/TOOL09.ZIP"));
+    std::vector<std::string> args;
+    for (const tCase &c : cases) args.insert(args.end(), {"HATCH", System.Path(c.File), c.Area});
+    const tRunResult run = System.Run(args);
+    EXPECT_EQ(run.ExitCode, 0) << run.Stdout << run.Stderr;
+    for (const tCase &c : cases) EXPECT_TRUE(Has(run.StdoutLines(), c.Message)) << c.Message << "\n" << run.Stdout;
+
+    EXPECT_TRUE(System.Exists("local/LongFileName.zip"));
+    EXPECT_TRUE(System.Exists("local/TOOL09.ZIP"));
+    EXPECT_TRUE(System.Exists("files/test/TOOL09.ZIP"));
+    EXPECT_EQ(System.Lines("files/test/files.bbs"), (std::vector<std::string>{"TOOL09.ZIP   Release 0.9"}));
+    for (const std::string &f : System.Files()) {
+        EXPECT_NE(f.rfind("outbound/", 0), 0u) << f;
+        EXPECT_NE(f.rfind("thru/", 0), 0u) << f;
+    }
+    EXPECT_FALSE(System.Exists("data/db.ann"));
+}
+
 // A file hatched and then replaced by a second hatch of the same run is withdrawn: its TICs are
 // deleted, its tics.dat records dropped, and the flow files must not send it or its TICs.
 TEST_F(HatchAnnounceE2e, FileReplacedInTheSameRunIsWithdrawnFromTheOutbound) {
