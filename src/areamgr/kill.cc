@@ -52,7 +52,9 @@ void tKill::Kill(const std::string &text) {
     std::string rest = TrimStr(text);
     while (!rest.empty()) {
         std::string word = TakeFirstWord(rest, &rest);
-        if (HasDrive(word) || FileExists(word)) {
+        // A full path names a kill list even when the file is missing, so that the missing list is
+        // reported and the words after it are still read as tags (on Linux a full path starts with "/").
+        if (IsAbsolutePath(word) || HasDrive(word) || FileExists(word)) {
             KillFilename(word);
             continue;
         }

@@ -162,8 +162,6 @@ TEST(KillUnknownE2E, AnUnknownAreaChangesNothingAndIsReported) {
 }
 
 TEST(KillMissingListE2E, AMissingKillListGivenWithItsPathIsReportedAndTheAreaAfterItStillDeleted) {
-    GTEST_SKIP() << "fault: an absolute kill-list path that does not exist is taken as an area tag and "
-                    "swallows the area after it as its reason (only a DOS drive letter marks a file)";
     tSystem system(Fixture);
     const tRunResult run = system.Run({"KILL", system.Path("missing.lst"), "FIDO.OLD", "veraltet"});
     ASSERT_EQ(run.ExitCode, 0) << run.Stdout << run.Stderr;
