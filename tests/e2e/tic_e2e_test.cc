@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e/e2e_harness.h"
+#include "e2e/file_echo_e2e_bytes.h"
 
 namespace korvalin::e2e {
 namespace {
@@ -24,51 +25,7 @@ constexpr std::size_t TicsDatRecord = 552;
 
 std::string Fixture() { return std::string(KORVALIN_SOURCE_DIR) + "/tests/ticker/fixtures/tic_basic"; }
 
-uint32_t Long(const std::string &bytes, std::size_t at) {
-    uint32_t v = 0;
-    for (std::size_t i = 4; i-- > 0;) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return v;
-}
-
-uint16_t Word(const std::string &bytes, std::size_t at) {
-    return static_cast<uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                 static_cast<unsigned char>(bytes[at + 1]) << 8);
-}
-
-std::string RunData(uint32_t msgIdSerial, uint32_t ticSerial) {
-    std::string record(26, '\0');
-    record[1] = 1;  // format 0.1
-    for (int i = 0; i < 4; ++i) {
-        record[2 + static_cast<std::size_t>(i)] = static_cast<char>(msgIdSerial >> (8 * i));
-        record[6 + static_cast<std::size_t>(i)] = static_cast<char>(ticSerial >> (8 * i));
-    }
-    return record;
-}
-
-// A counted string as tics.dat stores it: length byte, then the text.
-std::string Counted(const std::string &bytes, std::size_t at) {
-    return bytes.substr(at + 1, static_cast<unsigned char>(bytes[at]));
-}
-
-std::string Zstring(const std::string &bytes, std::size_t at, std::size_t size) {
-    const std::string field = bytes.substr(at, size);
-    return field.substr(0, field.find('\0'));
-}
-
-bool Has(const std::vector<std::string> &lines, const std::string &line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-std::vector<std::string> MsgTextLines(const std::string &bytes) {
-    std::vector<std::string> lines;
-    std::string text = bytes.size() > 190 ? bytes.substr(190) : "";
-    text = text.substr(0, text.find('\0'));
-    std::size_t start = 0;
-    for (std::size_t cr; (cr = text.find('\r', start)) != std::string::npos; start = cr + 1)
-        lines.push_back(text.substr(start, cr - start));
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
-}
+using namespace file_echo;
 
 std::string Hex6(uint32_t serial) {
     char name[16];
