@@ -220,6 +220,22 @@ TEST_F(TicE2e, NamesFromTheTicNeverLeaveTheirDirectory) {
     EXPECT_TRUE(System.Exists("files/test/README.TXT"));
 }
 
+// A different file of the same name already in the area is not overwritten: it moves to a free
+// name and its FILES.BBS entry follows it.
+TEST_F(TicE2e, OlderFileOfTheSameNameMovesAsideWithItsEntry) {
+    System.Write("files/test/README.TXT", "old version\r\n");
+    System.Write("files/test/files.bbs", "README.TXT   old desc\r\n");
+    const tRunResult run = System.Run({"TIC"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Stdout << run.Stderr;
+
+    EXPECT_EQ(System.Read("files/test/README.TXU"), "old version\r\n");
+    EXPECT_EQ(System.Read("files/test/README.TXT"),
+              "A small file echo: a TIC from 2:240/2 for TESTFILE waits in the secure inbound.\r\n");
+    EXPECT_EQ(System.Lines("files/test/files.bbs"),
+              (std::vector<std::string>{"README.TXT   The readme of the test", "README.TXU   old desc"}));
+    EXPECT_EQ(System.Lines("outbound/00f00004.flo"), (std::vector<std::string>{System.Path("files/test/README.TXT")}));
+}
+
 // A second bad TIC for a file name already in the bad directory overwrites nothing: the file is
 // moved under another name, which the TIC's note names.
 TEST_F(TicE2e, SecondBadFileOfTheSameNameIsKeptUnderAnotherName) {
