@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "foundation/file_utils.h"
 #include "foundation/strings.h"
 
 namespace korvalin {
@@ -239,8 +240,7 @@ bool FilePresent(const std::string &name) {
         tDirEntry e;
         return FindMatching(name, true, e);
     }
-    tFileInfo info;
-    return Platform().Stat(name, info) == 0 && info.Kind == tFileKind::File;
+    return FileExists(name);
 }
 
 int64_t SizeOfFile(const std::string &name) {
@@ -254,12 +254,8 @@ int64_t SizeOfFile(const std::string &name) {
     return info.Size;
 }
 
-bool DirExists(const std::string &dir) {
-    std::string d = dir;
-    if (d.empty()) return false;
-    tFileInfo info;
-    return Platform().Stat(d, info) == 0 && info.Kind == tFileKind::Directory;
-}
+// Unlike DirectoryExists, an empty name is no directory (not the current one).
+bool DirExists(const std::string &dir) { return !dir.empty() && DirectoryExists(dir); }
 
 void AddBackslash(std::string &path) {
     if (!path.empty() && path.back() != '/') path += '/';
@@ -289,32 +285,14 @@ void SplitPath(const std::string &path, std::string &dir, std::string &name, std
     }
 }
 
+// ExpandPath, except that a relative name stays as it is when the current directory is unknown
+// (ExpandPath would put it under "/"), and an empty name is the current directory with its "/".
 std::string ExpandFilePath(const std::string &name) {
-    std::string full = name;
-    if (full.empty() || full[0] != '/') {
+    if (!IsAbsolutePath(name)) {
         std::string cwd;
         if (Platform().GetCurrentDir(cwd) != 0) return name;
-        full = WithBackslash(cwd) + name;
     }
-    // Fold "." and ".." lexically, keeping a trailing separator.
-    std::vector<std::string> parts;
-    size_t i = 1;
-    while (i <= full.size()) {
-        size_t j = full.find('/', i);
-        if (j == std::string::npos) j = full.size();
-        std::string part = full.substr(i, j - i);
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        i = j + 1;
-    }
-    std::string out;
-    for (const std::string &p : parts) out += "/" + p;
-    if (out.empty()) out = "/";
-    else if (full.back() == '/') out += '/';
-    return out;
+    return ExpandPath(name.empty() ? "./" : name);
 }
 
 std::string GetEnvVar(const std::string &name) {

@@ -222,6 +222,15 @@ TEST_F(SharedFileTest, ProbesTellFilesFromDirectories) {
     EXPECT_FALSE(DirExists(Dir.Path("a.tic/")));
 }
 
+// The message-base drivers rely on these two keeping their own answers for an empty name.
+TEST_F(SharedFileTest, EmptyNamesAreNoDirectoryButExpandToTheCurrentOne) {
+    ASSERT_EQ(Platform().SetCurrentDir(Dir.Root()), 0);
+    EXPECT_FALSE(DirExists(""));
+    EXPECT_EQ(ExpandFilePath(""), Dir.Root() + "/");
+    EXPECT_EQ(ExpandFilePath("x/../y/"), Dir.Root() + "/y/");
+    EXPECT_EQ(ExpandFilePath("x/./AREA"), Dir.Root() + "/x/AREA");
+}
+
 TEST_F(SharedFileTest, TempFileNameTakesTheFirstFreeNumber) {
     Dir.Write("1", "");
     Dir.Write("2", "");
