@@ -64,7 +64,15 @@ tAttachList &tOutBound::GetLinkList(int32_t addressId) {
     return *Links.emplace(addressId, std::make_unique<tAttachList>()).first->second;
 }
 
-void tOutBound::RemoveFile(int32_t, const std::string &) {}
+void tOutBound::RemoveFile(int32_t addressId, const std::string &path) {
+    auto found = Links.find(addressId);
+    if (found == Links.end()) return;
+    // A file withdrawn in this run (replaced or deleted) must not reach the flow list: the mailer
+    // would be sent looking for a file that is gone.
+    const std::string full = ExpandPath(path);
+    std::vector<tAttachRecord> &records = found->second->Records;
+    std::erase_if(records, [&](const tAttachRecord &record) { return record.Path() == full; });
+}
 
 void tOutBound::Destroy() {
     if (Destroyed) return;

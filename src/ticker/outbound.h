@@ -58,8 +58,8 @@ public:
     void AddFile(int32_t addressId, const std::string &fullPath, char prefix, char flavour);
     // The id's attach list, created empty when missing.
     tAttachList &GetLinkList(int32_t addressId);
-    // Does nothing: a queued file stays queued (the forwarded-file database calls it when it drops
-    // a replaced file's records).
+    // Takes a queued file out of the link's list again (the forwarded-file database calls it when
+    // it drops a replaced file's records).
     void RemoveFile(int32_t addressId, const std::string &path);
 
     // Writes every link's list in the form of the style, then frees them. A failure the style

@@ -253,8 +253,6 @@ TEST_F(HatchAnnounceE2e, RefusedHatchKeepsTheLocalFileAndSendsNothing) {
 // A file hatched and then replaced by a second hatch of the same run is withdrawn: its TICs are
 // deleted, its tics.dat records dropped, and the flow files must not send it or its TICs.
 TEST_F(HatchAnnounceE2e, FileReplacedInTheSameRunIsWithdrawnFromTheOutbound) {
-    GTEST_SKIP() << "fault: tOutBound::RemoveFile does nothing, so the flow files keep lines for the withdrawn "
-                    "file and its deleted TICs";
     System.Write("local/NEW2.ZIP", "second release\n");
     const tRunResult run = System.Run({"HATCH", System.Path("local/LongFileName.zip"), "TESTFILE", "HATCH",
                                        System.Path("local/NEW2.ZIP"), "TESTFILE", "*LONGFILE.ZIP"});

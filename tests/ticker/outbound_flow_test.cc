@@ -92,6 +92,21 @@ TEST_F(OutBound, ExistingFlowFileIsAppendedToNeverReplaced) {
     EXPECT_EQ(Out("014d0001.flo"), "^/mailer/own.pkt\r\n#/mailer/last-without-line-end\r\n" + zip + "\r\n");
 }
 
+TEST_F(OutBound, WithdrawnFileLeavesOnlyThatLinksList) {
+    auto out = Start();
+    const std::string zip = File("a.zip"), tic = File("kv000001.tic"), other = File("b.zip");
+    out->AddFile(S().Id("2:333/1"), zip, kAttachPrefixNone, 'f');
+    out->AddFile(S().Id("2:333/1"), tic, kAttachPrefixDelete, 'f');
+    out->AddFile(S().Id("2:333/1"), other, kAttachPrefixNone, 'f');
+    out->AddFile(S().Id("1:2/3"), zip, kAttachPrefixNone, 'f');
+    out->RemoveFile(S().Id("2:333/1"), zip);
+    out->RemoveFile(S().Id("2:333/1"), tic);
+    out->RemoveFile(S().Id("2:333/1.5"), other);  // a link with nothing queued
+    out->Destroy();
+    EXPECT_EQ(Out("014d0001.flo"), other + "\r\n");
+    EXPECT_EQ(S().Dir.Read("out.001/00020003.flo"), zip + "\r\n");
+}
+
 TEST_F(OutBound, RelativePathsAreWrittenInFull) {
     auto out = Start();
     File("rel.zip");
