@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "areamgr/area_msg_base.h"
 #include "areamgr/fix_handler.h"
 #include "areamgr/fix_log.h"
 #include "areamgr/fix_words.h"
@@ -165,15 +166,12 @@ void SiftFix(tRunTimeInfo &rti, const tFixKillWorkerFactory &makeKill) {
     auto *areas = dynamic_cast<tMailAreas *>(config.MailAreaData->Areas.get());
     if (!areas || !areas->Net) return;
     const tMailArea &net = *areas->Net;
-    const std::string id = std::string(1, net.MsgBaseType) + net.Path;
-
     tMsgBasePtr base;
-    if (!MsgBaseOpen(base, id)) {
+    if (OpenAreaMsgBase(base, net.MsgBaseType, net.Path, mtNetMail, static_cast<uint16_t>(config.GetMainZone())) !=
+        tAreaBaseOpened::Opened) {
         FixLog(rti, '!', rti.Lang->OpenError(net.Path, LastShareError != 0 ? LastShareError : 2));
         return;
     }
-    base->SetMailType(mtNetMail);
-    base->SetDefaultZone(static_cast<uint16_t>(config.GetMainZone()));
     tRequestScan(rti, *base, makeKill).Run();
     MsgBaseClose(base);
 }

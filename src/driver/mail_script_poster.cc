@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "driver/mail_script_journal.h"
+#include "areamgr/area_msg_base.h"
 #include "config/mail_script_literal.h"
 #include "driver/mail_script_texts.h"
 #include "config/run_data.h"
@@ -149,20 +150,23 @@ void tMailScriptPoster::CompleteHeader(tMailScriptHeader &header, std::optional<
 
 tMsgBasePtr tMailScriptPoster::OpenAreaMsgBase(const tPostArea &area) {
     tMsgBasePtr base;
-    std::string id = std::string(1, area.MsgBaseType) + area.Path;
-    if (MsgBaseDriverState(id) != tMsgBaseDriverState::Ready) {
-        Log('!', NoDriverText(area.Tag, area.MsgBaseType));
-        return nullptr;
-    }
-    if (!MsgBaseOpen(base, id)) {
-        Log('*', Lang.AreaPathCreated(area.Tag, area.Path));
-        if (!MsgBaseOpenOrCreate(base, id, static_cast<uint16_t>(area.Max), static_cast<uint16_t>(area.Days))) {
+    const tAreaBaseLimits limits{static_cast<uint16_t>(area.Max), static_cast<uint16_t>(area.Days)};
+    const TMailType mailType = area.Kind == 0 ? mtEcho : area.Kind == 3 ? mtNetMail : mtLocal;
+    switch (korvalin::OpenAreaMsgBase(base, area.MsgBaseType, area.Path, mailType, Env.Settings().MainZone, &limits)) {
+        case tAreaBaseOpened::Opened:
+            break;
+        case tAreaBaseOpened::Created:
+            Log('*', Lang.AreaPathCreated(area.Tag, area.Path));
+            break;
+        case tAreaBaseOpened::CreateFailed:
+            Log('*', Lang.AreaPathCreated(area.Tag, area.Path));
             Log('!', Lang.AreaCreateFailed(area.Tag, LastShareError));
-            return nullptr;
-        }
+            break;
+        case tAreaBaseOpened::NoDriver:
+        case tAreaBaseOpened::OpenFailed:
+            Log('!', NoDriverText(area.Tag, area.MsgBaseType));
+            break;
     }
-    base->SetMailType(area.Kind == 0 ? mtEcho : area.Kind == 3 ? mtNetMail : mtLocal);
-    base->SetDefaultZone(Env.Settings().MainZone);
     return base;
 }
 
