@@ -24,18 +24,14 @@
 #include "foundation/console.h"
 #include "foundation/kvl_lang.h"
 #include "foundation/log.h"
+#include "support/crlf_lines.h"
 #include "support/fake_platform.h"
 #include "support/fixture_tree.h"
 #include "support/temp_dir.h"
 
 namespace korvalin::areas_test {
 
-// Lines joined with CR LF.
-inline std::string CrLf(std::initializer_list<std::string> lines) {
-    std::string out;
-    for (const auto &l : lines) out += l + "\r\n";
-    return out;
-}
+using ::korvalin::CrLf;
 
 class tAreaSystem {
 public:

@@ -22,6 +22,7 @@
 #include "foundation/address_registry.h"
 #include "foundation/dates.h"
 #include "foundation/kvl_lang.h"
+#include "support/crlf_lines.h"
 
 namespace korvalin::test {
 
@@ -40,12 +41,7 @@ inline void WriteAll(const fs::path &p, const std::string &text) {
     out << text;
 }
 
-// Lines joined with CR LF (the form every model file is written in).
-inline std::string CrLf(std::initializer_list<std::string> lines) {
-    std::string out;
-    for (const auto &l : lines) out += l + "\r\n";
-    return out;
-}
+using ::korvalin::CrLf;
 
 class ModelSystem {
 public:

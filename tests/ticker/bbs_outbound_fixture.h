@@ -22,16 +22,13 @@
 #include "foundation/kvl_lang.h"
 #include "foundation/log.h"
 #include "foundation/procs.h"
+#include "support/crlf_lines.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 
 namespace korvalin::bbs_test {
 
-inline std::string CrLf(std::initializer_list<std::string> lines) {
-    std::string out;
-    for (const auto &l : lines) out += l + "\r\n";
-    return out;
-}
+using ::korvalin::CrLf;
 
 // A fake platform whose sleeps can act: the n-th sleep runs a step (the mailer removing its busy
 // file, for example), and opens can be preceded by another program's step.

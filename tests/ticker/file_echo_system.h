@@ -19,6 +19,7 @@
 #include "foundation/address_registry.h"
 #include "foundation/console.h"
 #include "foundation/kvl_lang.h"
+#include "support/crlf_lines.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 #include "ticker/dravo_tic.h"
@@ -28,11 +29,7 @@
 
 namespace korvalin::ticker_test {
 
-inline std::string CrLf(std::initializer_list<std::string> lines) {
-    std::string out;
-    for (const auto &l : lines) out += l + "\r\n";
-    return out;
-}
+using ::korvalin::CrLf;
 
 class tFileEchoSystem {
 public:
