@@ -70,9 +70,7 @@ int main(int argc, char **argv) {
     }
     (void)argv;
     const fs::path root = bench::RestartedRoot();
-    auto rti = std::make_unique<tRunTimeInfo>();
-    rti->Lang = std::make_unique<tKvl_Lang>();
-    rti->Convert = std::make_unique<tConvert>(rti->Lang.get());
+    auto rti = bench::NewRunTime();
     {
         tConsoleCapture quiet;
         tConfiguration::Create(*rti);

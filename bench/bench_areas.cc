@@ -35,7 +35,7 @@ constexpr int kAreas = 10000;
 constexpr int kGroups = 40;
 constexpr int kKilled = 1000;
 
-std::string LinkAddress(int link) { return "2:" + std::to_string(240 + link / 200) + "/" + std::to_string(link); }
+using bench::LinkAddress;
 
 void WriteHub(const fs::path &root) {
     fs::create_directories(root / "config");
@@ -93,9 +93,7 @@ int main(int argc, char **argv) {
         return 0;
     }
     const fs::path root = bench::RestartedRoot();
-    auto rti = std::make_unique<tRunTimeInfo>();
-    rti->Lang = std::make_unique<tKvl_Lang>();
-    rti->Convert = std::make_unique<tConvert>(rti->Lang.get());
+    auto rti = bench::NewRunTime();
     Measure("load 10,000 areas, 1,000 links", [&] { tConfiguration::Create(*rti); });
     const uint32_t group = static_cast<uint32_t>(rti->Config->MailAreaData->Groups->Find("G1")->Number);
     Measure("IMPORT AREASBBS 10,000 lines (5,000 new areas)",

@@ -28,7 +28,7 @@ constexpr int kLinks = 1000;
 constexpr int kAreas = 10000;
 constexpr int kGroups = 40;
 
-std::string LinkAddress(int link) { return "2:" + std::to_string(240 + link / 200) + "/" + std::to_string(link); }
+using bench::LinkAddress;
 
 void WriteHub(const fs::path &root) {
     fs::create_directories(root / "config");
@@ -73,9 +73,7 @@ int main(int argc, char **argv) {
         return 0;
     }
     const fs::path root = bench::RestartedRoot();
-    auto rti = std::make_unique<tRunTimeInfo>();
-    rti->Lang = std::make_unique<tKvl_Lang>();
-    rti->Convert = std::make_unique<tConvert>(rti->Lang.get());
+    auto rti = bench::NewRunTime();
     auto start = std::chrono::steady_clock::now();
     tConfiguration::Create(*rti);
     std::printf("load %d areas, %d links: %.3f s\n", kAreas, kLinks, bench::Seconds(start));

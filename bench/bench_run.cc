@@ -26,7 +26,7 @@ constexpr int kEchoes = 8000;
 constexpr int kFileEchoes = 2000;
 constexpr int kAreaGroups = 40;
 
-std::string LinkAddress(int link) { return "2:" + std::to_string(240 + link / 200) + "/" + std::to_string(link); }
+using bench::LinkAddress;
 
 void WriteHub(const fs::path &root) {
     fs::create_directories(root / "config");

@@ -8,7 +8,12 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
+
+#include "config/convert.h"
+#include "config/run_time_info.h"
+#include "foundation/kvl_lang.h"
 
 namespace korvalin::bench {
 
@@ -32,6 +37,17 @@ inline void RestartBeside(const std::filesystem::path &root) {
     const std::string self = copy.string();
     execl(self.c_str(), self.c_str(), "--in-place", static_cast<char *>(nullptr));
     std::perror("execl");
+}
+
+// The address of the n-th link of the generated hubs (2:240/1 is the hub itself): 200 nodes a net.
+inline std::string LinkAddress(int link) { return "2:" + std::to_string(240 + link / 200) + "/" + std::to_string(link); }
+
+// The run-time state as the start-up has it before the configuration is loaded.
+inline std::unique_ptr<korvalin::tRunTimeInfo> NewRunTime() {
+    auto rti = std::make_unique<korvalin::tRunTimeInfo>();
+    rti->Lang = std::make_unique<korvalin::tKvl_Lang>();
+    rti->Convert = std::make_unique<korvalin::tConvert>(rti->Lang.get());
+    return rti;
 }
 
 // Where the restarted benchmark finds the system it generated.
