@@ -9,7 +9,7 @@
 
 #include "msgbase/ezycom_codec.h"
 #include "msgbase/ezycom_driver.h"
-#include "hudson_posting.h"
+#include "test_posting.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 

@@ -9,7 +9,7 @@
 
 #include "msgbase/hudson_codec.h"
 #include "msgbase/hudson_driver.h"
-#include "hudson_posting.h"
+#include "test_posting.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 

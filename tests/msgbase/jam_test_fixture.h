@@ -12,6 +12,7 @@
 #include "msgbase/jam_driver.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
+#include "test_posting.h"
 
 namespace korvalin {
 
@@ -64,12 +65,7 @@ protected:
     }
 
     // The whole text as the line reader gives it, lines joined by "|".
-    static std::string Lines(tMsgBase_Abs &base) {
-        std::string all;
-        if (!base.StartText()) return "<no text>";
-        while (!base.EndOfText()) all += base.GetLine(79) + "|";
-        return all;
-    }
+    static std::string Lines(tMsgBase_Abs &base) { return TestLines(base); }
 
     static uint32_t LongAt(const std::string &b, std::size_t at) {
         return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |

@@ -1,6 +1,7 @@
 #pragma once
 // Posting and reading back through the message-base interface, as the posting of mail scripts and
-// the rescans do; shared by the tests of the Hudson and the Ezycom-layout drivers.
+// the rescans do; shared by the tests of the Hudson and the Ezycom-layout drivers (the JAM tests
+// read back with it too).
 
 #include <string>
 
