@@ -11,6 +11,7 @@
 #include "foundation/kvl_lang.h"
 #include "support/fake_platform.h"
 #include "support/fixture_tree.h"
+#include "ticker/file_echo_system.h"
 #include "support/temp_dir.h"
 #include "ticker/dravo_tic.h"
 #include "ticker/files_bbs_complete.h"
@@ -27,28 +28,23 @@ namespace fs = std::filesystem;
 // The fixture hatch_announce run the way "korvalin HATCH ... ANNOUNCE" uses the engine, with the
 // holders finished in the shutdown's order (see its expected.md).
 TEST(HatchFixture, HatchAnnounceRunsEndToEnd) {
-    tTempDir dir;
-    tFakePlatform fake;
-    tConsoleCapture console;
+    ticker_test::tFileEchoSystem system;
+    tTempDir &dir = system.Dir;
     fs::path source = fs::path(__FILE__).parent_path() / "fixtures" / "hatch_announce";
     ASSERT_TRUE(CopyFixtureTree(source.string(), dir.Root(), {"expected.md"}));
-    fake.ProgramFile = dir.Path("korvalin");
     Platform().SetCurrentDir(dir.Root());
 
-    tRunTimeInfo rti;
-    rti.Lang = std::make_unique<tKvl_Lang>();
-    rti.Convert = std::make_unique<tConvert>(rti.Lang.get());
-    ASSERT_TRUE(tConfiguration::Create(rti).IsComplete());
-    tRunData runData;
-    auto filesBBS = std::make_unique<tFilesBBScomplete>(rti.Log.get(), rti.Lang.get(), 0);
-    auto outbound = std::make_unique<tOutBound>(rti);
-    auto engine = std::make_unique<tDravoTic>(rti, &runData, filesBBS.get(), outbound.get());
+    system.LoadConfig();
+    if (HasFatalFailure()) return;
+    tRunData &runData = system.RunData;
+    system.StartEngine();
+    tDravoTic *engine = system.Engine.get();
     tHatch(*engine).DoHatch(dir.Path("local/LongFileName.zip"), "TESTFILE", "TOOL09.ZIP", "",
                             dir.Path("local/desc.txt"));
     engine->DoAnnounce();
-    filesBBS->Destroy();
-    engine.reset();
-    outbound->Destroy();
+    system.FilesBBS->Destroy();
+    system.Engine.reset();
+    system.Outbound->Destroy();
 
     EXPECT_EQ(dir.Read("files/test/LONGFILE.ZIP"), "the new release\n");
     EXPECT_FALSE(dir.Exists("files/test/TOOL09.ZIP"));

@@ -10,6 +10,7 @@
 #include "foundation/kvl_lang.h"
 #include "support/fake_platform.h"
 #include "support/fixture_tree.h"
+#include "ticker/file_echo_system.h"
 #include "support/temp_dir.h"
 #include "ticker/dravo_tic.h"
 #include "ticker/files_bbs_complete.h"
@@ -24,27 +25,22 @@ namespace fs = std::filesystem;
 // The fixture tic_basic run the way a run of "korvalin TIC" uses the engine, with the holders
 // finished in the shutdown's order, so the fixture shows the whole road of a TIC.
 TEST(TicFixture, TicBasicRunsEndToEnd) {
-    tTempDir dir;
-    tFakePlatform fake;
-    tConsoleCapture console;
+    ticker_test::tFileEchoSystem system;
+    tTempDir &dir = system.Dir;
     fs::path source = fs::path(__FILE__).parent_path() / "fixtures" / "tic_basic";
     ASSERT_TRUE(CopyFixtureTree(source.string(), dir.Root()));
-    fake.ProgramFile = dir.Path("korvalin");
     Platform().SetCurrentDir(dir.Root());
 
-    tRunTimeInfo rti;
-    rti.Lang = std::make_unique<tKvl_Lang>();
-    rti.Convert = std::make_unique<tConvert>(rti.Lang.get());
-    ASSERT_TRUE(tConfiguration::Create(rti).IsComplete());
-    tRunData runData;
+    system.LoadConfig();
+    if (HasFatalFailure()) return;
+    tRunData &runData = system.RunData;
     runData.Serial = 0x41;
-    auto filesBBS = std::make_unique<tFilesBBScomplete>(rti.Log.get(), rti.Lang.get(), 0);
-    auto outbound = std::make_unique<tOutBound>(rti);
-    auto engine = std::make_unique<tDravoTic>(rti, &runData, filesBBS.get(), outbound.get());
+    system.StartEngine();
+    tDravoTic *engine = system.Engine.get();
     engine->DoTic();
-    filesBBS->Destroy();
-    engine.reset();
-    outbound->Destroy();
+    system.FilesBBS->Destroy();
+    system.Engine.reset();
+    system.Outbound->Destroy();
 
     EXPECT_TRUE(dir.Exists("files/test/README.TXT"));
     EXPECT_NE(dir.Read("files/test/files.bbs").find("The readme of the test"), std::string::npos);
