@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/e2e_bytes.h"
 #include "e2e/e2e_harness.h"
 
 namespace korvalin::e2e::amgr {
@@ -33,15 +34,6 @@ struct tMsg {
     }
 };
 
-inline uint16_t MsgWord(const std::string &b, std::size_t at) {
-    return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
-}
-
-inline std::string MsgField(const std::string &b, std::size_t at, std::size_t size) {
-    const std::string f = b.substr(at, size);
-    return f.substr(0, f.find('\0'));
-}
-
 inline tMsg ReadMsg(const tSystem &system, const std::string &relative) {
     tMsg m;
     m.File = relative;
@@ -50,15 +42,15 @@ inline tMsg ReadMsg(const tSystem &system, const std::string &relative) {
         ADD_FAILURE() << relative << " holds " << b.size() << " bytes";
         return m;
     }
-    m.FromName = MsgField(b, 0, 36);
-    m.ToName = MsgField(b, 36, 36);
-    m.Subject = MsgField(b, 72, 72);
-    m.DestNode = MsgWord(b, 166);
-    m.OrigNode = MsgWord(b, 168);
-    m.OrigNet = MsgWord(b, 172);
-    m.DestNet = MsgWord(b, 174);
-    m.Attr = MsgWord(b, 186);
-    const std::string text = MsgField(b, 190, b.size() - 190);
+    m.FromName = Zstring(b, 0, 36);
+    m.ToName = Zstring(b, 36, 36);
+    m.Subject = Zstring(b, 72, 72);
+    m.DestNode = Word(b, 166);
+    m.OrigNode = Word(b, 168);
+    m.OrigNet = Word(b, 172);
+    m.DestNet = Word(b, 174);
+    m.Attr = Word(b, 186);
+    const std::string text = Zstring(b, 190, b.size() - 190);
     std::size_t start = 0;
     for (std::size_t cr; (cr = text.find('\r', start)) != std::string::npos; start = cr + 1) {
         const std::string line = text.substr(start, cr - start);

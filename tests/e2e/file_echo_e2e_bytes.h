@@ -7,39 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "e2e/e2e_bytes.h"
+
 namespace korvalin::e2e::file_echo {
-
-inline uint32_t Long(const std::string &bytes, std::size_t at) {
-    uint32_t v = 0;
-    for (std::size_t i = 4; i-- > 0;) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return v;
-}
-
-inline uint16_t Word(const std::string &bytes, std::size_t at) {
-    return static_cast<uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                 static_cast<unsigned char>(bytes[at + 1]) << 8);
-}
-
-// korvalin.dat holding the given MSGID and TIC serials, so that the names of new TICs are known.
-inline std::string RunData(uint32_t msgIdSerial, uint32_t ticSerial) {
-    std::string record(26, '\0');
-    record[1] = 1;  // format 0.1
-    for (int i = 0; i < 4; ++i) {
-        record[2 + static_cast<std::size_t>(i)] = static_cast<char>(msgIdSerial >> (8 * i));
-        record[6 + static_cast<std::size_t>(i)] = static_cast<char>(ticSerial >> (8 * i));
-    }
-    return record;
-}
 
 // A counted string (length byte, then the text), as tics.dat and the queue files store them.
 inline std::string Counted(const std::string &bytes, std::size_t at) {
     return bytes.substr(at + 1, static_cast<unsigned char>(bytes[at]));
-}
-
-// A NUL-padded field of a *.MSG header.
-inline std::string Zstring(const std::string &bytes, std::size_t at, std::size_t size) {
-    const std::string field = bytes.substr(at, size);
-    return field.substr(0, field.find('\0'));
 }
 
 inline bool Has(const std::vector<std::string> &lines, const std::string &line) {

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/e2e_bytes.h"
 #include "e2e/e2e_harness.h"
 
 namespace korvalin::e2e {
@@ -30,27 +31,6 @@ const std::string Identity = "Korvalin/LNX v0.08.433a";
 constexpr uint32_t FirstSerial = 0x12345600;  // the MSGID serial korvalin.dat holds before the run
 constexpr uint32_t TicSerial = 0x00abcdef;
 constexpr uint16_t AttrLocal = 0x0100;
-
-uint32_t Long(const std::string &bytes, std::size_t at) {
-    uint32_t v = 0;
-    for (std::size_t i = 4; i-- > 0;) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return v;
-}
-
-uint16_t Word(const std::string &bytes, std::size_t at) {
-    return static_cast<uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                 static_cast<unsigned char>(bytes[at + 1]) << 8);
-}
-
-std::string RunData(uint32_t msgIdSerial, uint32_t ticSerial) {
-    std::string record(26, '\0');
-    record[1] = 1;  // format 0.1
-    for (int i = 0; i < 4; ++i) {
-        record[2 + static_cast<std::size_t>(i)] = static_cast<char>(msgIdSerial >> (8 * i));
-        record[6 + static_cast<std::size_t>(i)] = static_cast<char>(ticSerial >> (8 * i));
-    }
-    return record;
-}
 
 // Outside text the way the script writers frame it (config/mail_script_literal.h): DLE STX before,
 // DLE ETX after. The posting shows it as written and never expands anything inside.
@@ -64,11 +44,6 @@ struct tStoredMsg {
     std::vector<std::string> Kludges, Text;
 };
 
-std::string Field(const std::string &bytes, std::size_t at, std::size_t size) {
-    const std::string field = bytes.substr(at, size);
-    return field.substr(0, field.find('\0'));
-}
-
 tStoredMsg ReadMsg(const tSystem &system, const std::string &relative) {
     tStoredMsg m;
     const std::string bytes = system.Read(relative);
@@ -76,16 +51,16 @@ tStoredMsg ReadMsg(const tSystem &system, const std::string &relative) {
         ADD_FAILURE() << relative << " holds " << bytes.size() << " bytes";
         return m;
     }
-    m.FromName = Field(bytes, 0, 36);
-    m.ToName = Field(bytes, 36, 36);
-    m.Subject = Field(bytes, 72, 72);
-    m.Date = Field(bytes, 144, 20);
+    m.FromName = Zstring(bytes, 0, 36);
+    m.ToName = Zstring(bytes, 36, 36);
+    m.Subject = Zstring(bytes, 72, 72);
+    m.Date = Zstring(bytes, 144, 20);
     m.DestNode = Word(bytes, 166);
     m.OrigNode = Word(bytes, 168);
     m.OrigNet = Word(bytes, 172);
     m.DestNet = Word(bytes, 174);
     m.Attr = Word(bytes, 186);
-    const std::string text = Field(bytes, 190, bytes.size() - 190);
+    const std::string text = Zstring(bytes, 190, bytes.size() - 190);
     EXPECT_EQ(text.size() + 191, bytes.size()) << relative << ": the text ends with one NUL";
     std::size_t start = 0;
     for (std::size_t cr; (cr = text.find('\r', start)) != std::string::npos; start = cr + 1) {
