@@ -81,7 +81,7 @@ public:
     // scratch directory) and builds the configuration from it.
     void StartFixture(const std::string &name) {
         namespace fs = std::filesystem;
-        const fs::path tree = fs::path(__FILE__).parent_path() / "fixtures" / name;
+        const fs::path tree = fs::path(KORVALIN_TEST_DIR) / "fixtures" / name;
         CopyFixtureTree(tree.string(), Dir.Root());
         Rti.Lang = std::make_unique<tKvl_Lang>();
         Rti.Convert = std::make_unique<tConvert>(Rti.Lang.get());

@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFixture = fs::path(__FILE__).parent_path() / "fixtures" / "export_basic";
+const fs::path kFixture = fs::path(KORVALIN_TEST_DIR) / "fixtures" / "export_basic";
 
 std::string ReadAll(const fs::path &path) {
     std::ifstream in(path, std::ios::binary);

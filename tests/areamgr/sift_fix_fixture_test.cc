@@ -25,7 +25,7 @@ class SiftFixFixture : public ::testing::Test, public tFixSystem {
 protected:
     // The fixture tree replaces the small system of tFixSystem.
     void CopyFixture() {
-        const fs::path source = fs::path(__FILE__).parent_path() / "fixtures" / "fix_siftfix";
+        const fs::path source = fs::path(KORVALIN_TEST_DIR) / "fixtures" / "fix_siftfix";
         fs::remove_all(Dir.Path("config"));
         fs::remove_all(Dir.Path("mail"));
         CopyFixtureTree(source.string(), Dir.Root());

@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string FixtureDir(const std::string &name) {
-    return (fs::path(__FILE__).parent_path() / "fixtures" / name).string();
+    return (fs::path(KORVALIN_TEST_DIR) / "fixtures" / name).string();
 }
 
 std::string ReadFile(const std::string &path) {

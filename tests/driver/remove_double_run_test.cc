@@ -33,7 +33,7 @@ using testing_scripts::tScratchDir;
 
 // The fixture's files in a scratch directory, "@ROOT@" replaced by it.
 void CopyFixture(const tScratchDir &dir, const std::string &name) {
-    CopyFixtureTree((fs::path(__FILE__).parent_path() / "fixtures" / name).string(), dir.Root);
+    CopyFixtureTree((fs::path(KORVALIN_TEST_DIR) / "fixtures" / name).string(), dir.Root);
 }
 
 std::vector<std::string> BodyOf(const tPostedMessage &m) {

@@ -29,7 +29,7 @@ std::string Slurp(const fs::path &p) {
 }
 
 // tests/ticker/fixtures, found from this source file.
-fs::path FixtureRoot() { return fs::path(__FILE__).parent_path() / "fixtures"; }
+fs::path FixtureRoot() { return fs::path(KORVALIN_TEST_DIR) / "fixtures"; }
 
 TEST(FilesBBSFixture, BbsImportAndMoveGiveTheExpectedLists) {
     const fs::path source = FixtureRoot() / "bbs_basic";

@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 TEST(HatchFixture, HatchAnnounceRunsEndToEnd) {
     ticker_test::tFileEchoSystem system;
     tTempDir &dir = system.Dir;
-    fs::path source = fs::path(__FILE__).parent_path() / "fixtures" / "hatch_announce";
+    fs::path source = fs::path(KORVALIN_TEST_DIR) / "fixtures" / "hatch_announce";
     ASSERT_TRUE(CopyFixtureTree(source.string(), dir.Root(), {"expected.md"}));
     Platform().SetCurrentDir(dir.Root());
 

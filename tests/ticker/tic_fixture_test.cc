@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 TEST(TicFixture, TicBasicRunsEndToEnd) {
     ticker_test::tFileEchoSystem system;
     tTempDir &dir = system.Dir;
-    fs::path source = fs::path(__FILE__).parent_path() / "fixtures" / "tic_basic";
+    fs::path source = fs::path(KORVALIN_TEST_DIR) / "fixtures" / "tic_basic";
     ASSERT_TRUE(CopyFixtureTree(source.string(), dir.Root()));
     Platform().SetCurrentDir(dir.Root());
 
