@@ -119,6 +119,9 @@ TEST_F(ImportE2E, FileLinksGetTheirDirectionsAndTheSysopsOwnSectionIsSkipped) {
     EXPECT_EQ(created.substr(created.rfind(' ')), " 2:240/100") << "sending and receiving";
     EXPECT_FALSE(Contains(system_.Read(route), "5000")) << system_.Read(route);
     EXPECT_FALSE(Logged(run_, "Sid Sysop"));
+    // The receiving modes "empf\x84ngt" and "sendet & empf\x84ngt" are keywords of the file.
+    EXPECT_FALSE(Logged(run_, "Schluesselwort \"empf")) << run_.Stdout;
+    EXPECT_FALSE(Logged(run_, "Schluesselwort \"sendet")) << run_.Stdout;
     EXPECT_EQ(system_.Read("config/filerout.cfg"), system_.Read(route));
 }
 
