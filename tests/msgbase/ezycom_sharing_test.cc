@@ -1,6 +1,6 @@
 // The Ezycom-layout driver beside other programs: the deny-write text file that makes writers
-// take turns, MsgFast.Bbs records of writers in other areas, header changes that keep what others changed, records reused by a packer, failed
-// appends taken back.
+// take turns, MsgFast.Bbs records of writers in other areas, header changes that keep what others
+// changed, records reused by a packer, failed appends taken back.
 
 #include <gtest/gtest.h>
 
