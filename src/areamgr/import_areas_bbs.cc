@@ -59,7 +59,8 @@ std::string SystemLineSkipped(const tKvl_Lang &texts, int32_t lineNo) {
 }
 
 std::string AreasNotCreated(std::size_t count) {
-    return std::to_string(count) + " Areas der Datei gibt es nicht; mit CREATE und einer Gruppe wuerden sie erstellt";
+    return std::to_string(count) +
+           " Areas der Datei gibt es nicht; mit CREATE und einer Gruppe wuerden sie erstellt";
 }
 
 }  // namespace
