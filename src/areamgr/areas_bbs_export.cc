@@ -8,6 +8,7 @@
 #include "config/area_groups.h"
 #include "config/area_list.h"
 #include "config/config_text.h"
+#include "config/deleted_area.h"
 #include "config/divisions.h"
 #include "config/model_env.h"
 #include "config/run_time_info.h"
@@ -67,14 +68,15 @@ void ExportAreasBbs(tRunTimeInfo &owner, const std::string &fileName, const std:
     if (TrimStr(groupNames).empty()) {
         for (bool more = root.Areas->FirstSorted(); more; more = root.Areas->NextSorted()) {
             auto *mail = static_cast<tMailArea *>(root.Areas->Current);
-            if (mail->Kind == tMailArea::Normal) areas.push_back(mail);
+            if (mail->Kind == tMailArea::Normal && !IsDeletedArea(*mail)) areas.push_back(mail);
         }
     } else {
         for (int32_t number : NamedGroups(owner, root, groupNames)) {
             tAreaGroup *group = root.Groups->Get(number);
             if (!group) continue;
             for (int32_t id : group->AreaIds)
-                if (root.Areas->FindById(id)) areas.push_back(root.Areas->Current);
+                if (root.Areas->FindById(id) && !IsDeletedArea(*root.Areas->Current))
+                    areas.push_back(root.Areas->Current);
         }
         std::stable_sort(areas.begin(), areas.end(),
                          [](const tArea *a, const tArea *b) { return UpperStr(a->Tag) < UpperStr(b->Tag); });

@@ -6,6 +6,7 @@
 #include "config/area_list.h"
 #include "config/configuration.h"
 #include "config/convert.h"
+#include "config/deleted_area.h"
 #include "config/run_time_info.h"
 #include "config/users.h"
 #include "config/zones.h"
@@ -97,7 +98,7 @@ std::vector<tMailArea *> tExportModel::EchoAreas() const {
     if (!areas) return result;
     for (bool ok = areas->FirstSorted(); ok; ok = areas->NextSorted()) {
         auto *area = dynamic_cast<tMailArea *>(areas->Current);
-        if (area && area->Kind == tMailArea::Normal) result.push_back(area);
+        if (area && area->Kind == tMailArea::Normal && !IsDeletedArea(*area)) result.push_back(area);
     }
     return result;
 }

@@ -10,6 +10,7 @@
 #include "config/area_list.h"
 #include "config/configuration.h"
 #include "config/convert.h"
+#include "config/deleted_area.h"
 #include "config/run_time_info.h"
 #include "config/users.h"
 #include "foundation/address_registry.h"
@@ -207,12 +208,12 @@ void tSift_Fix::KillCommand(const std::string &tag) {
         Answer(lang.CommandNotImplemented());
         return;
     }
-    tAreas &areas = *AreaData.Areas;
-    if (!areas.FindByTag(tag)) {
+    tArea *found = FindOnOffer(tag);
+    if (!found) {
         Answer(lang.AreaNotFound(tag));
         return;
     }
-    tArea &area = *areas.Current;
+    tArea &area = *found;
     area.RemoveUser(Link.UserNo);
     Kill->KillEchotag(tag, lang.DeletedBy(Link.NAME, AddrToStr(SenderEntry.Addr.Addr)));
     Answer(lang.AreaDeleted());
@@ -221,8 +222,8 @@ void tSift_Fix::KillCommand(const std::string &tag) {
 void tSift_Fix::UnlinkCommand(const std::string &text) {
     const tKvl_Lang &lang = *Rti.Lang;
     tAreas &areas = *AreaData.Areas;
-    if (areas.FindByTag(text)) {
-        Unlink(*areas.Current, false);
+    if (tArea *area = FindOnOffer(text)) {
+        Unlink(*area, false);
         return;
     }
     if (!HasWildcard(text)) {
@@ -231,7 +232,8 @@ void tSift_Fix::UnlinkCommand(const std::string &text) {
     }
     std::vector<tArea *> matching;
     for (bool more = areas.FirstSorted(); more; more = areas.NextSorted())
-        if (areas.Current->GetGroup() != 0 && WildcardMatch(true, areas.Current->Tag, text))
+        if (areas.Current->GetGroup() != 0 && !IsDeletedArea(*areas.Current) &&
+            WildcardMatch(true, areas.Current->Tag, text))
             matching.push_back(areas.Current);
     int32_t count = 0;
     for (tArea *area : matching)
@@ -248,9 +250,10 @@ void tSift_Fix::LinkCommand(std::string text, const std::string &params) {
     if (upperParams.find("FILE") != std::string::npos) requested |= LinkState::Files;
     const bool plus = !text.empty() && text[0] == '+';
     if (plus) text.erase(0, 1);
+    const tUserACS &access = AreaData.IsMail() ? Link.MailACS : Link.FileACS;
 
-    if (!text.empty() && areas.FindByTag(text)) {
-        LinkArea(*areas.Current, requested, false);
+    if (tArea *area = text.empty() ? nullptr : FindOnOffer(text)) {
+        LinkArea(*area, requested, false);
         return;
     }
     if (HasWildcard(text)) {
@@ -259,10 +262,10 @@ void tSift_Fix::LinkCommand(std::string text, const std::string &params) {
             Answer(lang.StarNeedsPlus());
             return;
         }
-        const tUserACS &access = AreaData.IsMail() ? Link.MailACS : Link.FileACS;
         std::vector<tArea *> matching;
         for (bool more = areas.FirstSorted(); more; more = areas.NextSorted())
-            if (access.HasGroup(areas.Current->GetGroup()) && WildcardMatch(true, areas.Current->Tag, text))
+            if (access.HasGroup(areas.Current->GetGroup()) && !IsDeletedArea(*areas.Current) &&
+                WildcardMatch(true, areas.Current->Tag, text))
                 matching.push_back(areas.Current);
         int32_t count = 0;
         for (tArea *area : matching)
@@ -270,7 +273,15 @@ void tSift_Fix::LinkCommand(std::string text, const std::string &params) {
         Answer(count == 0 ? lang.NoMatchingAreas() : lang.AreasFoundTotal(count));
         return;
     }
-    if (IsPlainTag(text) && areas.Forward && areas.Forward->IsListed(text)) {
+    const tOfferedArea *offered =
+        IsPlainTag(text) && !IsDeletedAreaTag(text) && areas.Forward ? areas.Forward->Offered(text) : nullptr;
+    if (offered) {
+        // The link's access comes first: an area it may not have is neither created nor asked
+        // for, or the uplink would feed an area nobody reads.
+        if (!access.HasGroup(offered->Group)) {
+            Answer(StateLine(text, 0) + lang.LinkStateText(0) + " " + lang.AccessDenied());
+            return;
+        }
         if (tArea *area = areas.Forward->RequestArea(text)) {
             LinkArea(*area, requested, false);
             return;
@@ -282,7 +293,8 @@ void tSift_Fix::LinkCommand(std::string text, const std::string &params) {
 void tSift_Fix::SetPassive(bool passive) {
     tAreas &areas = *AreaData.Areas;
     std::vector<tArea *> all;
-    for (bool more = areas.FirstSorted(); more; more = areas.NextSorted()) all.push_back(areas.Current);
+    for (bool more = areas.FirstSorted(); more; more = areas.NextSorted())
+        if (!IsDeletedArea(*areas.Current)) all.push_back(areas.Current);
     int32_t count = 0;
     for (tArea *area : all) {
         int32_t first = 0;
@@ -292,9 +304,15 @@ void tSift_Fix::SetPassive(bool passive) {
         tLinkState next = passive ? static_cast<tLinkState>(state | LinkState::Passive)
                                   : static_cast<tLinkState>(state & ~LinkState::Passive);
         area->SetLinkState(first, next);
-        Answer(StateLine(*area, state) + Rti.Lang->LinkStateText(passive ? LinkState::Passive : next));
+        Answer(StateLine(area->Tag, state) + Rti.Lang->LinkStateText(passive ? LinkState::Passive : next));
     }
     Answer(Rti.Lang->AreasProcessedTotal(count));
+}
+
+tArea *tSift_Fix::FindOnOffer(const std::string &tag) const {
+    tAreas &areas = *AreaData.Areas;
+    if (!areas.FindByTag(tag) || IsDeletedArea(*areas.Current)) return nullptr;
+    return areas.Current;
 }
 
 tLinkState tSift_Fix::UserState(const tArea &area, int32_t &firstId) const {
@@ -302,15 +320,14 @@ tLinkState tSift_Fix::UserState(const tArea &area, int32_t &firstId) const {
     return area.GetUserState(firstId, Link.UserNo);
 }
 
-std::string tSift_Fix::StateLine(const tArea &area, tLinkState state) const {
-    return PadBlanksRight(area.Tag, kStateTagWidth) + " " + Rti.Lang->LinkStateText(static_cast<uint8_t>(state)) +
-           " --> ";
+std::string tSift_Fix::StateLine(const std::string &tag, tLinkState state) const {
+    return PadBlanksRight(tag, kStateTagWidth) + " " + Rti.Lang->LinkStateText(static_cast<uint8_t>(state)) + " --> ";
 }
 
 bool tSift_Fix::Unlink(tArea &area, bool quiet) {
     int32_t first = 0;
     const tLinkState state = UserState(area, first);
-    const std::string head = StateLine(area, state);
+    const std::string head = StateLine(area.Tag, state);
     if (area.Flags & AreaFlags::Forced) {
         Answer(head + Rti.Lang->LinkStateText(static_cast<uint8_t>(state)) + " (" + Rti.Lang->ForcedArea() + ")");
         return true;
@@ -324,7 +341,7 @@ bool tSift_Fix::Unlink(tArea &area, bool quiet) {
 bool tSift_Fix::LinkArea(tArea &area, tLinkState requested, bool quiet) {
     const tKvl_Lang &lang = *Rti.Lang;
     int32_t first = 0;
-    const std::string head = StateLine(area, UserState(area, first));
+    const std::string head = StateLine(area.Tag, UserState(area, first));
     area.RemoveUser(Link.UserNo);
     int32_t useId = SenderEntry.ID;
     tLinkState state = area.Link_GetPossibleState(Link.UserNo, SenderEntry.ID, useId);

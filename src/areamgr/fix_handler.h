@@ -81,7 +81,10 @@ private:
     void SetPassive(bool passive);
     void Wish(tListKind kind, bool forAll);
 
-    std::string StateLine(const tArea &area, tLinkState state) const;
+    // The area of a tag as a request may name it: nil for an unknown tag and for a deleted area,
+    // which is no longer on offer.
+    tArea *FindOnOffer(const std::string &tag) const;
+    std::string StateLine(const std::string &tag, tLinkState state) const;
     tLinkState UserState(const tArea &area, int32_t &firstId) const;
     bool Unlink(tArea &area, bool quiet);
     bool LinkArea(tArea &area, tLinkState requested, bool quiet);

@@ -1,4 +1,6 @@
-// IMPORT AREASBBS: the links of an AREAS.BBS file become active links of our mail areas.
+// IMPORT AREASBBS: the links of an AREAS.BBS file become active links of our mail areas. An import
+// only ever adds: a link keeps what it has beyond the rights of an AREAS.BBS line (an uplink its
+// mark), so importing a tosser's file over a running system loses nothing.
 
 #include <algorithm>
 #include <map>
@@ -41,6 +43,26 @@ std::vector<std::string> LineWords(const std::string &line) {
     return words;
 }
 
+// The usual first line of an AREAS.BBS names the system: "<BBS name> ! <sysop name>". It holds a
+// "!" and, unlike an area line, no full link address.
+bool IsSystemLine(const std::string &line, const std::vector<std::string> &words) {
+    if (line.find('!') == std::string::npos) return false;
+    for (std::size_t w = 2; w < words.size(); ++w) {
+        TFTNAddr addr;
+        if (StrToAddr(words[w], TFTNAddr{}, addr) && addr.Zone != 0) return false;
+    }
+    return true;
+}
+
+std::string SystemLineSkipped(const tKvl_Lang &texts, int32_t lineNo) {
+    return texts.LinePrefix(lineNo) + "Systemzeile, wird uebersprungen";
+}
+
+std::string AreasNotCreated(std::size_t count) {
+    return std::to_string(count) +
+           " Areas der Datei gibt es nicht; mit CREATE und einer Gruppe wuerden sie erstellt";
+}
+
 }  // namespace
 
 void tImport::ImportAreasBbs(const std::string &file, bool create, bool empty, uint32_t group) {
@@ -70,6 +92,8 @@ void tImport::ImportAreasBbs(const std::string &file, bool create, bool empty, u
     TFTNAddr previous{};
     std::set<TFTNAddr> unregistered;
     std::vector<std::string> unreadable;
+    std::set<std::string> notCreated;  // upper-cased tags, each counted once
+    bool firstLine = true;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const int32_t lineNo = static_cast<int32_t>(i) + 1;
         std::vector<std::string> words = LineWords(lines[i]);
@@ -77,6 +101,13 @@ void tImport::ImportAreasBbs(const std::string &file, bool create, bool empty, u
         if (words[0][0] == ';') {
             WorkerLog(Owner, 'D', texts.LineHasComment(lineNo));
             continue;
+        }
+        if (firstLine) {
+            firstLine = false;
+            if (IsSystemLine(lines[i], words)) {
+                WorkerLog(Owner, '=', SystemLineSkipped(texts, lineNo));
+                continue;
+            }
         }
         const std::string tag = words.size() > 1 ? words[1] : std::string();
         if (words.size() < 3 && !empty) {
@@ -120,13 +151,19 @@ void tImport::ImportAreasBbs(const std::string &file, bool create, bool empty, u
             }
             if (area) WorkerLog(Owner, '=', texts.AreaCreated(tag));
         }
+        if (!area && !create && !ids.empty() && IsUsableAreaTag(tag)) notCreated.insert(UpperStr(tag));
         if (area) {
-            for (int32_t id : ids) area->SetLinkState(id, LinkState::Active);
+            // The line makes the link active (a passive link too) and takes nothing away.
+            for (int32_t id : ids) {
+                const tLinkState had = area->GetLinkState(id);
+                area->SetLinkState(id, static_cast<tLinkState>((had | LinkState::Active) & ~LinkState::Passive));
+            }
         }
     }
 
     for (const TFTNAddr &addr : unregistered) WorkerLog(Owner, '!', texts.AKANotFound(AddrToStr(addr)));
     for (const std::string &word : unreadable) WorkerLog(Owner, '!', texts.AKANotFound(word));
+    if (!notCreated.empty()) WorkerLog(Owner, '!', AreasNotCreated(notCreated.size()));
 }
 
 }  // namespace korvalin

@@ -24,8 +24,8 @@ constexpr const char *kSectionMark = "hat bestellt";
 tLinkState ModeState(const std::string &mode) {
     using namespace LinkState;
     if (mode == "sendet") return Files | Tic | Send;
-    if (mode == "empf\x84nget") return Files | Tic | Receive;
-    if (mode == "sendet & empf\x84nget") return Files | Tic | Receive | Send;
+    if (mode == "empf\x84ngt") return Files | Tic | Receive;
+    if (mode == "sendet & empf\x84ngt") return Files | Tic | Receive | Send;
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "config/area_list.h"
 #include "config/config_text.h"
 #include "config/configuration.h"
+#include "config/deleted_area.h"
 #include "config/fix_change.h"
 #include "config/mail_script_file.h"
 #include "config/mail_script_literal.h"
@@ -18,12 +19,6 @@
 #include "foundation/strings.h"
 
 namespace korvalin {
-
-namespace {
-
-const char *const kDeletedPrefix = "DELETED.";
-
-}  // namespace
 
 tKill::tKill(tRunTimeInfo &owner, tAreaDataInfo &areaData, bool report)
     : Owner(owner), AreaData(areaData), Report(report) {}
@@ -186,7 +181,8 @@ void tKill::WriteNotices() {
         }
         for (const tKillRecord *record : entry.Records) {
             AreaData.FixChange->QueueRemove(entry.AddressId, record->Tag);
-            AreaData.FixChange->QueueHashLine(entry.AddressId, record->Tag, kDeletedPrefix + record->Tag);
+            AreaData.FixChange->QueueHashLine(entry.AddressId, record->Tag,
+                                              std::string(kDeletedAreaPrefix) + record->Tag);
             // The tag and reason may come from a fix request: never expanded by the posting.
             if (open) script.LiteralLine(texts.KilledEchoLine(record->Tag, record->Reason));
         }
@@ -207,7 +203,7 @@ void tKill::RenameAndAnnounce() {
     for (const auto &record : Deleted) {
         tArea *area = FindArea(record->Tag);
         if (!area) continue;
-        AreaData.Areas->RenameArea(area, kDeletedPrefix + area->Tag);
+        AreaData.Areas->RenameArea(area, std::string(kDeletedAreaPrefix) + area->Tag);
         std::vector<int32_t> ids;
         for (const auto &link : area->LinkEntries()) ids.push_back(link.Id);
         for (int32_t id : ids) area->RemoveLink(id);

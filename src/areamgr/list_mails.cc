@@ -5,6 +5,7 @@
 #include "config/area_forward.h"
 #include "config/area_groups.h"
 #include "config/area_list.h"
+#include "config/deleted_area.h"
 #include "config/run_time_info.h"
 #include "config/users.h"
 #include "foundation/address_registry.h"
@@ -125,7 +126,7 @@ void tMakeList_Abs::GroupWalk() {
         for (int32_t id : group->AreaIds) {
             if (!areas.FindById(id)) continue;
             const tArea &area = *areas.Current;
-            if (!Wanted(area)) continue;
+            if (IsDeletedArea(area) || !Wanted(area)) continue;
             if (!headerWritten) {
                 WriteGroupHeader(*group);
                 headerWritten = true;
@@ -165,7 +166,7 @@ void tMakeList_Avail::Run() {
                                           });
         std::unordered_map<std::string, bool> seen;
         for (const auto &[tag, desc] : offered) {
-            if (!seen.emplace(UpperStr(tag), true).second) continue;
+            if (IsDeletedAreaTag(tag) || !seen.emplace(UpperStr(tag), true).second) continue;
             if (areas.FindByTag(tag)) {
                 const tArea &area = *areas.Current;
                 WriteAreaLine(area.Tag, area.GetDescription(), ShownState(area));

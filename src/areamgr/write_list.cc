@@ -8,6 +8,7 @@
 #include "config/area_groups.h"
 #include "config/area_list.h"
 #include "config/configuration.h"
+#include "config/deleted_area.h"
 #include "config/file_line.h"
 #include "config/run_time_info.h"
 #include "config/users.h"
@@ -137,7 +138,7 @@ std::string tWriteList::ListText(const tUser &link, bool complete, const TFTNAdd
         for (int32_t id : group->AreaIds) {
             if (!root.Areas->FindById(id)) continue;
             tArea *area = root.Areas->Current;
-            if (!complete && area->Zone != listAddr.Zone) continue;
+            if (IsDeletedArea(*area) || (!complete && area->Zone != listAddr.Zone)) continue;
             out += AreaListLine(area->Tag, area->GetDescription(), defaultText);
             out += kCrLf;
         }

@@ -12,6 +12,8 @@
 //    same text, and putting in only what the setters changed;
 //  - a text start read from a header is checked against the text file, and no more than 16,000
 //    bytes of a text are ever read: a damaged header is reported, never followed;
+//  - MsgFast.Bbs, shared by all areas, gets each record in one append (O_APPEND), so writers of
+//    different areas, who do not take turns, never write over each other's records;
 //  - a new base never empties files that are there.
 // Area 0 (or no number) is refused at the open; areas above 999 get four-digit file names.
 
@@ -156,6 +158,7 @@ private:
     // ---- Writing (ezycom_driver_write.cc) ----
     int32_t AppendMessage(tShareFile &writer);
     void UpdateSideFiles(int32_t num);
+    void AppendFastRecord(int32_t num);
     uint32_t PackedDate() const;
     void SetAttr(uint8_t bit, bool on) { MsgChanges.Change(Header.MsgAttr, bit, on); }
     void SetNetAttr(uint8_t bit, bool on) { NetChanges.Change(Header.NetAttr, bit, on); }

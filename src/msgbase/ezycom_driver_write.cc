@@ -165,21 +165,27 @@ int32_t tMsgBase_Ezycom::AppendMessage(tShareFile &writer) {
     return 0;
 }
 
+void tMsgBase_Ezycom::AppendFastRecord(int32_t num) {
+    // MsgFast.Bbs is shared by every area of the base, and the writers of other areas do not wait
+    // for our text file: each record goes to the end in one append, never to an end read before.
+    tShareFile fast;
+    ShareAssign(SideFileName("MsgFast.Bbs"), fast);
+    fast.Mode = ReadWriteMode();
+    fast.Mode.Disposition = tDisposition::OpenOrCreate;
+    fast.Mode.Append = true;
+    if (!ShareReset(fast, static_cast<int32_t>(kEzyFastSize))) return;
+    // A torn record at the end (another program's failed append) is cut, so ours lands in place.
+    int64_t size = 0;
+    if (fast.File.Size(size) == 0 && size % static_cast<int64_t>(kEzyFastSize) != 0)
+        fast.File.Truncate(size - size % static_cast<int64_t>(kEzyFastSize));
+    uint8_t raw[kEzyFastSize];
+    EncodeEzyFast(tEzyFast{EzyNameCRC(Header.ToName), static_cast<uint32_t>(Area), static_cast<uint32_t>(num)}, raw);
+    ShareBlockWrite(fast, raw, 1);
+}
+
 void tMsgBase_Ezycom::UpdateSideFiles(int32_t num) {
     // None of these may fail the message: it is stored already.
-    if ((Header.MsgAttr & kEzyReceived) == 0) {
-        tShareFile fast;
-        ShareAssign(SideFileName("MsgFast.Bbs"), fast);
-        fast.Mode = ReadWriteMode();
-        fast.Mode.Disposition = tDisposition::OpenOrCreate;
-        int64_t size = 0;
-        if (ShareReset(fast, static_cast<int32_t>(kEzyFastSize)) && fast.File.Size(size) == 0) {
-            uint8_t raw[kEzyFastSize];
-            EncodeEzyFast(tEzyFast{EzyNameCRC(Header.ToName), static_cast<uint32_t>(Area), static_cast<uint32_t>(num)},
-                          raw);
-            ShareSeekWrite(fast, size / static_cast<int64_t>(kEzyFastSize), raw, 1);
-        }
-    }
+    if ((Header.MsgAttr & kEzyReceived) == 0) AppendFastRecord(num);
     if (IsPendingExport()) {
         const uint8_t waiting = 1;
         WriteFileBlock(SideFileName("MsgExprt.Bbs"), &waiting, 1, Area - 1);

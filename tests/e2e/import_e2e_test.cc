@@ -119,6 +119,9 @@ TEST_F(ImportE2E, FileLinksGetTheirDirectionsAndTheSysopsOwnSectionIsSkipped) {
     EXPECT_EQ(created.substr(created.rfind(' ')), " 2:240/100") << "sending and receiving";
     EXPECT_FALSE(Contains(system_.Read(route), "5000")) << system_.Read(route);
     EXPECT_FALSE(Logged(run_, "Sid Sysop"));
+    // The receiving modes "empf\x84ngt" and "sendet & empf\x84ngt" are keywords of the file.
+    EXPECT_FALSE(Logged(run_, "Schluesselwort \"empf")) << run_.Stdout;
+    EXPECT_FALSE(Logged(run_, "Schluesselwort \"sendet")) << run_.Stdout;
     EXPECT_EQ(system_.Read("config/filerout.cfg"), system_.Read(route));
 }
 
@@ -134,6 +137,38 @@ TEST_F(ImportE2E, SqualidAddsLinksAddressesSysopAndRobotName) {
     EXPECT_TRUE(Has(Section(system_, cfg, "Address"), "2:240/5001"));
     EXPECT_TRUE(Has(Section(system_, cfg, "Misc"), "SysopName Hans Meier"));
     EXPECT_TRUE(Has(Section(system_, cfg, "Areafix-Names"), "ROBBI"));
+}
+
+// An AREAS.BBS in its usual form, imported without a group into a running system: the system line
+// at the top is no area, a link already on an area keeps its state (the uplink its U mark), and
+// the areas that are missing here are counted in one line that names CREATE.
+TEST(ImportAreasBbsE2E, SkipsTheSystemLineKeepsTheLinksStatesAndCountsTheMissingAreas) {
+    tSystem system(Fixture);
+    system.Write("tosser.bbs", "Old Tosser BBS ! Sid Sysop\r\n"
+                               "P FIDO.HUB 2:240/100 101\r\n"
+                               "P FIDO.TEST 2:240/101\r\n"
+                               "P FIDO.MISSING 2:240/101\r\n"
+                               "P FIDO.ELSEWHERE 100\r\n"
+                               "P FIDO.MISSING 2:240/100\r\n"
+                               "P FIDO.UNLINKED 2:999/1\r\n");
+    const tRunResult run = system.Run({"IMPORT", "AREASBBS", system.Path("tosser.bbs")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Stdout << run.Stderr;
+
+    const std::string route = "work/mailrout.cfg";
+    EXPECT_EQ(AreaLine(system, route, "FIDO.HUB"), "FIDO.HUB F" + system.Path("mail/fido.hub") + " U2:240/100 101");
+    EXPECT_EQ(AreaLine(system, route, "FIDO.TEST"), "FIDO.TEST F" + system.Path("mail/fido.test") + " p2:240/100 101");
+    for (const char *tag : {"Old", "!", "FIDO.MISSING", "FIDO.ELSEWHERE"})
+        EXPECT_TRUE(AreaLine(system, route, tag).empty()) << tag;
+
+    EXPECT_TRUE(Logged(run, "Zeile 1: ")) << run.Stdout;
+    EXPECT_FALSE(Logged(run, "AKA Sid nicht gefunden.")) << run.Stdout;
+    EXPECT_FALSE(Logged(run, "AKA Sysop nicht gefunden.")) << run.Stdout;
+    EXPECT_FALSE(Logged(run, "Die Area")) << run.Stdout;
+    std::vector<std::string> createLines;
+    for (const std::string &line : run.StdoutLines())
+        if (Contains(line, "CREATE")) createLines.push_back(LogText(line));
+    ASSERT_EQ(createLines.size(), 1u) << run.Stdout;
+    EXPECT_EQ(createLines[0].rfind("2 ", 0), 0u) << createLines[0];  // FIDO.MISSING and FIDO.ELSEWHERE
 }
 
 }  // namespace
