@@ -69,8 +69,8 @@ for args in "" "TIC ? NOSUCHCOMMAND" "SIFTFIX TIC"; do
   echo
 done
 set -e
-echo "== korvalin.log"
-show korvalin.log
+echo "== korvalin.log (written in UTF-8, like the console)"
+cat korvalin.log
 echo
 echo "== korvalin.dat"
 od -A d -t x1 korvalin.dat 2>/dev/null || echo "(none)"

@@ -114,8 +114,10 @@ void tLog::WriteWrapped(char level, std::string_view line) {
 
 void tLog::WriteRaw(std::string_view bytes) {
     if (!F.IsOpen()) return;
+    // The sysop reads the log with tail and less on a UTF-8 terminal, as the console is shown; text
+    // from outside gets the same guard against driving that terminal.
     // Write errors on the log are not reported: there is nowhere left to report them.
-    F.Write(std::string(bytes));
+    F.Write(Cp437ToTerminal(bytes));
 }
 
 void tLog::BeginSection(char level, std::string_view name) {

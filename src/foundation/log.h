@@ -2,7 +2,8 @@
 // The program's single log file. Every entry is shown on the console and written to the file with a
 // level letter, a time stamp (by style) and the indentation of the open sections. A section's header
 // is written only when something is logged inside it, so quiet routines leave no trace in the file.
-// Lines end in LF. The file is shared: others may read it while it is open, not write.
+// Lines end in LF; the program's code-page-437 text is written in UTF-8, control bytes shown as
+// their glyphs, like the console. The file is shared: others may read it while it is open, not write.
 
 #include <array>
 #include <cstdint>

@@ -132,11 +132,11 @@ TEST_F(Program, RunTimeErrorInACommandIsReportedInTheLogWithItsNumber) {
     };
     // The routine that was running stays entered until the closing notice; then its sections end.
     const std::vector<std::string> closing = {
-        "= \xB3\xB3\xDA" "Begin:Done",
-        "= \xB3\xB3\xC0" "End:Done",
-        "! \xB3\xB3 !! Log wird aufgrund eines Fehlers geschlossen !!",
-        "D \xB3\xC0" "End:Parameterverarbeitung",
-        "= \xC0" "End:ProcessParams",
+        "= ││┌Begin:Done",
+        "= ││└End:Done",
+        "! ││ !! Log wird aufgrund eines Fehlers geschlossen !!",
+        "D │└End:Parameterverarbeitung",
+        "= └End:ProcessParams",
     };
     EXPECT_EQ(Tail(log, 11), Concat(closing, report));
     // The configuration was complete: the run data and the configuration files are written back.

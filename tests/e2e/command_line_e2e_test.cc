@@ -78,7 +78,7 @@ std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<st
     return a;
 }
 
-// Log lines are code page 437: "\xB3" is the section bar, "\xDA" / "\xC0" the corners.
+// The log file is UTF-8: "│" (U+2502) is the section bar, "┌" / "└" the corners.
 struct tCommandCase {
     std::vector<std::string> Argv;
     std::vector<std::string> Console;  // between "Initialisierung: fertig" and "Beenden: gestartet"
@@ -90,21 +90,21 @@ TEST(CommandLineE2E, ConsoleLogAndExitCodeOfEachCase) {
     const std::string tooFewImport = "Zu wenig Paramter fuer IMPORT. Bitte IMPORT /? fuer Hilfe aufrufen";
     const tCommandCase cases[] = {
         // No parameters: the usage text, and the forced section of ProcessParams stays empty.
-        {{}, UsageLines(), {"= \xDA" "Begin:ProcessParams", "= \xC0" "End:ProcessParams"}},
+        {{}, UsageLines(), {"= ┌Begin:ProcessParams", "= └End:ProcessParams"}},
         {{"?"}, UsageLines(), {}},
         {{"--help"}, UsageLines(), {}},
         {{"/?", "-?"}, Concat(UsageLines(), UsageLines()), {}},
         {{"FOO"},
          {"Unbekannter Parameter \"FOO\"."},
-         {"= \xDA" "Begin:ProcessParams", "D \xB3\xDA" "Begin:Parameterverarbeitung",
-          "! \xB3\xB3Unbekannter Parameter \"FOO\".", "D \xB3\xC0" "End:Parameterverarbeitung",
-          "= \xC0" "End:ProcessParams"}},
+         {"= ┌Begin:ProcessParams", "D │┌Begin:Parameterverarbeitung",
+          "! ││Unbekannter Parameter \"FOO\".", "D │└End:Parameterverarbeitung",
+          "= └End:ProcessParams"}},
         {{"getall", "x"}, {"Unbekannter Parameter \"GETALL\".", "Unbekannter Parameter \"X\"."}, {}},
         {{"HATCH", "new.zip"},
          {tooFewHatch, "Unbekannter Parameter \"NEW.ZIP\"."},
          // The log wraps the long text after its last blank within the line width.
-         {"! \xB3\xB3Zu wenig Paramter fuer Hatch. Bitte Hatch /? fuer", "! \xB3\xB3Hilfe aufrufen",
-          "! \xB3\xB3Unbekannter Parameter \"NEW.ZIP\"."}},
+         {"! ││Zu wenig Paramter fuer Hatch. Bitte Hatch /? fuer", "! ││Hilfe aufrufen",
+          "! ││Unbekannter Parameter \"NEW.ZIP\"."}},
         {{"IMPORT", "AREASBBS"}, {tooFewImport}, {}},
         {{"SIFTFIX", "?"},
          {"", "KORVALIN SIFTFIX ", "Scannt Netmails nach einer *fix-Mails an dein System ab", "", ""},

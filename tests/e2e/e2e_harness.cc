@@ -136,6 +136,13 @@ std::string LogText(const std::string &line) {
     return line.substr(0, 2) + line.substr(23);
 }
 
+std::string EntryText(const std::string &entry) {
+    static const std::string bar = "\xE2\x94\x82";
+    std::size_t start = std::min<std::size_t>(2, entry.size());
+    while (entry.compare(start, bar.size(), bar) == 0) start += bar.size();
+    return entry.substr(start);
+}
+
 std::string Utf8(const std::string &cp437) { return Cp437ToUtf8(cp437); }
 
 }  // namespace korvalin::e2e

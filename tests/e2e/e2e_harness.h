@@ -45,6 +45,9 @@ public:
 
 // The text of a log line after its prefix ("! 05 Mar 14:07:33 KoVa " in the BinkleyTerm style).
 std::string LogText(const std::string &line);
+// The text of a log entry ("L " + section bars + text, as LogText gives it) after its level letter,
+// blank and section bars. The log file is UTF-8: a bar is U+2502.
+std::string EntryText(const std::string &entry);
 // Code page 437 text as the console shows it (UTF-8).
 std::string Utf8(const std::string &cp437);
 

@@ -39,9 +39,7 @@ std::size_t FindEntry(const std::vector<std::string> &all, const std::string &te
 
 bool HasEntry(const std::vector<std::string> &all, char level, const std::string &text) {
     for (const auto &line : all) {
-        if (line.size() < 2 || line[0] != level) continue;
-        const std::size_t start = line.find_first_not_of('\xB3', 2);
-        if (start != std::string::npos && line.substr(start) == text) return true;
+        if (line.size() >= 2 && line[0] == level && EntryText(line) == text) return true;
     }
     return false;
 }
@@ -62,8 +60,8 @@ TEST(EndReportE2E, NormalEndSavesRunDataWritesBackAndReports) {
     EXPECT_EQ(system.Read("config/mailrout.cfg"), system.Read("work/mailrout.cfg"));
 
     const auto log = LogEntries(system);
-    EXPECT_TRUE(Has(log, "= \xDA" "Begin:Pre-Done"));
-    EXPECT_TRUE(Has(log, "= \xDA" "Begin:Done"));
+    EXPECT_TRUE(Has(log, "= ┌Begin:Pre-Done"));
+    EXPECT_TRUE(Has(log, "= ┌Begin:Done"));
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), "  Log beendet.");
 }

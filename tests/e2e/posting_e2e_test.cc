@@ -97,9 +97,7 @@ int CountEntries(const tSystem &system, char level, const std::string &text) {
     int n = 0;
     for (const std::string &line : system.Lines("korvalin.log")) {
         const std::string entry = LogText(line);
-        if (entry.size() < 2 || entry[0] != level) continue;
-        const std::size_t start = entry.find_first_not_of('\xB3', 2);
-        if (start != std::string::npos && entry.compare(start, text.size(), text) == 0) ++n;
+        if (entry.size() >= 2 && entry[0] == level && EntryText(entry).compare(0, text.size(), text) == 0) ++n;
     }
     return n;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// A fresh directory for one test's log file, and the lines the log wrote into it.
+// A fresh directory for one test's log file, and the lines the log wrote into it. The file is
+// UTF-8: the section bar "│" is U+2502, three bytes.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,21 @@
 #include <vector>
 
 namespace korvalin {
+
+// n section bars, as the log file holds them.
+inline std::string Bars(std::size_t n) {
+    std::string bars;
+    for (std::size_t i = 0; i < n; ++i) bars += "│";
+    return bars;
+}
+
+// The characters of a UTF-8 line (continuation bytes 10xxxxxx do not count).
+inline std::size_t Characters(const std::string &utf8) {
+    std::size_t count = 0;
+    for (char c : utf8)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+    return count;
+}
 
 class tLogFileDir {
 public:

@@ -95,10 +95,10 @@ TEST_F(LogTest, ContinuationLinesTakeAFreshTimeStamp) {
     std::vector<std::string> lines = Lines();
     ASSERT_EQ(lines.size(), 5u);
     // Inside a section the text gets one more character: 56 - 1 + 1.
-    EXPECT_EQ(lines[1], "  05 Mar 14:07:33 KoVa \xB3" + std::string(56, 'y'));
-    EXPECT_EQ(lines[2], "  05 Mar 14:07:33 KoVa \xB3" + std::string(56, 'y'));
-    EXPECT_EQ(lines[3], "  05 Mar 14:07:33 KoVa \xB3" + std::string(8, 'y'));
-    for (const std::string &line : lines) EXPECT_LE(line.size(), 80u);
+    EXPECT_EQ(lines[1], "  05 Mar 14:07:33 KoVa │" + std::string(56, 'y'));
+    EXPECT_EQ(lines[2], "  05 Mar 14:07:33 KoVa │" + std::string(56, 'y'));
+    EXPECT_EQ(lines[3], "  05 Mar 14:07:33 KoVa │" + std::string(8, 'y'));
+    for (const std::string &line : lines) EXPECT_LE(Characters(line), 80u);
 }
 
 TEST_F(LogTest, SectionsAppearOnlyAroundEntries) {
@@ -114,12 +114,12 @@ TEST_F(LogTest, SectionsAppearOnlyAroundEntries) {
     log.EndSection();
     log.Close();
     const std::vector<std::string> want = {
-        "= \xDA" "Begin:Outer",
-        "D \xB3\xDA" "Begin:Inner",
-        "! \xB3\xB3inside",
-        "D \xB3\xC0" "End:Inner",
-        "  \xB3" "after",
-        "= \xC0" "End:Outer",
+        "= ┌Begin:Outer",
+        "D │┌Begin:Inner",
+        "! ││inside",
+        "D │└End:Inner",
+        "  │after",
+        "= └End:Outer",
     };
     EXPECT_EQ(Lines(), want);
 }
@@ -135,10 +135,10 @@ TEST_F(LogTest, FlushedHeadersAndCloseEndEverySection) {
     EXPECT_FALSE(log.IsOpen());
     EXPECT_EQ(log.Depth(), 0);
     const std::vector<std::string> want = {
-        "= \xDA" "Begin:Init",
-        "= \xB3\xDA" "Begin:" + std::string(49, 'n'),
-        "= \xB3\xC0" "End:" + std::string(49, 'n'),
-        "= \xC0" "End:Init",
+        "= ┌Begin:Init",
+        "= │┌Begin:" + std::string(49, 'n'),
+        "= │└End:" + std::string(49, 'n'),
+        "= └End:Init",
     };
     EXPECT_EQ(Lines(), want);
 }
@@ -156,8 +156,8 @@ TEST_F(LogTest, EleventhSectionIsRefused) {
     log.Close();
     std::vector<std::string> lines = Lines();
     ASSERT_EQ(lines.size(), 21u);
-    EXPECT_EQ(lines[10], "! " + std::string(10, '\xB3') + "Depth 10 is too high (Section=S11).");
-    EXPECT_EQ(lines[11], "= " + std::string(9, '\xB3') + "\xC0" "End:S10");
+    EXPECT_EQ(lines[10], "! " + Bars(10) + "Depth 10 is too high (Section=S11).");
+    EXPECT_EQ(lines[11], "= " + Bars(9) + "└End:S10");
 }
 
 TEST_F(LogTest, EntriesReachTheConsoleWithoutPrefixEvenWhenClosed) {

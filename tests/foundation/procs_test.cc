@@ -57,13 +57,13 @@ TEST_F(ProcsTest, ForcedAndNestedSections) {
     procs.Leave();
     procs.Leave();
     const std::vector<std::string> want = {
-        "= \xDA" "Begin:Init",
-        "= \xB3\xDA" "Begin:MailAreas.Init2",
-        "= \xB3\xB3\xDA" "Begin:tUsers.Create",
-        "! \xB3\xB3\xB3" "entry",
-        "= \xB3\xB3\xC0" "End:tUsers.Create",
-        "= \xB3\xC0" "End:MailAreas.Init2",
-        "= \xC0" "End:Init",
+        "= ┌Begin:Init",
+        "= │┌Begin:MailAreas.Init2",
+        "= ││┌Begin:tUsers.Create",
+        "! │││entry",
+        "= ││└End:tUsers.Create",
+        "= │└End:MailAreas.Init2",
+        "= └End:Init",
     };
     EXPECT_EQ(Lines(), want);
 }
@@ -77,10 +77,10 @@ TEST_F(ProcsTest, PendingIOErrorsAreReportedOnceAtEitherEnd) {
     EXPECT_EQ(PendingIOResult(), 0);
     EXPECT_EQ(LastIOError, 5);
     const std::vector<std::string> want = {
-        "= \xDA" "Begin:DoTic",
-        "! \xB3I/O-Error #2 (Datei nicht gefunden) am Anfang",
-        "! \xB3I/O-Error #5 (Zugriff auf Datei verweigert) am Ende",
-        "= \xC0" "End:DoTic",
+        "= ┌Begin:DoTic",
+        "! │I/O-Error #2 (Datei nicht gefunden) am Anfang",
+        "! │I/O-Error #5 (Zugriff auf Datei verweigert) am Ende",
+        "= └End:DoTic",
     };
     EXPECT_EQ(Lines(), want);
     EXPECT_EQ(Console.Lines().size(), 2u);
@@ -111,8 +111,8 @@ TEST_F(ProcsTest, UnwindAllClosesEverySectionSilently) {
     EXPECT_EQ(Log.Depth(), 0);
     EXPECT_EQ(PendingIOResult(), 3);  // left for the end report
     const std::vector<std::string> want = {
-        "= \xDA" "Begin:Init", "= \xB3\xDA" "Begin:Work", "! \xB3\xB3trouble", "= \xB3\xC0" "End:Work",
-        "= \xC0" "End:Init",
+        "= ┌Begin:Init", "= │┌Begin:Work", "! ││trouble", "= │└End:Work",
+        "= └End:Init",
     };
     EXPECT_EQ(Lines(), want);
 }
@@ -140,8 +140,8 @@ TEST_F(ProcsTest, GuardLeavesOnNormalWayOutButNotWhileAFatalEndUnwinds) {
         procs.UnwindAll();  // abnormal end inside: the guards find nothing left to leave
     }
     EXPECT_EQ(procs.Count(), 0);
-    const std::vector<std::string> want = {"= \xDA" "Begin:Pre-Done", "! \xB3" "closing notice",
-                                           "= \xC0" "End:Pre-Done"};
+    const std::vector<std::string> want = {"= ┌Begin:Pre-Done", "! │closing notice",
+                                           "= └End:Pre-Done"};
     EXPECT_EQ(Lines(), want);
 }
 
