@@ -13,10 +13,14 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Without GoogleTest the configuration builds the program alone; then no test is found and
+# `make test` fails instead of passing with nothing run.
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
-demo: build
+# The demo needs the program only, not the test programs.
+demo: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target korvalin
 	sh examples/run-demo.sh $(BUILD)/korvalin $(BUILD)/demo
 
 bench: build
