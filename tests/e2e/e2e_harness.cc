@@ -72,10 +72,12 @@ tSystem::~tSystem() {
     if (std::getenv("KORVALIN_E2E_KEEP") == nullptr) fs::remove_all(Root, ignored);
 }
 
-tRunResult tSystem::Run(const std::vector<std::string> &args, const std::string &startDir, unsigned timeoutSeconds) {
-    const std::string out = Root + "/.stdout", err = Root + "/.stderr";
-    const std::string binary = Root + "/korvalin";
-    const std::string cwd = startDir.empty() ? Root : Path(startDir);
+tRunResult RunProgram(const std::string &binary, const std::vector<std::string> &args, const std::string &cwd,
+                      unsigned timeoutSeconds) {
+    // The output goes beside the tree, not into it, where the program could see it.
+    std::string scratch = (fs::temp_directory_path() / "korvalin-e2e-out-XXXXXX").string();
+    if (mkdtemp(scratch.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    const std::string out = scratch + "/stdout", err = scratch + "/stderr";
     std::vector<char *> argv;
     argv.push_back(const_cast<char *>(binary.c_str()));
     for (const auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
@@ -98,9 +100,12 @@ tRunResult tSystem::Run(const std::vector<std::string> &args, const std::string 
     result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.Stdout = ReadFile(out);
     result.Stderr = ReadFile(err);
-    fs::remove(out);
-    fs::remove(err);
+    fs::remove_all(scratch);
     return result;
+}
+
+tRunResult tSystem::Run(const std::vector<std::string> &args, const std::string &startDir, unsigned timeoutSeconds) {
+    return RunProgram(Root + "/korvalin", args, startDir.empty() ? Root : Path(startDir), timeoutSeconds);
 }
 
 std::string tSystem::Path(const std::string &relative) const { return Root + "/" + relative; }

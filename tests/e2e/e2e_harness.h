@@ -16,6 +16,11 @@ struct tRunResult {
     std::vector<std::string> StdoutLines() const;
 };
 
+// Runs a program (no shell) with the current directory cwd and collects its output; a run that takes
+// longer than timeoutSeconds is killed (exit code 128 + SIGALRM).
+tRunResult RunProgram(const std::string &binary, const std::vector<std::string> &args, const std::string &cwd,
+                      unsigned timeoutSeconds = 60);
+
 class tSystem {
 public:
     // fixture: a directory name under tests/e2e/fixtures, or an absolute path; "" for an empty tree.
