@@ -83,6 +83,9 @@ void tAreaGroup::Create(const std::string &headerLine, const std::vector<std::st
 void tAreaGroup::Create2(int32_t number) {
     tModelTrace trace(Env, IsMail() ? "MailAreaGroup.Create2" : "FileAreaGroup.Create2");
     Number = number;
+    // A file group announces with the settings of [DefaultFileAreaSettings] (the data starts as
+    // their copy) until lines of its own change them.
+    if (!IsMail() && Env.Owner && !Announce) Announce = std::make_unique<tAnnounceData>(*Env.Owner);
     for (const std::string &raw : RawLines) {
         std::size_t after = 0;
         std::string first = LeadingWord(raw, 0, after);
@@ -105,10 +108,7 @@ void tAreaGroup::Create2(int32_t number) {
             }
         } else if (!IsMail() && keyword.rfind("ANNOUNCE", 0) == 0) {
             AnnounceLines.push_back(raw.substr(1));
-            if (Env.Owner) {
-                if (!Announce) Announce = std::make_unique<tAnnounceData>(*Env.Owner);
-                Announce->ParseLine(raw.substr(1));
-            }
+            if (Announce) Announce->ParseLine(raw.substr(1));
         } else if (!IsMail() && keyword == "NOANNOUNCE") {
             NoAnnounce = true;
         } else if (keyword == "FORWARDINGLIST") {

@@ -219,6 +219,23 @@ TEST(TicAnnouncement, AnAcceptedFileIsQueuedForItsGroupsAnnouncement) {
     EXPECT_TRUE(sys.Dir.Exists("data/tics.dat"));
 }
 
+// A file group without announcement lines of its own announces with the settings of
+// [DefaultFileAreaSettings].
+TEST(TicAnnouncement, AGroupWithoutLinesOfItsOwnAnnouncesWithTheDefaultSettings) {
+    tTicSystem sys;
+    sys.TickerLines.insert(sys.TickerLines.end(), {"[DefaultFileAreaSettings]", "AnnounceAreas FILES.NEWS",
+                                                   "AnnounceSubject New here"});
+    sys.Start();
+    sys.Inbound("NEWS.ZIP", "news");
+    sys.WriteTic("n.tic", sys.GoodTic("NEWS.ZIP"));
+    sys.Engine->DoTic();
+    sys.Engine.reset();
+    ASSERT_TRUE(sys.Dir.Exists("data/db.ann"));
+    const std::string queue = sys.Dir.Read("data/db.ann");
+    EXPECT_NE(queue.find("FILES.NEWS"), std::string::npos);
+    EXPECT_NE(queue.find("New here"), std::string::npos);
+}
+
 TEST_F(TicProcessingTest, AFileReplacedLaterInTheRunTakesItsTicsBack) {
     Sys.Inbound("NODES.001", "monday");
     Sys.WriteTic("a1.tic", Sys.GoodTic("NODES.001"));
