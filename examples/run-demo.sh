@@ -1,5 +1,7 @@
 #!/bin/sh
-# Lays the demo system out afresh, puts a copy of korvalin beside its korvalin.cfg and runs it:
+# Lays the sample system (examples/demo) out afresh with the demo's input (examples/demo-input: a
+# mail script waiting in data/, a TIC with its file in the secure inbound), puts a copy of korvalin
+# beside its korvalin.cfg and runs it:
 # once without command words (usage text; the mail script waiting in data/ is posted), once with a
 # help request and an unknown word, then SIFTFIX TIC on the area-fix request lying in the netmail
 # area and the TIC lying in the secure inbound.
@@ -11,6 +13,7 @@ target=$2
 rm -rf "$target"
 mkdir -p "$target"
 cp -R examples/demo/. "$target"/
+cp -R examples/demo-input/. "$target"/
 cp "$binary" "$target"/korvalin
 target=$(cd "$target" && pwd)
 # The demo's files name their own absolute paths as @ROOT@.
