@@ -36,6 +36,10 @@ public:
     void SetExtra(std::string_view text);
     // An empty line, "[" + Name + "]" (with " ;" + Extra), then the comment lines.
     void Write(tConfigOut &file) override;
+    // The keyword tables of every class level, base classes first: the keywords the section
+    // registers, for readers that list them (the check that the configuration reference names
+    // every one).
+    virtual std::vector<const tKeywordTable *> KeywordTables() const { return {}; }
 
     tRunTimeInfo &Owner;
     std::string Extra;
@@ -60,6 +64,7 @@ public:
     // Empty stays empty; an absolute path stays; without a Directory the path is expanded
     // against the current directory; otherwise Directory + "/" + path.
     std::string ResolvePath(const std::string &path) const;
+    std::vector<const tKeywordTable *> KeywordTables() const override { return {&DirectoryTable}; }
 
     std::string Directory;
 
@@ -73,6 +78,11 @@ public:
 
     void ParseLine(const std::string &line) override;
     void Write(tConfigOut &file) override;
+    std::vector<const tKeywordTable *> KeywordTables() const override {
+        auto tables = tAbsSection_Directory::KeywordTables();
+        tables.push_back(&OSTable);
+        return tables;
+    }
 
     int32_t OS = 0;
 

@@ -16,6 +16,7 @@ class tAreaDataInfo;
 class tMainConfig_DefaultAreaSettings : public tABSSection {
 public:
     tMainConfig_DefaultAreaSettings(std::string name, tRunTimeInfo &owner, tAreaDataInfo *root);
+    std::vector<const tKeywordTable *> KeywordTables() const override { return {&Table}; }
 
     tAreaDataInfo *Root;
     int32_t Days = 0;
@@ -46,6 +47,7 @@ public:
 
     void ParseLine(const std::string &line) override;
     void Write(tConfigOut &file) override;
+    std::vector<const tKeywordTable *> KeywordTables() const override { return {&Table, &MailTable}; }
 
     int32_t Skip = 0;
     int32_t Storage = 'F';             // message-base type letter
@@ -62,6 +64,7 @@ public:
 
     void ParseLine(const std::string &line) override;
     void Write(tConfigOut &file) override;
+    std::vector<const tKeywordTable *> KeywordTables() const override { return {&Table}; }
     std::string GetPath() const { return Path; }
 
     tAreaDataInfo *Root;
@@ -83,6 +86,7 @@ class tMainConfig_NewMailAreaSettings : public tMainConfig_NewAreaSettings {
 public:
     tMainConfig_NewMailAreaSettings(std::string name, tRunTimeInfo &owner, tAreaDataInfo *root,
                                     const tMainConfig_DefaultMailAreaSettings *defaults);
+    std::vector<const tKeywordTable *> KeywordTables() const override { return {&Table, &MailTable}; }
 
     int32_t Skip = 0;
     int32_t Storage = 'F';
@@ -108,6 +112,7 @@ public:
 
     void ParseLine(const std::string &line) override;
     void Write(tConfigOut &file) override;
+    std::vector<const tKeywordTable *> KeywordTables() const override { return {&Table}; }
 
     tAreaDataInfo *Root;
     std::unique_ptr<tAnnounceData> Announce;
@@ -123,6 +128,7 @@ public:
 
     void ParseLine(const std::string &line) override;
     void Write(tConfigOut &file) override;
+    std::vector<const tKeywordTable *> KeywordTables() const override { return {&Table}; }
 
     uint8_t TrueLongNames = 0;
     uint8_t WriteZeroDLC = 0;
@@ -138,6 +144,11 @@ public:
 
     void ParseLine(const std::string &line) override;
     void Write(tConfigOut &file) override;
+    std::vector<const tKeywordTable *> KeywordTables() const override {
+        auto tables = tAbsSection_Directory::KeywordTables();
+        tables.push_back(&Table);
+        return tables;
+    }
 
     int32_t Point = 0;
     int32_t Tosser = 0;          // 0 none, 1 HPT

@@ -25,6 +25,7 @@ public:
 
     void ParseLine(const std::string &line) override;
     void Write(tConfigOut &file) override;
+    std::vector<const tKeywordTable *> KeywordTables() const override { return {&Table}; }
     // Creates every configured directory that is missing (absolute paths only).
     void EnsureDirectories();
 
@@ -53,6 +54,7 @@ public:
     // Runs before the log exists: every message goes to the console.
     void ParseLine(const std::string &line) override;
     void Write(tConfigOut &file) override;
+    std::vector<const tKeywordTable *> KeywordTables() const override { return {&Table}; }
 
     std::string File;
     std::string ToScreen = "!+-S*";
@@ -68,6 +70,7 @@ public:
 
     void ParseLine(const std::string &line) override;
     void Write(tConfigOut &file) override;
+    std::vector<const tKeywordTable *> KeywordTables() const override { return {&Table}; }
 
     std::string SysopName = "k-aLmUs Tester";
     std::string BBSName = "Korvalin-Testsystem";

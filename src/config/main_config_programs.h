@@ -16,6 +16,11 @@ class tProgramSection : public tBase {
 public:
     void ParseLine(const std::string &line) override;
     void Write(tConfigOut &file) override;
+    std::vector<const tKeywordTable *> KeywordTables() const override {
+        auto tables = tBase::KeywordTables();
+        tables.push_back(&PathTable);
+        return tables;
+    }
 
 protected:
     struct tPathKeyword {

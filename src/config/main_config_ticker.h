@@ -16,6 +16,7 @@ public:
 
     void ParseLine(const std::string &line) override;
     void Write(tConfigOut &file) override;
+    std::vector<const tKeywordTable *> KeywordTables() const override { return {&Table}; }
     // Creates the six directories; each value becomes its expanded form; failures are logged.
     void EnsureDirectories();
 
