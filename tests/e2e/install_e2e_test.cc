@@ -25,16 +25,17 @@ std::string ReadFile(const fs::path &path) {
     return out.str();
 }
 
-// Every "@ROOT@" of the copied sample system becomes its directory, as the README's sed line does.
+// The README's sed line: every "@ROOT@" of the sample's config/*.cfg becomes the system's directory.
+// Afterwards no file of the system may hold the placeholder any more.
 void PlaceSystem(const fs::path &dir) {
-    for (const auto &entry : fs::recursive_directory_iterator(dir)) {
-        if (!entry.is_regular_file()) continue;
+    for (const auto &entry : fs::directory_iterator(dir / "config")) {
+        if (entry.path().extension() != ".cfg") continue;
         std::string text = ReadFile(entry.path());
-        bool changed = false;
-        for (std::size_t at; (at = text.find("@ROOT@")) != std::string::npos; changed = true)
-            text.replace(at, 6, dir.string());
-        if (changed) std::ofstream(entry.path(), std::ios::binary | std::ios::trunc) << text;
+        for (std::size_t at; (at = text.find("@ROOT@")) != std::string::npos;) text.replace(at, 6, dir.string());
+        std::ofstream(entry.path(), std::ios::binary | std::ios::trunc) << text;
     }
+    for (const auto &entry : fs::recursive_directory_iterator(dir))
+        if (entry.is_regular_file()) EXPECT_EQ(ReadFile(entry.path()).find("@ROOT@"), std::string::npos) << entry.path();
 }
 
 class InstallE2E : public ::testing::Test {
