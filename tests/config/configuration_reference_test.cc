@@ -24,8 +24,10 @@
 namespace korvalin {
 namespace {
 
+const std::string ReferenceFile = std::string(KORVALIN_TEST_DIR) + "/../../docs/configuration.md";
+
 std::vector<std::string> ReferenceLines() {
-    std::ifstream in(std::string(KORVALIN_DOCS_DIR) + "/configuration.md", std::ios::binary);
+    std::ifstream in(ReferenceFile, std::ios::binary);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
@@ -48,7 +50,7 @@ std::string SectionPart(const std::vector<std::string> &lines, const std::string
 
 TEST(ConfigurationReference, NamesEverySectionAndEveryKeywordOfItsTables) {
     const std::vector<std::string> reference = ReferenceLines();
-    ASSERT_FALSE(reference.empty()) << KORVALIN_DOCS_DIR "/configuration.md is missing";
+    ASSERT_FALSE(reference.empty()) << ReferenceFile << " is missing";
 
     tTempDir dir;
     tFakePlatform fake;
