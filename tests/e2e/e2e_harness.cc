@@ -141,6 +141,8 @@ std::string LogText(const std::string &line) {
     return line.substr(0, 2) + line.substr(23);
 }
 
+std::string ReadWholeFile(const std::string &path) { return ReadFile(path); }
+
 std::string EntryText(const std::string &entry) {
     static const std::string bar = "\xE2\x94\x82";
     std::size_t start = std::min<std::size_t>(2, entry.size());

@@ -48,6 +48,8 @@ public:
     std::string Root;
 };
 
+// The whole content of a file ("" when it cannot be read).
+std::string ReadWholeFile(const std::string &path);
 // The text of a log line after its prefix ("! 05 Mar 14:07:33 KoVa " in the BinkleyTerm style).
 std::string LogText(const std::string &line);
 // The text of a log entry ("L " + section bars + text, as LogText gives it) after its level letter,

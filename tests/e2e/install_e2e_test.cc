@@ -4,11 +4,9 @@
 // directory of the program file itself, symlinks resolved).
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "e2e/e2e_harness.h"
@@ -18,24 +16,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 // The README's sed line: every "@ROOT@" of the sample's config/*.cfg becomes the system's directory.
 // Afterwards no file of the system may hold the placeholder any more.
 void PlaceSystem(const fs::path &dir) {
     for (const auto &entry : fs::directory_iterator(dir / "config")) {
         if (entry.path().extension() != ".cfg") continue;
-        std::string text = ReadFile(entry.path());
+        std::string text = ReadWholeFile(entry.path().string());
         for (std::size_t at; (at = text.find("@ROOT@")) != std::string::npos;) text.replace(at, 6, dir.string());
         std::ofstream(entry.path(), std::ios::binary | std::ios::trunc) << text;
     }
     for (const auto &entry : fs::recursive_directory_iterator(dir))
-        if (entry.is_regular_file()) EXPECT_EQ(ReadFile(entry.path()).find("@ROOT@"), std::string::npos) << entry.path();
+        if (entry.is_regular_file()) EXPECT_EQ(ReadWholeFile(entry.path().string()).find("@ROOT@"), std::string::npos) << entry.path();
 }
 
 class InstallE2E : public ::testing::Test {

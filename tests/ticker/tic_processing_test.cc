@@ -206,17 +206,23 @@ TEST_F(TicProcessingTest, ReplacedFilesGoOnlyOnceTheNewOneIsInPlace) {
     EXPECT_TRUE(List().HasEntry("NODES.003"));
 }
 
-TEST(TicAnnouncement, AnAcceptedFileIsQueuedForItsGroupsAnnouncement) {
-    tTicSystem sys;
-    sys.GroupLine = "*AnnounceAreas FILES.NEWS";
+// Processes one good TIC for TESTFILE on a started system and shuts the engine down, which writes
+// the announcement queue; returns db.ann ("" when there is none).
+std::string AnnouncementQueueAfterOneTic(tTicSystem &sys) {
     sys.Start();
     sys.Inbound("NEWS.ZIP", "news");
     sys.WriteTic("n.tic", sys.GoodTic("NEWS.ZIP"));
     sys.Engine->DoTic();
     sys.Engine.reset();
-    EXPECT_TRUE(sys.Dir.Exists("data/db.ann"));
-    EXPECT_NE(sys.Dir.Read("data/files.ann").find("NEWS.ZIP"), std::string::npos);
     EXPECT_TRUE(sys.Dir.Exists("data/tics.dat"));
+    return sys.Dir.Exists("data/db.ann") ? sys.Dir.Read("data/db.ann") : std::string();
+}
+
+TEST(TicAnnouncement, AnAcceptedFileIsQueuedForItsGroupsAnnouncement) {
+    tTicSystem sys;
+    sys.GroupLine = "*AnnounceAreas FILES.NEWS";
+    EXPECT_NE(AnnouncementQueueAfterOneTic(sys).find("FILES.NEWS"), std::string::npos);
+    EXPECT_NE(sys.Dir.Read("data/files.ann").find("NEWS.ZIP"), std::string::npos);
 }
 
 // A file group without announcement lines of its own announces with the settings of
@@ -225,13 +231,7 @@ TEST(TicAnnouncement, AGroupWithoutLinesOfItsOwnAnnouncesWithTheDefaultSettings)
     tTicSystem sys;
     sys.TickerLines.insert(sys.TickerLines.end(), {"[DefaultFileAreaSettings]", "AnnounceAreas FILES.NEWS",
                                                    "AnnounceSubject New here"});
-    sys.Start();
-    sys.Inbound("NEWS.ZIP", "news");
-    sys.WriteTic("n.tic", sys.GoodTic("NEWS.ZIP"));
-    sys.Engine->DoTic();
-    sys.Engine.reset();
-    ASSERT_TRUE(sys.Dir.Exists("data/db.ann"));
-    const std::string queue = sys.Dir.Read("data/db.ann");
+    const std::string queue = AnnouncementQueueAfterOneTic(sys);
     EXPECT_NE(queue.find("FILES.NEWS"), std::string::npos);
     EXPECT_NE(queue.find("New here"), std::string::npos);
 }
