@@ -166,6 +166,25 @@ public:
     virtual int ListDir(const std::string &dir, std::vector<tDirEntry> &entries) = 0;
     // Makes a rename or creation inside the directory durable (fsync of the directory).
     virtual int SyncDir(const std::string &dir) = 0;
+    // Makes everything written so far to the file system that holds `path` durable at once (data,
+    // names and directories): one sync for a whole batch of files instead of one per file. The
+    // default, for platforms that cannot, syncs the directory `path` only.
+    virtual int SyncFileSystem(const std::string &path) { return SyncDir(path); }
+    // A new file without a name in directory `dir`, open for reading and writing: nobody sees it
+    // until LinkUnnamed gives it a name, and it vanishes when closed without one (a killed run
+    // leaves nothing behind). 1 when the file system cannot make such files.
+    virtual int OpenUnnamed(const std::string &dir, tFileHandle &handle) {
+        (void)dir;
+        handle = kNoFile;
+        return kDosInvalidFunction;
+    }
+    // Gives a file opened by OpenUnnamed the name `path` (in its directory); 80 when the name is
+    // taken, which is never replaced.
+    virtual int LinkUnnamed(tFileHandle handle, const std::string &path) {
+        (void)handle;
+        (void)path;
+        return kDosInvalidFunction;
+    }
     virtual int FreeSpace(const std::string &path, uint64_t &bytes) = 0;
 
     // ---- Process ----
@@ -192,6 +211,10 @@ public:
     // Writes bytes as they are (the caller converts to UTF-8) to stdout, or stderr.
     virtual void WriteConsole(const std::string &bytes, bool toStdErr = false) = 0;
     virtual void InstallFaultHandler(tFaultHandler handler) = 0;
+    // From here on SIGINT, SIGTERM and SIGHUP do not end the process: each records a stop request
+    // (stop_request.h) that the run answers at its next safe point. A platform without signals
+    // has nothing to install.
+    virtual void InstallStopHandler() {}
     // Async-signal-safe: raw write to stderr (fd 2) / stdout (fd 1), and ending the process at once.
     virtual void WriteRaw(int fd, const char *bytes, size_t count) = 0;
     [[noreturn]] virtual void ExitNow(int code) = 0;

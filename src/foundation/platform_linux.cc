@@ -6,6 +6,8 @@
 
 #include "foundation/platform.h"
 
+#include "foundation/stop_request.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -97,6 +99,9 @@ void OnFaultSignal(int signal) {
     if (gFaultHandler) gFaultHandler(code);
     _exit(code);
 }
+
+// Only records the request: the run ends itself at its next safe point.
+void OnStopSignal(int signal) { RequestStop(signal); }
 
 // Moves count bytes with repeated calls of step(at, n, movedSoFar), which answers like read(2)
 // or write(2). A read stops early at the end of the file (no error); a write that moves nothing
@@ -371,6 +376,37 @@ public:
         return result;
     }
 
+    int SyncFileSystem(const std::string &path) override {
+        int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return LastError();
+        int result = kDosOk;
+        if (::syncfs(fd) != 0) result = LastError(kDosDiskWrite);
+        ::close(fd);
+        return result;
+    }
+
+    int OpenUnnamed(const std::string &dir, tFileHandle &handle) override {
+        handle = kNoFile;
+        int fd;
+        do {
+            fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) {
+            // Kernels and file systems without unnamed files answer in several ways.
+            if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOSYS) return kDosInvalidFunction;
+            return LastError();
+        }
+        handle = fd;
+        return kDosOk;
+    }
+
+    int LinkUnnamed(tFileHandle handle, const std::string &path) override {
+        // linkat with AT_EMPTY_PATH needs a privilege; the descriptor's entry in /proc does not.
+        const std::string self = "/proc/self/fd/" + std::to_string(handle);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) return LastError();
+        return kDosOk;
+    }
+
     int FreeSpace(const std::string &path, uint64_t &bytes) override {
         struct statvfs sv;
         if (::statvfs(path.empty() ? "." : path.c_str(), &sv) != 0) return LastError();
@@ -500,6 +536,15 @@ public:
         ::sigaction(SIGSEGV, &sa, nullptr);
         ::sigaction(SIGFPE, &sa, nullptr);
         ::sigaction(SIGBUS, &sa, nullptr);
+    }
+
+    void InstallStopHandler() override {
+        struct sigaction sa {};
+        sa.sa_handler = OnStopSignal;
+        sigemptyset(&sa.sa_mask);
+        // Interrupted waits go on: the run stops at its next safe point, not inside a system call.
+        sa.sa_flags = SA_RESTART;
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &sa, nullptr);
     }
 
     // Safe inside a signal handler: nothing but write(2) and plain arithmetic.

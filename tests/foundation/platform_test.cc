@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
+
+#include "foundation/stop_request.h"
 
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
@@ -113,6 +116,48 @@ TEST_F(PlatformTest, RenameNoReplaceKeepsAnExistingTarget) {
     EXPECT_EQ(P.Link(Dir.Path("free"), Dir.Path("old")), kDosFileExists);
 }
 
+TEST_F(PlatformTest, AnUnnamedFileAppearsOnlyWhenLinkedAndNeverReplacesAName) {
+    Dir.MakeDir("area");
+    tFileHandle h = kNoFile;
+    ASSERT_EQ(P.OpenUnnamed(Dir.Path("area"), h), 0);
+    size_t done = 0;
+    ASSERT_EQ(P.Write(h, "whole", 5, done), 0);
+    std::vector<tDirEntry> entries;
+    ASSERT_EQ(P.ListDir(Dir.Path("area"), entries), 0);
+    EXPECT_TRUE(entries.empty()) << "seen before it was named";
+    Dir.Write("area/1.msg", "other");
+    EXPECT_EQ(P.LinkUnnamed(h, Dir.Path("area/1.msg")), kDosFileExists);
+    EXPECT_EQ(Dir.Read("area/1.msg"), "other");
+    ASSERT_EQ(P.LinkUnnamed(h, Dir.Path("area/2.msg")), 0);
+    EXPECT_EQ(P.SyncFileSystem(Dir.Path("area")), 0);
+    P.Close(h);
+    EXPECT_EQ(Dir.Read("area/2.msg"), "whole");
+    // Closed without a name: nothing is left.
+    ASSERT_EQ(P.OpenUnnamed(Dir.Path("area"), h), 0);
+    P.Close(h);
+    ASSERT_EQ(P.ListDir(Dir.Path("area"), entries), 0);
+    EXPECT_EQ(entries.size(), 2u);
+    EXPECT_NE(P.OpenUnnamed(Dir.Path("none"), h), 0);
+}
+
+TEST_F(PlatformTest, StopSignalsAreRecordedInsteadOfEndingTheProcess) {
+    struct sigaction before[3];
+    const int signals[3] = {SIGINT, SIGTERM, SIGHUP};
+    for (int i = 0; i < 3; ++i) sigaction(signals[i], nullptr, &before[i]);
+    ClearStopRequest();
+    P.InstallStopHandler();
+    raise(SIGTERM);
+    EXPECT_TRUE(StopRequested());
+    EXPECT_EQ(StopSignal(), SIGTERM);
+    raise(SIGHUP);  // the first request is the one reported
+    EXPECT_EQ(StopSignal(), SIGTERM);
+    ClearStopRequest();
+    raise(SIGINT);
+    EXPECT_EQ(StopSignal(), SIGINT);
+    ClearStopRequest();
+    for (int i = 0; i < 3; ++i) sigaction(signals[i], &before[i], nullptr);
+}
+
 TEST_F(PlatformTest, ListDirLeavesOutDotEntries) {
     Dir.Write("a.tic", "1");
     Dir.MakeDir("sub");
@@ -199,6 +244,19 @@ TEST(FakePlatformTest, InstallsItselfOnlyWhileItLives) {
 
 namespace korvalin {
 namespace {
+
+TEST(FakePlatformTest, RaisesAStopOnlyOnceTheProgramListensForIt) {
+    {
+        tFakePlatform fake;
+        fake.RaiseStop(SIGTERM);
+        EXPECT_FALSE(StopRequested());
+        Platform().InstallStopHandler();
+        fake.RaiseStop(SIGTERM);
+        EXPECT_TRUE(StopRequested());
+        EXPECT_EQ(StopSignal(), SIGTERM);
+    }
+    EXPECT_FALSE(StopRequested()) << "a stop raised in one test reached the next";
+}
 
 TEST(FakePlatformTest, RenameRulesCountEachRenameOnce) {
     tTempDir dir;

@@ -1,5 +1,7 @@
 #include "support/fake_platform.h"
 
+#include "foundation/stop_request.h"
+
 namespace korvalin {
 
 namespace {
@@ -41,6 +43,8 @@ tFakePlatform::tFakePlatform() : Real(RealPlatform()), Guard(*this) { Real.GetCu
 // installed then.
 tFakePlatform::~tFakePlatform() {
     if (!StartDir.empty()) Real.SetCurrentDir(StartDir);
+    // A stop a test raised must not reach the next test of the same process.
+    if (StopHandlerInstalled) ClearStopRequest();
 }
 
 void tFakePlatform::Fail(tFakeOp op, const std::string &pathSuffix, int code, int times, int skip) {
@@ -59,6 +63,7 @@ uint64_t tFakePlatform::SleptMs() const {
 
 int tFakePlatform::Scripted(tFakeOp op, const std::string &path, const std::string &otherPath) {
     ++CallCount[static_cast<int>(op)];
+    if (OnCall) OnCall(op, path);
     for (tRule &rule : Rules) {
         if (rule.Op != op || rule.Times <= 0) continue;
         if (!EndsWith(path, rule.Path) && !(!otherPath.empty() && EndsWith(otherPath, rule.Path))) continue;
@@ -209,6 +214,24 @@ int tFakePlatform::ListDir(const std::string &dir, std::vector<tDirEntry> &entri
 
 int tFakePlatform::SyncDir(const std::string &dir) { return Real.SyncDir(dir); }
 
+int tFakePlatform::SyncFileSystem(const std::string &path) {
+    if (int code = Scripted(tFakeOp::SyncFileSystem, path)) return code;
+    return Real.SyncFileSystem(path);
+}
+
+int tFakePlatform::OpenUnnamed(const std::string &dir, tFileHandle &handle) {
+    handle = kNoFile;
+    if (int code = Scripted(tFakeOp::Open, dir)) return code;
+    int result = Real.OpenUnnamed(dir, handle);
+    if (result == 0) OpenPaths[handle] = dir;
+    return result;
+}
+
+int tFakePlatform::LinkUnnamed(tFileHandle handle, const std::string &path) {
+    if (int code = Scripted(tFakeOp::Link, PathOf(handle), path)) return code;
+    return Real.LinkUnnamed(handle, path);
+}
+
 int tFakePlatform::FreeSpace(const std::string &path, uint64_t &bytes) { return Real.FreeSpace(path, bytes); }
 
 int tFakePlatform::GetCurrentDir(std::string &dir) { return Real.GetCurrentDir(dir); }
@@ -285,6 +308,12 @@ void tFakePlatform::WriteConsole(const std::string &bytes, bool toStdErr) {
 }
 
 void tFakePlatform::InstallFaultHandler(tFaultHandler handler) { FaultHandler = handler; }
+
+void tFakePlatform::InstallStopHandler() { StopHandlerInstalled = true; }
+
+void tFakePlatform::RaiseStop(int signal) {
+    if (StopHandlerInstalled) RequestStop(signal);
+}
 
 void tFakePlatform::WriteRaw(int fd, const char *bytes, size_t count) {
     (fd == 2 ? ConsoleErr : ConsoleOut).append(bytes, count);

@@ -14,6 +14,7 @@
 // operations use the path the handle was opened with; renames and links match either path.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ namespace korvalin {
 enum class tFakeOp {
     Open, Close, Read, Write, Seek, Truncate, Flush, Lock, Unlock, Stat, Rename, RenameNoReplace, Link,
     Unlink, SetModified, SetPermissions, MakeDir, RemoveDir, ListDir, SetCurrentDir, Spawn,
+    SyncFileSystem,
     Count_
 };
 
@@ -76,6 +78,15 @@ public:
     std::string ProgramFile;       // "" = the real one
     tFaultHandler FaultHandler = nullptr;
 
+    // ---- Stop requests and kills ----
+    bool StopHandlerInstalled = false;
+    // Stands for SIGINT, SIGTERM or SIGHUP: records a stop request once the program has installed
+    // its stop handler (as the real signal would), else does nothing.
+    void RaiseStop(int signal);
+    // Called at every scripted operation with its path, before the failure rules: a test raises a
+    // stop here at a chosen point, or ends a child process there to stand for a kill.
+    std::function<void(tFakeOp op, const std::string &path)> OnCall;
+
     // tPlatform
     int Open(const std::string &path, const tOpenMode &mode, tFileHandle &handle) override;
     int Close(tFileHandle handle) override;
@@ -103,6 +114,10 @@ public:
     int RemoveDir(const std::string &path) override;
     int ListDir(const std::string &dir, std::vector<tDirEntry> &entries) override;
     int SyncDir(const std::string &dir) override;
+    int SyncFileSystem(const std::string &path) override;
+    // Unnamed files answer to Open rules (with the directory as path); naming them to Link rules.
+    int OpenUnnamed(const std::string &dir, tFileHandle &handle) override;
+    int LinkUnnamed(tFileHandle handle, const std::string &path) override;
     int FreeSpace(const std::string &path, uint64_t &bytes) override;
     int GetCurrentDir(std::string &dir) override;
     int SetCurrentDir(const std::string &dir) override;
@@ -118,6 +133,7 @@ public:
     void SleepMs(unsigned ms) override;
     void WriteConsole(const std::string &bytes, bool toStdErr) override;
     void InstallFaultHandler(tFaultHandler handler) override;
+    void InstallStopHandler() override;
     void WriteRaw(int fd, const char *bytes, size_t count) override;
     [[noreturn]] void ExitNow(int code) override;
 
