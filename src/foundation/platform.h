@@ -259,6 +259,12 @@ public:
         Close();
         return P().Open(path, mode, Handle);
     }
+    // A file without a name in dir (tPlatform::OpenUnnamed); LinkUnnamed names it.
+    int OpenUnnamed(const std::string &dir) {
+        Close();
+        return P().OpenUnnamed(dir, Handle);
+    }
+    int LinkUnnamed(const std::string &path) { return P().LinkUnnamed(Handle, path); }
     bool IsOpen() const { return Handle != kNoFile; }
     tFileHandle GetHandle() const { return Handle; }
     int Close() {

@@ -154,8 +154,10 @@ int32_t tMsgBase_Ezycom::AppendMessage(tShareFile &writer) {
         TakeBack(writer.File, start);
         return rc;
     }
-    FlushFile(writer);
-    Hdr.Flush();
+    if (!GroupCommit) {
+        FlushFile(writer);
+        Hdr.Flush();
+    }
     Current = static_cast<int32_t>(record + 1);
     Found = true;
     MsgChanges.Forget();

@@ -134,7 +134,7 @@ int32_t tMsgBase_Hudson::WriteMessage() {
     if (took && !LockBase()) return LastError = kHudErrLock;
     int32_t rc = WriteLocked();
     if (took && !UnlockBase() && rc == 0) rc = kHudErrLock;
-    if (rc == 0) {
+    if (rc == 0 && !GroupCommit) {
         for (tShareFile &f : Files) FlushFile(f);
     }
     return LastError = rc;
@@ -215,7 +215,7 @@ int32_t tMsgBase_Hudson::AppendExport(int64_t record) {
         TakeBack(f, size);
         return rc;
     }
-    FlushFile(f);
+    if (!GroupCommit) FlushFile(f);
     return f.File.Close();
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/fido_address.h"
 
@@ -130,7 +131,22 @@ public:
     virtual void SetReturnReceipt(bool on);
     virtual void SetSent(bool on);
 
+    // ---- Posting a batch (group commit) ----
+    // While on, WriteMessage only stages a message: it is written, but neither flushed to disk one
+    // by one nor (where the format can keep it unseen) visible to other programs yet. The caller
+    // makes the whole batch durable with one sync and then calls CommitGroup. Drivers that store
+    // every message in place at once just leave out their per-message flush.
+    virtual void SetGroupCommit(bool on) { GroupCommit = on; }
+    // Makes the messages staged since the last call visible, in the order they were written.
+    // results gets one entry per successful WriteMessage since then (0 = in the base, else the
+    // error); it stays empty when every such message was in the base already.
+    virtual void CommitGroup(std::vector<int32_t> &results) { results.clear(); }
+    // An area that holds no message yet numbers its first message 2 where the format numbers by
+    // file names: tossers keep their high-water mark in number 1 and never export that message.
+    virtual void SetKeepFirstNumberFree(bool on) { (void)on; }
+
 protected:
+    bool GroupCommit = false;
     // Set while GetLine reads a line, cleared when a carriage return ends it.
     bool LineWrapped = false;
     // The last subject word handed out as a file name; drivers reset it per message.

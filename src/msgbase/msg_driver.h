@@ -121,6 +121,14 @@ public:
     void SetReturnReceipt(bool on) override;
     void SetSent(bool on) override;
 
+    // Staged messages are written into unnamed files in the directory and get their numbers only
+    // in CommitGroup, after the caller's sync: a message is never seen without its text, and a
+    // killed run leaves no scratch file. A file system without unnamed files gets each message
+    // stored at once, as outside a batch.
+    void SetGroupCommit(bool on) override;
+    void CommitGroup(std::vector<int32_t> &results) override;
+    void SetKeepFirstNumberFree(bool on) override { KeepFirstFree = on; }
+
     // The code of the last failed ReadHeader, StartNewMessage or SetLastRead (0 = none).
     int32_t GetErrorCode() const { return ErrorCode; }
     // The file name of message n in this base.
@@ -144,6 +152,16 @@ private:
     void AddAddressKludges(const TFTNAddr &addr, bool isDest);
     void ExamineKludge(const std::string &line);
     std::string LastReadName() const;
+    // Creates the scratch file of a new message under the first free name "<path><1..999>".
+    bool OpenScratch();
+    // The number a new message is to get: one above the highest, 2 in an empty area when the
+    // first number is kept free.
+    int32_t NextNumber();
+    // Gives a finished message its number: place(name) names it without replacing a file; a
+    // number another program took meanwhile is stepped past. 0 or the error; n gets the number.
+    template <typename Place>
+    int PlaceAtNextNumber(Place place, int32_t &n);
+    int32_t StoreAtOnce(const std::string &bytes);
 
     std::string Path;
     TMailType MailType = mtLocal;
@@ -181,6 +199,15 @@ private:
     tShareFile Temp;
     std::string NewText;
     bool DateSet = false;
+
+    // Group commit: the messages written since the last CommitGroup. A staged one is an open
+    // unnamed file; one stored at once has its result only.
+    struct tStaged {
+        tFile File;
+        int32_t Result = 0;
+    };
+    std::vector<tStaged> Staged;
+    bool KeepFirstFree = false;
 };
 
 }  // namespace korvalin

@@ -36,7 +36,7 @@ void tMsgBase_Fido::CloseMessage() {
 void tMsgBase_Fido::DiscardNew() {
     if (!Pending) return;
     Temp.File.Close();
-    EraseFile(Temp.Name);
+    if (!Temp.Name.empty()) EraseFile(Temp.Name);
     Pending = false;
     if (InUse == tInUse::New) InUse = tInUse::None;
 }

@@ -168,6 +168,18 @@ bool tMsgBase_Fido::StartNewMessage() {
     MsgTime.clear();
     SubjectWordIndex = 0;
 
+    Temp.Name.clear();
+    if (GroupCommit) {
+        // Composed in memory; its file is made when it is written.
+        Pending = true;
+        InUse = tInUse::New;
+        return true;
+    }
+    OpenScratch();
+    return true;
+}
+
+bool tMsgBase_Fido::OpenScratch() {
     // The scratch name is taken by an exclusive creation, so a file another program made under
     // the same name a moment ago is never truncated.
     bool anyFree = false;
@@ -181,15 +193,17 @@ bool tMsgBase_Fido::StartNewMessage() {
         const int rc = Temp.File.Open(name, Temp.Mode);
         if (rc == kDosFileExists) continue;
         if (rc != 0) {
+            Temp.Name.clear();
             ErrorCode = kFidoErrCreateTemp;
-            return true;
+            return false;
         }
         Pending = true;
         InUse = tInUse::New;
         return true;
     }
+    Temp.Name.clear();
     ErrorCode = anyFree ? kFidoErrCreateTemp : kFidoErrNoTempName;
-    return true;
+    return false;
 }
 
 void tMsgBase_Fido::AppendChar(char c) {
@@ -227,28 +241,84 @@ int32_t tMsgBase_Fido::WriteMessage() {
     const tMsgHeaderBytes head = EncodeMsgHeader(Header);
     std::string bytes(reinterpret_cast<const char *>(head.data()), head.size());
     bytes += NewText;
+    if (!GroupCommit || !Temp.Name.empty()) return StoreAtOnce(bytes);
+
+    tStaged staged;
+    int rc = staged.File.OpenUnnamed(Path);
+    if (rc != 0) {
+        // No unnamed files here (or no descriptor left): this one is stored at once, durably.
+        if (!OpenScratch()) return ErrorCode;
+        const int32_t result = StoreAtOnce(bytes);
+        if (result == 0) Staged.push_back(tStaged{});
+        return result;
+    }
+    size_t done = 0;
+    rc = staged.File.Write(bytes.data(), bytes.size(), done);
+    if (rc != 0) return rc;  // closed without a name, it is gone
+    Pending = false;
+    InUse = tInUse::None;
+    Staged.push_back(std::move(staged));
+    return 0;
+}
+
+int32_t tMsgBase_Fido::StoreAtOnce(const std::string &bytes) {
     if (!ShareBlockWrite(Temp, bytes.data(), static_cast<int32_t>(bytes.size()))) return LastShareError;
     // On disk before it gets its name: a tosser must never see a message without its text.
     int rc = Temp.File.Flush();
     if (rc == 0) rc = Temp.File.Close();
     if (rc != 0) return rc;
-
-    int32_t n = GetHighMsgNum() + 1;
-    for (int attempt = 0; attempt < kNumberAttempts; ++attempt) {
-        if (n > kFidoMaxMsgNum) return kFidoErrNoNumber;
-        rc = Platform().RenameNoReplace(Temp.Name, Path + std::to_string(n) + ".msg");
-        if (rc != kDosFileExists) break;
-        // Another program took the number meanwhile: look again and go past it.
-        RebuildPresence();
-        n = std::max(n + 1, GetHighMsgNum() + 1);
-    }
+    int32_t n = 0;
+    rc = PlaceAtNextNumber([this](const std::string &name) { return Platform().RenameNoReplace(Temp.Name, name); }, n);
     if (rc != 0) return rc;
     Platform().SyncDir(Path);
     Pending = false;
-    Present.insert(n);
-    OddNames.erase(n);
     Current = n;
     return 0;
+}
+
+int32_t tMsgBase_Fido::NextNumber() {
+    const int32_t n = GetHighMsgNum() + 1;
+    return n == 1 && KeepFirstFree ? 2 : n;
+}
+
+template <typename Place>
+int tMsgBase_Fido::PlaceAtNextNumber(Place place, int32_t &n) {
+    n = NextNumber();
+    int rc = 0;
+    for (int attempt = 0; attempt < kNumberAttempts; ++attempt) {
+        if (n > kFidoMaxMsgNum) return kFidoErrNoNumber;
+        rc = place(Path + std::to_string(n) + ".msg");
+        if (rc != kDosFileExists) break;
+        // Another program took the number meanwhile: look again and go past it.
+        RebuildPresence();
+        n = std::max(n + 1, NextNumber());
+    }
+    if (rc != 0) return rc;
+    Present.insert(n);
+    OddNames.erase(n);
+    return 0;
+}
+
+void tMsgBase_Fido::SetGroupCommit(bool on) {
+    // Leaving a batch that was never committed drops what it staged: nothing was promised yet.
+    if (!on) Staged.clear();
+    tMsgBase_Abs::SetGroupCommit(on);
+}
+
+void tMsgBase_Fido::CommitGroup(std::vector<int32_t> &results) {
+    results.clear();
+    for (tStaged &staged : Staged) {
+        if (!staged.File.IsOpen()) {
+            results.push_back(staged.Result);
+            continue;
+        }
+        int32_t n = 0;
+        const int rc = PlaceAtNextNumber([&staged](const std::string &name) { return staged.File.LinkUnnamed(name); }, n);
+        staged.File.Close();
+        if (rc == 0) Current = n;
+        results.push_back(rc);
+    }
+    Staged.clear();
 }
 
 }  // namespace korvalin

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <ostream>
 
 #include <filesystem>
@@ -509,6 +511,112 @@ TEST_F(MsgWriteTest, DeleteMessageRemovesFileAndNumber) {
     EXPECT_EQ(Base.GetMsgCount(), 0);
     EXPECT_EQ(Base.DeleteMessage(1), -1);
 }
+
+// ---- A batch: staged messages, numbered only when committed ----
+
+class MsgGroupTest : public MsgWriteTest {
+protected:
+    std::vector<std::string> Files() {
+        std::vector<std::string> names;
+        for (const auto &e : std::filesystem::directory_iterator(Area)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(MsgGroupTest, StagedMessagesAreUnseenUntilCommittedAndThenNumberedInOrder) {
+    Put("4.msg", MessageBytes(Header("a", "b", "c"), std::string(1, '\0')));
+    ASSERT_EQ(Base.OpenBase(), 0);
+    Base.SetGroupCommit(true);
+    ASSERT_EQ(Write("first", mtEcho, A(2, 1, 1), A(2, 1, 1), "eins"), 0);
+    ASSERT_EQ(Write("second", mtEcho, A(2, 1, 1), A(2, 1, 1), "zwei"), 0);
+    // Neither a message nor a scratch file can be seen by a tosser yet.
+    EXPECT_EQ(Files(), std::vector<std::string>{"4.msg"});
+    std::vector<int32_t> results;
+    Base.CommitGroup(results);
+    EXPECT_EQ(results, (std::vector<int32_t>{0, 0}));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"4.msg", "5.msg", "6.msg"}));
+    EXPECT_NE(Get("5.msg").find("eins"), std::string::npos);
+    EXPECT_NE(Get("6.msg").find("zwei"), std::string::npos);
+    EXPECT_EQ(Base.GetMsgCount(), 3);
+    Base.CommitGroup(results);
+    EXPECT_TRUE(results.empty());
+}
+
+TEST_F(MsgGroupTest, ANumberTakenBeforeTheCommitIsSteppedPast) {
+    ASSERT_EQ(Base.OpenBase(), 0);
+    Base.SetGroupCommit(true);
+    ASSERT_EQ(Write("mine", mtEcho, A(2, 1, 1), A(2, 1, 1), "mine"), 0);
+    Put("1.msg", "tosser's own");
+    std::vector<int32_t> results;
+    Base.CommitGroup(results);
+    EXPECT_EQ(results, std::vector<int32_t>{0});
+    EXPECT_EQ(Get("1.msg"), "tosser's own");
+    EXPECT_NE(Get("2.msg").find("mine"), std::string::npos);
+}
+
+TEST_F(MsgGroupTest, ABatchNeverCommittedLeavesNothingBehind) {
+    ASSERT_EQ(Base.OpenBase(), 0);
+    {
+        tMsgBase_Fido other;
+        other.SetPath(Area);
+        ASSERT_EQ(other.OpenBase(), 0);
+        other.SetGroupCommit(true);
+        other.StartNewMessage();
+        other.AppendLine("x");
+        ASSERT_EQ(other.WriteMessage(), 0);
+    }
+    Base.SetGroupCommit(true);
+    ASSERT_EQ(Write("dropped", mtEcho, A(2, 1, 1), A(2, 1, 1), "x"), 0);
+    Base.SetGroupCommit(false);
+    std::vector<int32_t> results;
+    Base.CommitGroup(results);
+    EXPECT_TRUE(results.empty());
+    EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(MsgGroupTest, WithoutUnnamedFilesEachMessageIsStoredAtOnce) {
+    ASSERT_EQ(Base.OpenBase(), 0);
+    Base.SetGroupCommit(true);
+    tFakePlatform fake;
+    fake.Fail(tFakeOp::Open, "netmail/", kDosInvalidFunction, 1);
+    ASSERT_EQ(Write("a", mtEcho, A(2, 1, 1), A(2, 1, 1), "at once"), 0);
+    EXPECT_EQ(Files(), std::vector<std::string>{"1.msg"});
+    ASSERT_EQ(Write("b", mtEcho, A(2, 1, 1), A(2, 1, 1), "staged"), 0);
+    std::vector<int32_t> results;
+    Base.CommitGroup(results);
+    EXPECT_EQ(results, (std::vector<int32_t>{0, 0}));
+    EXPECT_NE(Get("2.msg").find("staged"), std::string::npos);
+}
+
+// Tossers keep a high-water mark in 1.msg and never export it: the first message goes to 2.msg.
+class MsgFirstNumberTest : public MsgGroupTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MsgFirstNumberTest, AnAreaWithoutMessagesGetsItsFirstAs2) {
+    Put("LastRead", std::string(4, '\0'));
+    ASSERT_EQ(Base.OpenBase(), 0);
+    Base.SetKeepFirstNumberFree(true);
+    Base.SetGroupCommit(GetParam());
+    ASSERT_EQ(Write("a", mtNetMail, A(2, 1, 1), A(2, 1, 2), "first"), 0);
+    ASSERT_EQ(Write("b", mtNetMail, A(2, 1, 1), A(2, 1, 2), "second"), 0);
+    std::vector<int32_t> results;
+    Base.CommitGroup(results);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"2.msg", "3.msg", "LastRead"}));
+    // A high-water mark already there, or any other message, leaves the numbering as it is.
+    tTempDir other;
+    other.MakeDir("a");
+    other.Write("a/1.msg", MessageBytes(Header("CrashMail", "All", "High water mark"), std::string(1, '\0')));
+    tMsgBase_Fido marked;
+    marked.SetPath(other.Path("a"));
+    ASSERT_EQ(marked.OpenBase(), 0);
+    marked.SetKeepFirstNumberFree(true);
+    marked.StartNewMessage();
+    marked.AppendLine("x");
+    ASSERT_EQ(marked.WriteMessage(), 0);
+    EXPECT_EQ(marked.GetMsgNum(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(StagedOrAtOnce, MsgFirstNumberTest, ::testing::Bool());
 
 // ---- Last-read numbers ----
 
