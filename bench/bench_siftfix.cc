@@ -31,7 +31,7 @@ constexpr int kLinks = 1000;
 constexpr int kEchoes = 8000;
 constexpr int kFileEchoes = 2000;
 constexpr int kGroups = 40;
-constexpr int kRequests = 300;
+int kRequests = 1000;
 // The hub's own address is 2:240/1; links are numbered from 2.
 
 TFTNAddr LinkAddr(int link) { return {2, static_cast<uint16_t>(240 + link / 200), static_cast<uint16_t>(link), 0}; }

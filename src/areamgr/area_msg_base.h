@@ -16,7 +16,8 @@ enum class tAreaBaseOpened {
     Created,       // it was not, and has been made
     NoDriver,      // creating was asked for, but this build has no driver for the type letter
     OpenFailed,    // it cannot be opened (and creating was not asked for); LastShareError tells why
-    CreateFailed,  // it was neither there nor could be made; LastShareError tells why
+    CreateFailed,  // it was neither there nor could be made
+    Damaged,       // it is there but cannot be opened; nothing was made over it
 };
 
 // The limits a base is created with where its format keeps them.
@@ -25,9 +26,17 @@ struct tAreaBaseLimits {
     uint16_t MaxDays = 0;
 };
 
+// Why a base could not be had: the code of the driver or the file system, and for a damaged base
+// the file (or directory) that is missing or does not open.
+struct tAreaBaseFailure {
+    int32_t Code = 0;
+    std::string File;
+};
+
 // base holds the open base after Opened or Created and is empty otherwise. Without limits a
 // missing base is an error, never made. The caller logs what the result means to it.
 tAreaBaseOpened OpenAreaMsgBase(tMsgBasePtr &base, char msgBaseType, const std::string &path, TMailType mailType,
-                                uint16_t mainZone, const tAreaBaseLimits *createWith = nullptr);
+                                uint16_t mainZone, const tAreaBaseLimits *createWith = nullptr,
+                                tAreaBaseFailure *failure = nullptr);
 
 }  // namespace korvalin

@@ -10,7 +10,7 @@ namespace korvalin {
 
 bool WriteReplyScriptHeader(tRunTimeInfo &rti, const tFixRequestState &request, tMailScriptFile &script) {
     if (!CreateMailScriptFile(script, rti)) return false;
-    script.WriteLine("$Area Netmail");
+    script.Directive("Area", NetmailAreaTag(rti, "Netmail"));
     script.LiteralDirective("FROMNAME", request.RobotName);
     script.Directive("FROMAKA", AddrToStr(request.ReplyFrom));
     script.LiteralDirective("TONAME", request.Link ? request.Link->NAME : request.FromName);

@@ -173,7 +173,7 @@ void tKill::WriteNotices() {
         tMailScriptFile script;
         bool open = CreateMailScriptFile(script, Owner);
         if (open) {
-            script.Directive("AREA", "NETMAIL");
+            script.Directive("AREA", NetmailAreaTag(Owner));
             script.LiteralDirective("ToName", link.NAME);
             script.Directive("ToAKA", address);
             script.WriteLine("@include(kill.txt)");

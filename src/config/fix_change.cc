@@ -38,7 +38,7 @@ void tFixChange::Queue(int32_t uplinkId, uint8_t kind, const std::string &text) 
 }
 
 std::vector<tFixChange::tLine> tFixChange::Lines(const tUplinkQueue &queue) const {
-    std::vector<tLine> lines{{"$AREA NETMAIL", {}}};
+    std::vector<tLine> lines{{"$AREA " + NetmailAreaTag(Env.MailData), {}}};
     tAKAs &akas = *Env.AKAs;
     akas.PushCurrent();
     tAKA *aka = akas.GetByID(queue.UplinkId) ? akas.Current : nullptr;

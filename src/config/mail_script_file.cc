@@ -3,6 +3,7 @@
 #include <exception>
 #include <map>
 
+#include "config/area_list.h"
 #include "config/configuration.h"
 #include "config/main_config_general.h"
 #include "config/run_time_info.h"
@@ -134,6 +135,20 @@ void tMailScriptFile::Abandon() {
 }
 
 int tMailScriptFile::Error() const { return Writer ? Writer->Error() : 0; }
+
+std::string NetmailAreaTag(const tMailAreaDataInfo *mailAreas, std::string_view usual) {
+    if (mailAreas) {
+        if (auto *areas = dynamic_cast<const tMailAreas *>(mailAreas->Areas.get()); areas && areas->Net) {
+            if (!SameTextA(areas->Net->Tag, std::string(usual))) return areas->Net->Tag;
+        }
+    }
+    return std::string(usual);
+}
+
+std::string NetmailAreaTag(const tRunTimeInfo &runTimeInfo, std::string_view usual) {
+    const tConfiguration *config = runTimeInfo.Config.get();
+    return NetmailAreaTag(config ? config->MailAreaData.get() : nullptr, usual);
+}
 
 bool CreateMailScriptFileIn(tMailScriptFile &file, const std::string &dataDir, int64_t unixSeconds) {
     return file.OpenScript(dataDir, unixSeconds) == 0;

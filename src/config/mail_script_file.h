@@ -18,6 +18,7 @@
 namespace korvalin {
 
 class tAtomicFileWriter;
+class tMailAreaDataInfo;
 class tRunTimeInfo;
 
 class tMailScriptFile {
@@ -62,6 +63,15 @@ private:
     bool Script = false;
     int UncaughtAtOpen = 0;
 };
+
+// The tag that scripts for the net-mail area named before every writer asked for the system's
+// own; the posting still takes it for the net-mail area when no area has that tag.
+inline constexpr const char *kDefaultNetmailTag = "NETMAIL";
+// The tag of the system's net-mail area (NETAREA), for the $AREA line of a net-mail script; the
+// writer's usual spelling where the tag is that word in another letter case (tags are compared
+// without regard to case), and "NETMAIL" when the configuration has no net-mail area.
+std::string NetmailAreaTag(const tRunTimeInfo &runTimeInfo, std::string_view usual = kDefaultNetmailTag);
+std::string NetmailAreaTag(const tMailAreaDataInfo *mailAreas, std::string_view usual = kDefaultNetmailTag);
 
 // The name of script number n in dataDir: dataDir + "/" + 8 lower-case hex digits + ".ml".
 std::string MailScriptName(const std::string &dataDir, uint32_t n);

@@ -56,13 +56,13 @@ void ResetRunData(tRunData &data, std::int64_t unixSecondsNow) {
     if (data.Serial > 0xFFFA00u) data.Serial = 0;
 }
 
-namespace {
-
 std::string RunDataPath(const std::string &programDir) {
     if (programDir.empty()) return RunDataFileName;
     if (programDir.back() == '/') return programDir + RunDataFileName;
     return programDir + "/" + RunDataFileName;
 }
+
+namespace {
 
 // The stored record, or false when the file is missing (missing = true), unreadable or of the
 // wrong size or version.
@@ -97,12 +97,13 @@ void LoadRunData(tRunData &data, const std::string &programDir, tLog *log, const
     ResetRunData(data, Platform().UnixNow());
 }
 
-bool SaveRunData(const tRunData &data, const std::string &programDir) {
+bool SaveRunData(const tRunData &data, const std::string &programDir, bool deferSync) {
     // The counters must never go back: the new file is complete and flushed before it replaces the
     // old one, so an interrupted save leaves the previous record in place.
     const tRunDataBytes bytes = EncodeRunData(data);
     return WriteFileAtomically(RunDataPath(programDir),
-                               std::string(reinterpret_cast<const char *>(bytes.data()), bytes.size())) == 0;
+                               std::string(reinterpret_cast<const char *>(bytes.data()), bytes.size()),
+                               deferSync) == 0;
 }
 
 }  // namespace korvalin

@@ -52,7 +52,10 @@ void ResetRunData(tRunData &data, std::int64_t unixSecondsNow);
 void LoadRunData(tRunData &data, const std::string &programDir, tLog *log, const tKvl_Lang &texts);
 
 // Writes the record as <programDir>/korvalin.dat, replacing the old file only once the new one is
-// complete. Returns false when it could not be written; nothing is reported.
-bool SaveRunData(const tRunData &data, const std::string &programDir);
+// complete. Returns false when it could not be written; nothing is reported. With deferSync the
+// caller makes it durable (one file-system sync with other files of a batch).
+bool SaveRunData(const tRunData &data, const std::string &programDir, bool deferSync = false);
+// <programDir>/korvalin.dat.
+std::string RunDataPath(const std::string &programDir);
 
 }  // namespace korvalin

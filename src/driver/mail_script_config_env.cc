@@ -62,6 +62,16 @@ std::optional<tPostArea> tConfigPostEnvironment::FindArea(const std::string &tag
                 if (special && SameTextA(special->Tag, tag)) mail = special;
         }
     }
+    return PostAreaOf(mail);
+}
+
+std::optional<tPostArea> tConfigPostEnvironment::NetArea() {
+    if (!Config.MailAreaData) return std::nullopt;
+    auto *list = dynamic_cast<tMailAreas *>(Config.MailAreaData->Areas.get());
+    return PostAreaOf(list ? list->Net : nullptr);
+}
+
+std::optional<tPostArea> tConfigPostEnvironment::PostAreaOf(const tMailArea *mail) {
     if (!mail) return std::nullopt;
     tPostArea area;
     area.Tag = mail->Tag;

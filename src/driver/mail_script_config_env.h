@@ -8,6 +8,7 @@
 namespace korvalin {
 
 class tConfiguration;
+class tMailArea;
 
 class tConfigPostEnvironment : public tPostEnvironment {
 public:
@@ -15,6 +16,7 @@ public:
 
     const tPostSettings &Settings() const override { return Values; }
     std::optional<tPostArea> FindArea(const std::string &tag) override;
+    std::optional<tPostArea> NetArea() override;
     std::optional<tPostLink> FindLinkByName(const std::string &name) override;
     std::optional<tPostLink> FindLinkByAddr(const TFTNAddr &addr) override;
     std::optional<TFTNAddr> OwnAddrFor(const TFTNAddr &addr) override;
@@ -23,6 +25,7 @@ public:
 
 private:
     std::optional<TFTNAddr> AddrOfId(int32_t id);
+    std::optional<tPostArea> PostAreaOf(const tMailArea *mail);
     tConfiguration &Config;
     tPostSettings Values;
 };

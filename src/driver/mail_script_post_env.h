@@ -47,6 +47,8 @@ public:
     virtual const tPostSettings &Settings() const = 0;
     // A mail area by tag, the net, bad and dupe areas included; letter case ignored.
     virtual std::optional<tPostArea> FindArea(const std::string &tag) = 0;
+    // The system's net-mail area (NETAREA), whatever its tag.
+    virtual std::optional<tPostArea> NetArea() { return std::nullopt; }
     // The first link of that NAME, letter case ignored.
     virtual std::optional<tPostLink> FindLinkByName(const std::string &name) = 0;
     // The link that owns a registered address.

@@ -1,22 +1,28 @@
 #include "driver/mail_script_poster.h"
 
+#include <algorithm>
 #include <utility>
 
-#include "driver/mail_script_journal.h"
 #include "areamgr/area_msg_base.h"
 #include "config/mail_script_literal.h"
-#include "driver/mail_script_texts.h"
 #include "config/run_data.h"
+#include "driver/mail_script_journal.h"
+#include "driver/mail_script_texts.h"
+#include "driver/post_batch_journal.h"
 #include "foundation/dates.h"
 #include "foundation/file_utils.h"
 #include "foundation/kvl_lang.h"
 #include "foundation/procs.h"
 #include "foundation/shared_file.h"
+#include "foundation/stop_request.h"
 #include "foundation/strings.h"
 
 namespace korvalin {
 
 namespace {
+
+// Body bytes a batch holds in memory at most (a list mail of a large hub is big).
+constexpr std::size_t kBatchBytes = 8u << 20;
 
 // A traced routine when there is a trace stack.
 class tOptionalTrace {
@@ -38,11 +44,21 @@ std::string MsgIdKludge(const std::string &sender, uint32_t serial) {
     return std::string("\x01" "MSGID: ") + sender + " " + HexStr(serial, 8);
 }
 
+// The directory that holds a base's files: the file system a sync of the base must reach.
+std::string BaseDirOf(const tPostArea &area) {
+    if (area.MsgBaseType == 'F' || area.MsgBaseType == 'f') return area.Path;
+    const std::string dir = ExtractDir(area.Path);
+    return dir.empty() ? std::string(".") : dir;
+}
+
 }  // namespace
 
-// Everything a script's parts are written from, plain text throughout.
+// Everything a script's parts are written from, plain text throughout, and how far it got.
 struct tMailScriptPoster::tPrepared {
+    std::string FileName, ScriptPath, JournalPath;
+    uint32_t ScriptCRC = 0;
     tPostArea Area;
+    std::string AreaTag;                 // as the script names it (for the log)
     std::string ToName, FromName, Subject;
     TFTNAddr ToAddr{}, FromAddr{};
     std::string Sender;                  // FromAddr as text
@@ -51,21 +67,76 @@ struct tMailScriptPoster::tPrepared {
     std::vector<std::string> Kludges;    // REPLY, PID, CHRS
     tSplitPlan Plan;
     bool Echo = false;
+    std::size_t Bytes = 0;
+
+    tPostJournal Journal;
+    bool HasJournal = false;             // from an earlier run
+    bool InBatch = false;                // serials reserved, named in the batch journal
+    tMsgBase_Abs *Base = nullptr;
+    tMsgBasePtr OwnBase;
+    bool Failed = false;                 // a part could not be written
+    bool Posted = false;
+};
+
+struct tMailScriptPoster::tBatch {
+    std::vector<tPrepared> Scripts;
+    int32_t Messages = 0;
+    std::size_t Bytes = 0;
 };
 
 tMailScriptPoster::tMailScriptPoster(tPostEnvironment &env, tRunData &runData, tKvl_Lang &lang, tLogFn log,
                                      tProcs *procs)
     : Env(env), RunData(runData), Lang(lang), Log(std::move(log)), Procs(procs) {
-    SaveRunDataFn = [this](const tRunData &data) { return SaveRunData(data, Env.Settings().ProgramDir); };
+    // Made durable by the sync that every batch makes before its first message can be.
+    SaveRunDataFn = [this](const tRunData &data) { return SaveRunData(data, Env.Settings().ProgramDir, true); };
 }
+
+tMailScriptPoster::~tMailScriptPoster() { CloseBases(); }
 
 void tMailScriptPoster::PostAll() {
     tOptionalTrace trace(Procs, "PostMails");
-    RemoveOrphanJournals();
+    RecoverBatchJournal();
+    // The Data directory is listed once: the scripts, and the journals some of them have.
+    std::vector<std::string> scripts;
+    std::set<std::string> journals;
+    for (const tDirEntry &entry : FindFiles(Env.Settings().DataDir, "*")) {
+        if (WildcardMatch(true, entry.Name, "*.ml")) scripts.push_back(entry.Name);
+        else if (WildcardMatch(true, entry.Name, "*.mlp")) journals.insert(entry.Name);
+        else if (IsPostBatchJournalLeftover(entry.Name)) Platform().Unlink(JoinPath(Env.Settings().DataDir, entry.Name));
+    }
+    RemoveOrphanJournals(scripts, journals);
     KeepBases = true;
-    for (const tDirEntry &entry : FindFiles(Env.Settings().DataDir, "*.ml")) PostMessage(entry.Name);
+    NextBatchMessages = std::max<int32_t>(1, FirstBatchMessages);
+    tBatch batch;
+    for (const std::string &name : scripts) {
+        // A run asked to stop leaves the scripts not begun for the next run.
+        if (StopRequested() || Halted) break;
+        tPrepared p;
+        if (!Prepare(name, p, journals.count(PostJournalPath(name)) != 0)) continue;
+        if (!batch.Scripts.empty() &&
+            (batch.Messages + p.Plan.Parts > NextBatchMessages || batch.Bytes + p.Bytes > kBatchBytes)) {
+            PostBatch(batch);
+            batch = tBatch{};
+            NextBatchMessages = std::min(NextBatchMessages * 2, std::max(MaxBatchMessages, FirstBatchMessages));
+        }
+        batch.Messages += p.Plan.Parts;
+        batch.Bytes += p.Bytes;
+        batch.Scripts.push_back(std::move(p));
+    }
+    PostBatch(batch);
+    SettleBatches();
     CloseBases();
     KeepBases = false;
+}
+
+bool tMailScriptPoster::PostMessage(const std::string &fileName) {
+    tOptionalTrace trace(Procs, "PostMessage");
+    tBatch batch;
+    batch.Scripts.emplace_back();
+    if (!Prepare(fileName, batch.Scripts.back())) return false;
+    PostBatch(batch);
+    SettleBatches();
+    return batch.Scripts.back().Posted;
 }
 
 void tMailScriptPoster::CloseBases() {
@@ -87,13 +158,64 @@ tMsgBase_Abs *tMailScriptPoster::AcquireBase(const tPostArea &area, tMsgBasePtr 
     return (OpenBases[id] = std::move(base)).get();
 }
 
-void tMailScriptPoster::RemoveOrphanJournals() {
+void tMailScriptPoster::RemoveOrphanJournals(const std::vector<std::string> &scripts,
+                                             std::set<std::string> &journals) {
     const std::string &data = Env.Settings().DataDir;
-    for (const tDirEntry &entry : FindFiles(data, "*.mlp")) {
-        std::string script = entry.Name.substr(0, entry.Name.size() - 1);
+    const std::set<std::string> present(scripts.begin(), scripts.end());
+    for (auto it = journals.begin(); it != journals.end();) {
         // Left behind by a run that stopped after its script had gone.
-        if (!FileExists(JoinPath(data, script))) DeletePostJournal(JoinPath(data, entry.Name));
+        const std::string script = it->substr(0, it->size() - 1);
+        if (present.count(script) == 0 && !FileExists(JoinPath(data, script))) {
+            DeletePostJournal(JoinPath(data, *it));
+            it = journals.erase(it);
+        } else {
+            ++it;
+        }
     }
+}
+
+void tMailScriptPoster::RecoverBatchJournal() {
+    const tPostSettings &settings = Env.Settings();
+    const std::string path = PostBatchJournalPath(settings.DataDir);
+    std::vector<tBatchJournalEntry> entries;
+    if (!LoadPostBatchJournal(path, entries)) {
+        // Nothing, or a file cut short while it was written: then no message of it was begun.
+        if (FileExists(path)) DeletePostJournal(path);
+        return;
+    }
+    const bool workIsData = ExpandPath(settings.WorkDir) == ExpandPath(settings.DataDir);
+    for (const tBatchJournalEntry &e : entries) {
+        const std::string script = JoinPath(settings.DataDir, e.Script);
+        if (!FileExists(script) && !workIsData) {
+            // Moved into Work before its messages were known to be durable (a power loss may have
+            // kept the move and lost a message): back into Data, where its journal tells the next
+            // posting what is still missing. Another script of that name is left alone.
+            const std::string moved = JoinPath(settings.WorkDir, e.Script);
+            tScriptTextFile text;
+            if (text.Open(moved) != 0 || text.ContentCRC() != e.Journal.ScriptCRC) continue;
+            if (Platform().RenameNoReplace(moved, script) != 0) continue;
+        }
+        if (!FileExists(script)) continue;
+        // A journal of its own the script may have from an earlier failure says the same or less.
+        SavePostJournal(PostJournalPath(script), e.Journal);
+    }
+    DeletePostJournal(path);
+}
+
+bool tMailScriptPoster::SyncFileSystems(const std::set<std::string> &paths) {
+    std::set<uint64_t> devices;
+    for (const std::string &path : paths) {
+        tFileInfo info;
+        // One sync per file system; a path that cannot be looked at is synced on its own.
+        if (Platform().Stat(path, info) == 0 && !devices.insert(info.Device).second) continue;
+        ++Syncs;
+        const int rc = Platform().SyncFileSystem(path);
+        if (rc != 0) {
+            Log('!', Lang.WriteError(path, rc));
+            return false;
+        }
+    }
+    return true;
 }
 
 bool tMailScriptPoster::ReserveSerials(int32_t count, uint32_t &first) {
@@ -118,7 +240,7 @@ bool tMailScriptPoster::ReserveSerials(int32_t count, uint32_t &first) {
 }
 
 void tMailScriptPoster::CompleteHeader(tMailScriptHeader &header, std::optional<tPostArea> &area,
-                                       std::optional<tPostLink> &link) const {
+                                       std::optional<tPostLink> &link) {
     const tPostSettings &settings = Env.Settings();
     if (header.FromName.empty()) header.FromName = settings.SysopName;
 
@@ -132,6 +254,12 @@ void tMailScriptPoster::CompleteHeader(tMailScriptHeader &header, std::optional<
     }
 
     area = Env.FindArea(header.AreaTag);
+    if (!area && SameTextA(header.AreaTag, kDefaultNetmailTag)) {
+        // Written for the net-mail area by a program that did not know its tag.
+        area = Env.NetArea();
+        if (area && !NetmailTagLogged) Log('*', NetmailTagTakenText(area->Tag));
+        NetmailTagLogged = NetmailTagLogged || area.has_value();
+    }
 
     if (area && header.FromAddr.Zone == 0) {
         std::optional<TFTNAddr> own;
@@ -152,7 +280,9 @@ tMsgBasePtr tMailScriptPoster::OpenAreaMsgBase(const tPostArea &area) {
     tMsgBasePtr base;
     const tAreaBaseLimits limits{static_cast<uint16_t>(area.Max), static_cast<uint16_t>(area.Days)};
     const TMailType mailType = area.Kind == 0 ? mtEcho : area.Kind == 3 ? mtNetMail : mtLocal;
-    switch (korvalin::OpenAreaMsgBase(base, area.MsgBaseType, area.Path, mailType, Env.Settings().MainZone, &limits)) {
+    tAreaBaseFailure failure;
+    switch (korvalin::OpenAreaMsgBase(base, area.MsgBaseType, area.Path, mailType, Env.Settings().MainZone, &limits,
+                                      &failure)) {
         case tAreaBaseOpened::Opened:
             break;
         case tAreaBaseOpened::Created:
@@ -160,28 +290,37 @@ tMsgBasePtr tMailScriptPoster::OpenAreaMsgBase(const tPostArea &area) {
             break;
         case tAreaBaseOpened::CreateFailed:
             Log('*', Lang.AreaPathCreated(area.Tag, area.Path));
-            Log('!', Lang.AreaCreateFailed(area.Tag, LastShareError));
+            Log('!', Lang.AreaCreateFailed(area.Tag, failure.Code));
+            break;
+        case tAreaBaseOpened::Damaged:
+            Log('!', BaseDamagedText(area.Tag, failure.File, failure.Code));
             break;
         case tAreaBaseOpened::NoDriver:
         case tAreaBaseOpened::OpenFailed:
             Log('!', NoDriverText(area.Tag, area.MsgBaseType));
             break;
     }
+    // Tossers keep their high-water mark in 1.msg of a *.MSG area and never export it.
+    if (base) base->SetKeepFirstNumberFree(true);
     return base;
 }
 
-void tMailScriptPoster::FindPostedParts(tMsgBase_Abs &base, tPostJournal &journal) const {
-    if (!base.SeekFirst(0, false)) return;
+void tMailScriptPoster::FindPostedParts(tMsgBase_Abs &base, const std::vector<tPrepared *> &resumed) const {
+    // One pass over the base for all of them: each part is known by the MSGID it was written with.
+    std::map<std::string, std::pair<tPrepared *, std::size_t>> wanted;
+    for (tPrepared *p : resumed)
+        for (int32_t k = 0; k < p->Journal.Parts; ++k)
+            if (!p->Journal.Done[static_cast<std::size_t>(k)])
+                wanted[MsgIdKludge(p->Journal.Sender, p->Journal.FirstSerial + static_cast<uint32_t>(k))] = {
+                    p, static_cast<std::size_t>(k)};
+    if (wanted.empty() || !base.SeekFirst(0, false)) return;
     do {
         if (!base.ReadHeader() || !base.StartText()) continue;
         while (!base.EndOfText()) {
             std::string line = base.GetLine(255);
             if (line.empty() || line[0] != '\x01') break;  // the kludges come first
-            for (int32_t k = 0; k < journal.Parts; ++k) {
-                if (!journal.Done[static_cast<std::size_t>(k)] &&
-                    line == MsgIdKludge(journal.Sender, journal.FirstSerial + static_cast<uint32_t>(k)))
-                    journal.Done[static_cast<std::size_t>(k)] = true;
-            }
+            auto it = wanted.find(line);
+            if (it != wanted.end()) it->second.first->Journal.Done[it->second.second] = true;
         }
     } while (base.SeekNext());
 }
@@ -217,11 +356,11 @@ int32_t tMailScriptPoster::WritePart(tMsgBase_Abs &base, const tPrepared &p, int
     return base.WriteMessage();
 }
 
-bool tMailScriptPoster::PostMessage(const std::string &fileName) {
-    tOptionalTrace trace(Procs, "PostMessage");
+bool tMailScriptPoster::Prepare(const std::string &fileName, tPrepared &p, bool mayHaveJournal) {
     const tPostSettings &settings = Env.Settings();
-    const std::string scriptPath = JoinPath(settings.DataDir, fileName);
-    const std::string journalPath = PostJournalPath(scriptPath);
+    p.FileName = fileName;
+    p.ScriptPath = JoinPath(settings.DataDir, fileName);
+    p.JournalPath = PostJournalPath(p.ScriptPath);
     Lang.ErrorFileName = fileName;
 
     tMailScriptHeader header;
@@ -235,11 +374,12 @@ bool tMailScriptPoster::PostMessage(const std::string &fileName) {
     setup.Log = Log;
     tMailScriptReader reader(header, values, setup);
 
-    int rc = reader.Open(scriptPath);
+    int rc = reader.Open(p.ScriptPath);
     if (rc != 0) {
         Log('!', reader.ReadFailed() ? Lang.FileReadError(rc) : Lang.FileOpenError(rc));
         return false;
     }
+    p.ScriptCRC = reader.ScriptCRC();
     Log('D', Lang.PostingFromFile(fileName));
 
     std::string line = reader.ReadDirectives();
@@ -251,8 +391,8 @@ bool tMailScriptPoster::PostMessage(const std::string &fileName) {
         return false;
     }
 
-    tPrepared p;
     p.Area = *area;
+    p.AreaTag = header.AreaTag;
     p.ToName = UnmarkLiteral(header.ToName);
     p.FromName = UnmarkLiteral(header.FromName);
     p.Subject = UnmarkLiteral(header.Subject);
@@ -269,6 +409,7 @@ bool tMailScriptPoster::PostMessage(const std::string &fileName) {
 
     while (!p.Body.empty() && p.Body.back().empty()) p.Body.pop_back();
     for (const std::string &footer : header.Footers) p.Body.push_back(UnmarkLiteral(footer));
+    for (const std::string &bodyLine : p.Body) p.Bytes += bodyLine.size() + 2;
 
     std::string originText = header.Origin.empty() ? settings.Origin : UnmarkLiteral(header.Origin);
     tTailResult tail = BuildTail(p.Body, p.Echo, MakeOriginLine(originText, p.Sender));
@@ -287,98 +428,200 @@ bool tMailScriptPoster::PostMessage(const std::string &fileName) {
     split.Subject = p.Subject;
     p.Plan = PlanSplit(split, Lang);
 
-    // Go on from an earlier run that stopped part-way, or start a fresh journal.
-    tPostJournal journal;
-    bool resumed = LoadPostJournal(journalPath, journal);
-    if (resumed && journal.ScriptCRC != reader.ScriptCRC()) {
+    // Go on from an earlier run that stopped part-way.
+    if (!mayHaveJournal || !LoadPostJournal(p.JournalPath, p.Journal)) return true;
+    if (p.Journal.ScriptCRC != p.ScriptCRC) {
         // Written for another script of this name: it says nothing about this one.
-        DeletePostJournal(journalPath);
-        resumed = false;
+        DeletePostJournal(p.JournalPath);
+        return true;
     }
-    if (resumed && !journal.AllDone() && journal.Parts != p.Plan.Parts) {
+    if (!p.Journal.AllDone() && p.Journal.Parts != p.Plan.Parts) {
         Log('!', PartsChangedText(fileName));
-        resumed = false;
+        return true;
     }
-    if (!resumed || !journal.AllDone()) {
-        if (!resumed) {
-            uint32_t first = 0;
-            if (!ReserveSerials(p.Plan.Parts, first)) return false;
-            journal = tPostJournal{reader.ScriptCRC(), first, p.Plan.Parts, p.Sender,
-                                   std::vector<bool>(static_cast<std::size_t>(p.Plan.Parts))};
-            rc = SavePostJournal(journalPath, journal);
-            if (rc != 0) {
-                Log('!', Lang.CreateError(journalPath, rc));
-                return false;
-            }
-        }
-
-        tMsgBasePtr own;
-        tMsgBase_Abs *base = AcquireBase(p.Area, own);
-        if (!base) return false;
-        if (resumed) {
-            FindPostedParts(*base, journal);
-            int done = 0;
-            for (bool d : journal.Done) done += d ? 1 : 0;
-            if (done > 0) Log('!', PartsAlreadyPostedText(fileName, done, journal.Parts));
-        }
-        // The sender address of the journal's MSGIDs is kept, so that a part is found again by the
-        // very kludge it was written with.
-        p.Sender = journal.Sender;
-
-        base->LockBase();
-        bool failed = false;
-        for (int32_t part = 1; part <= journal.Parts; ++part) {
-            if (journal.Done[static_cast<std::size_t>(part - 1)]) continue;
-            int32_t result = WritePart(*base, p, part, journal.FirstSerial + static_cast<uint32_t>(part - 1));
-            if (result != 0) {
-                Log('!', Lang.AreaWriteFailed(header.AreaTag, result));
-                failed = true;
-            } else {
-                journal.Done[static_cast<std::size_t>(part - 1)] = true;
-                ++PostedParts;
-            }
-        }
-        base->UnlockBase();
-        if (own) MsgBaseClose(own);
-        if (failed) {
-            // The parts already in the base are recorded: the next run writes only the others.
-            SavePostJournal(journalPath, journal);
-            return false;
-        }
-    }
-
-    MoveOut(fileName, scriptPath, journalPath, journal);
-    ++PostedScripts;
+    p.HasJournal = true;
     return true;
 }
 
-void tMailScriptPoster::MoveOut(const std::string &fileName, const std::string &scriptPath,
-                                const std::string &journalPath, tPostJournal &journal) {
-    std::string dest = JoinPath(Env.Settings().WorkDir, fileName);
+void tMailScriptPoster::WriteParts(tPrepared &p, tMsgBase_Abs &base, std::vector<tWrittenPart> &written) {
+    if (p.Journal.AllDone()) return;
+    // The sender address of the journal's MSGIDs is kept, so that a part is found again by the
+    // very kludge it was written with.
+    p.Sender = p.Journal.Sender;
+    base.LockBase();
+    for (int32_t part = 1; part <= p.Journal.Parts; ++part) {
+        if (p.Journal.Done[static_cast<std::size_t>(part - 1)]) continue;
+        const int32_t result = WritePart(base, p, part, p.Journal.FirstSerial + static_cast<uint32_t>(part - 1));
+        if (result != 0) {
+            Log('!', Lang.AreaWriteFailed(p.AreaTag, result));
+            p.Failed = true;
+        } else {
+            written.push_back({&p, part});
+        }
+    }
+    base.UnlockBase();
+}
+
+void tMailScriptPoster::PostBatch(tBatch &batch) {
+    if (batch.Scripts.empty() || Halted) return;
+    const tPostSettings &settings = Env.Settings();
+
+    // 1. The batch journal names every script with the serials of its parts, together with the
+    // scripts of the batch before, whose moves the first sync of this one makes durable.
+    std::vector<tBatchJournalEntry> entries;
+    for (tPrepared &p : batch.Scripts) {
+        if (!p.HasJournal) {
+            uint32_t first = 0;
+            if (!ReserveSerials(p.Plan.Parts, first)) continue;
+            p.Journal = tPostJournal{p.ScriptCRC, first, p.Plan.Parts, p.Sender,
+                                     std::vector<bool>(static_cast<std::size_t>(p.Plan.Parts))};
+        }
+        p.InBatch = true;
+        entries.push_back({p.FileName, p.Journal});
+    }
+    if (entries.empty()) return;
+    std::vector<tBatchJournalEntry> journal = Unsettled;
+    journal.insert(journal.end(), entries.begin(), entries.end());
+    const std::string journalPath = PostBatchJournalPath(settings.DataDir);
+    if (int rc = SavePostBatchJournal(journalPath, journal); rc != 0) {
+        Log('!', Lang.CreateError(journalPath, rc));
+        return;
+    }
+
+    // 2. The bases. A base that stores messages in place at once needs the journal and the
+    // serials durable first; staged messages are unseen until the journal is durable anyway.
+    std::set<std::string> paths = UnsettledPaths;
+    paths.insert({settings.DataDir, settings.WorkDir, settings.ProgramDir});
+    std::vector<tMsgBase_Abs *> bases;
+    std::map<tMsgBase_Abs *, std::vector<tPrepared *>> resumed;
+    bool inPlace = false;
+    for (tPrepared &p : batch.Scripts) {
+        if (!p.InBatch) continue;
+        p.Base = AcquireBase(p.Area, p.OwnBase);
+        if (!p.Base) {
+            p.InBatch = false;
+            continue;
+        }
+        if (std::find(bases.begin(), bases.end(), p.Base) == bases.end()) {
+            bases.push_back(p.Base);
+            p.Base->SetGroupCommit(true);
+            inPlace = inPlace || !p.Base->StagesMessages();
+        }
+        if (p.HasJournal && !p.Journal.AllDone()) resumed[p.Base].push_back(&p);
+        paths.insert(BaseDirOf(p.Area));
+    }
+    const auto closeOwnBases = [&batch] {
+        for (tPrepared &p : batch.Scripts)
+            if (p.OwnBase) MsgBaseClose(p.OwnBase);
+    };
+    const auto abandon = [&] {
+        // The disk does not make the batch durable: what was staged is dropped, and the journal
+        // stays for the next run, which writes only what it does not find in the bases.
+        for (tMsgBase_Abs *base : bases) base->SetGroupCommit(false);
+        closeOwnBases();
+        Halted = true;
+    };
+    if (inPlace && !SyncFileSystems(paths)) return abandon();
+
+    // 3. The parts an earlier run may have written are looked for, then the messages are written,
+    // then one sync makes all of it durable.
+    for (auto &[base, scripts] : resumed) {
+        FindPostedParts(*base, scripts);
+        for (tPrepared *p : scripts) {
+            int done = 0;
+            for (bool d : p->Journal.Done) done += d ? 1 : 0;
+            if (done > 0) Log('!', PartsAlreadyPostedText(p->FileName, done, p->Journal.Parts));
+        }
+    }
+    std::map<tMsgBase_Abs *, std::vector<tWrittenPart>> written;
+    for (tPrepared &p : batch.Scripts)
+        if (p.InBatch) WriteParts(p, *p.Base, written[p.Base]);
+    if (!SyncFileSystems(paths)) return abandon();
+    Unsettled.clear();
+    UnsettledPaths.clear();
+
+    // 4. Their numbers, in the order they were written.
+    for (tMsgBase_Abs *base : bases) {
+        std::vector<int32_t> results;
+        base->CommitGroup(results);
+        base->SetGroupCommit(false);
+        const std::vector<tWrittenPart> &parts = written[base];
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            tPrepared &p = *parts[i].Script;
+            const int32_t rc = i < results.size() ? results[i] : 0;
+            if (rc != 0) {
+                Log('!', Lang.AreaWriteFailed(p.AreaTag, rc));
+                p.Failed = true;
+                continue;
+            }
+            p.Journal.Done[static_cast<std::size_t>(parts[i].Part - 1)] = true;
+            ++PostedParts;
+        }
+    }
+    closeOwnBases();
+
+    // 5. The scripts leave the Data directory. The numbers and the moves are durable only with the
+    // next sync (of the next batch, or SettleBatches): until then the journal keeps their entries.
+    for (tPrepared &p : batch.Scripts) {
+        if (!p.InBatch) continue;
+        if (p.Journal.AllDone()) {
+            MoveOut(p);
+        } else {
+            // The parts already in the base are recorded: the next run writes only the others.
+            SavePostJournal(p.JournalPath, p.Journal);
+        }
+    }
+    Unsettled = std::move(entries);
+    UnsettledPaths = std::move(paths);
+}
+
+void tMailScriptPoster::SettleBatches() {
+    if (Unsettled.empty() || Halted) return;
+    // Kept when the moves may not be durable: the next run takes a script back where a message
+    // is missing.
+    if (!SyncFileSystems(UnsettledPaths)) {
+        Halted = true;
+        return;
+    }
+    DeletePostJournal(PostBatchJournalPath(Env.Settings().DataDir));
+    Unsettled.clear();
+    UnsettledPaths.clear();
+}
+
+void tMailScriptPoster::MoveOut(tPrepared &p) {
+    const tPostSettings &settings = Env.Settings();
+    std::string dest = JoinPath(settings.WorkDir, p.FileName);
     // With Work and Data the same directory the "move" leaves the script where every run finds it.
-    const bool sameDir = ExpandPath(dest) == ExpandPath(scriptPath);
-    if (!sameDir) {
-        int rc = MoveFileRetry(true, dest, scriptPath);
+    if (!WorkIsData) WorkIsData = ExpandPath(settings.WorkDir) == ExpandPath(settings.DataDir);
+    if (!*WorkIsData) {
+        // Straight into Work when no file of that name is there; else replacing it, with retries.
+        int rc = Platform().RenameNoReplace(p.ScriptPath, dest);
+        if (rc != 0) rc = MoveFileRetry(true, dest, p.ScriptPath);
         if (rc == 0) {
-            DeletePostJournal(journalPath);
+            if (p.HasJournal) DeletePostJournal(p.JournalPath);
+            p.Posted = true;
+            ++PostedScripts;
             return;
         }
-        Log('!', Lang.RenameError(scriptPath, dest, rc));
+        Log('!', Lang.RenameError(p.ScriptPath, dest, rc));
     }
+    p.Posted = true;
+    ++PostedScripts;
     // Posted but still in the Data directory: a name that "*.ml" never matches keeps it from
     // being posted again.
     for (int n = 1; n <= 99; ++n) {
-        std::string aside = scriptPath + ".posted" + (n > 1 ? IntToStr(n) : std::string());
-        if (Platform().RenameNoReplace(scriptPath, aside) == 0) {
-            Log('!', ScriptSetAsideText(fileName, aside));
-            DeletePostJournal(journalPath);
+        std::string aside = p.ScriptPath + ".posted" + (n > 1 ? IntToStr(n) : std::string());
+        if (Platform().RenameNoReplace(p.ScriptPath, aside) == 0) {
+            Log('!', ScriptSetAsideText(p.FileName, aside));
+            DeletePostJournal(p.JournalPath);
             return;
         }
-        if (FileExists(scriptPath) && !FileExists(aside)) break;  // the rename itself fails
+        if (FileExists(p.ScriptPath) && !FileExists(aside)) break;  // the rename itself fails
     }
     // Not even that: the journal says every part is in the base, so the next run only moves it.
+    tPostJournal journal = p.Journal;
     for (std::size_t i = 0; i < journal.Done.size(); ++i) journal.Done[i] = true;
-    SavePostJournal(journalPath, journal);
+    SavePostJournal(p.JournalPath, journal);
 }
 
 }  // namespace korvalin

@@ -7,24 +7,35 @@
 // areas, an origin line, and every part carries MSGID, REPLY, PID and CHRS kludges. A posted
 // script moves into the Work directory; one that could not be posted stays for the next run.
 //
-// Beyond what a plain run needs, posting keeps two promises when a run is killed or a write
-// fails part-way:
-// - no MSGID serial is handed out twice: serials are reserved in korvalin.dat (in blocks) before
-//   the messages that carry them are written;
-// - no script or part reaches a base twice: a journal beside the script records the serials of
-//   its parts, and a later run writes only the parts it cannot find in the base. A posted script
-//   that cannot be moved out of the Data directory is renamed so that no run posts it again.
+// Scripts are posted in batches, and a batch is made durable by group commit instead of one flush
+// per file: the batch journal and korvalin.dat are written, the messages are written (a *.MSG
+// base stages them unseen), one sync per file system makes all of it durable, the messages get
+// their numbers, the scripts move into Work, one more sync, and the journal goes. Batches start
+// small and double up to a limit, so the first messages of a run are out early and a large run
+// needs few syncs.
+//
+// Beyond what a plain run needs, posting keeps its promises when a run is killed at any point or a
+// write fails part-way:
+// - no MSGID serial is handed out twice: serials are reserved in korvalin.dat (in blocks), and it
+//   is durable before any message carrying them can be;
+// - no script or part reaches a base twice and none is lost: the batch journal, durable before
+//   any message of the batch, names each script with the serials of its parts; the next run turns
+//   it into the scripts' own journals and writes only the parts it cannot find in the base. A
+//   script leaves the Data directory only after its messages are durable. A posted script that
+//   cannot be moved out of the Data directory is renamed so that no run posts it again.
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "driver/mail_script_post_env.h"
 #include "driver/mail_script_reader.h"
 #include "driver/mail_script_split.h"
+#include "driver/post_batch_journal.h"
 #include "msgbase/msg_base_factory.h"
 
 namespace korvalin {
@@ -40,14 +51,20 @@ public:
 
     tMailScriptPoster(tPostEnvironment &env, tRunData &runData, tKvl_Lang &lang, tLogFn log,
                       tProcs *procs = nullptr);
+    ~tMailScriptPoster();
 
     // Writes the run data with the serials reserved so far; the default writes korvalin.dat into
-    // the program directory. False when it could not be written.
+    // the program directory, made durable by the batch's sync. False when it could not be written.
     std::function<bool(const tRunData &)> SaveRunDataFn;
     // Serials reserved per save of korvalin.dat.
-    uint32_t SerialBlock = 256;
+    uint32_t SerialBlock = 4096;
+    // Message parts in the first batch of a run, and the most in one batch (each batch doubles the
+    // one before). A script's parts always go into one batch.
+    int32_t FirstBatchMessages = 16;
+    int32_t MaxBatchMessages = 512;
 
-    // Every "*.ml" script of the Data directory, in name order (the names are creation times).
+    // Every "*.ml" script of the Data directory, in name order (the names are creation times). A
+    // stop request (stop_request.h) ends it between two scripts, after the batch in hand is done.
     void PostAll();
     // One script, named relative to the Data directory. True when it was posted completely and
     // left the Data directory.
@@ -59,17 +76,38 @@ public:
 
     int PostedScripts = 0;
     int PostedParts = 0;
+    // Syncs of a file system made by the batches so far (a test counts them).
+    int Syncs = 0;
 
 private:
     struct tPrepared;
+    struct tBatch;
+    // A part that reached its base (staged or stored), in the order the base got it.
+    struct tWrittenPart {
+        tPrepared *Script;
+        int32_t Part;
+    };
+
+    // Reads a script and makes everything its parts are written from; false (logged, the script
+    // stays) when it cannot be posted now.
+    bool Prepare(const std::string &fileName, tPrepared &p, bool mayHaveJournal = true);
+    void PostBatch(tBatch &batch);
+    void WriteParts(tPrepared &p, tMsgBase_Abs &base, std::vector<tWrittenPart> &written);
     void CompleteHeader(tMailScriptHeader &header, std::optional<tPostArea> &area,
-                        std::optional<tPostLink> &link) const;
+                        std::optional<tPostLink> &link);
     bool ReserveSerials(int32_t count, uint32_t &first);
-    void FindPostedParts(tMsgBase_Abs &base, tPostJournal &journal) const;
+    // Marks done the parts of scripts resumed from a journal that are in the base already.
+    void FindPostedParts(tMsgBase_Abs &base, const std::vector<tPrepared *> &resumed) const;
+    // One last sync for the batch before, then its journal goes.
+    void SettleBatches();
     int32_t WritePart(tMsgBase_Abs &base, const tPrepared &p, int32_t part, uint32_t serial);
-    void MoveOut(const std::string &fileName, const std::string &scriptPath, const std::string &journalPath,
-                 tPostJournal &journal);
-    void RemoveOrphanJournals();
+    void MoveOut(tPrepared &p);
+    // Journals ("*.mlp") whose script is gone; they are taken out of journals.
+    void RemoveOrphanJournals(const std::vector<std::string> &scripts, std::set<std::string> &journals);
+    // A batch journal left by a killed run becomes the journals of its scripts.
+    void RecoverBatchJournal();
+    // One sync of each file system that holds one of the paths; false when one failed (logged).
+    bool SyncFileSystems(const std::set<std::string> &paths);
 
     // The base of an area for one script: from the bases kept open while PostAll runs (opening a
     // large *.MSG area lists the whole directory), else opened for this script alone.
@@ -85,6 +123,16 @@ private:
     bool HaveCeiling = false;
     uint64_t Ceiling = 0;
     bool RunDataFailed = false;
+    bool NetmailTagLogged = false;
+    // A sync failed: the disk cannot make what is posted durable, so this run posts no more.
+    bool Halted = false;
+    // The batch before: its scripts have moved and its messages have their numbers, which the next
+    // sync makes durable (the files systems of UnsettledPaths); until then the journal names them.
+    std::vector<tBatchJournalEntry> Unsettled;
+    std::set<std::string> UnsettledPaths;
+    int32_t NextBatchMessages = 0;
+    // Whether Work and Data are one directory (posted scripts are then set aside).
+    std::optional<bool> WorkIsData;
 };
 
 }  // namespace korvalin

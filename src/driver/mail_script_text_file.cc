@@ -13,18 +13,25 @@ int tScriptTextFile::Open(const std::string &path) {
     tFile file;
     int rc = file.Open(path, ReadMode(tShare::DenyNone));
     if (rc != 0) return rc;
+    // Scripts and texts are complete before they get their names: one read of the size the file
+    // has. Without a size, read to the end.
     std::string text;
-    char buffer[16384];
-    for (;;) {
+    int64_t size = -1;
+    const bool sized = file.Size(size) == 0 && size >= 0;
+    std::size_t have = 0;
+    text.resize(sized ? static_cast<std::size_t>(size) : 16384);
+    while (have < text.size()) {
         size_t done = 0;
-        rc = file.Read(buffer, sizeof buffer, done);
+        rc = file.Read(text.data() + have, text.size() - have, done);
         if (rc != 0) {
             ReadError = true;
             return rc;
         }
-        if (done == 0) break;
-        text.append(buffer, done);
+        have += done;
+        if (sized || have < text.size()) break;  // a read stops short only at the end
+        text.resize(text.size() * 2);
     }
+    text.resize(have);
     file.Close();
     Crc = StrCRC32(text);
     Split(text);

@@ -29,4 +29,25 @@ std::string NoDriverText(std::string_view area, char type) {
            ") ist kein Nachrichtenbasis-Treiber vorhanden.";
 }
 
+
+std::string BaseDamagedText(std::string_view area, std::string_view file, int code) {
+    return "Die Nachrichtenbasis der Area " + std::string(area) + " ist beschaedigt: " + std::string(file) +
+           " laesst sich nicht oeffnen (Fehler #" + IntToStr(code) +
+           "). Es wird nichts neu angelegt; die Nachrichten fuer diese Area bleiben liegen.";
+}
+
+std::string NetmailTagTakenText(std::string_view netTag) {
+    return "Skripte fuer die Area NETMAIL werden in die Netmailarea " + std::string(netTag) + " gepostet.";
+}
+
+std::string IncludeCycleText(std::string_view file, std::string_view chain) {
+    return "@INCLUDE(" + std::string(file) + ") abgelehnt: die Datei wird schon eingebunden (" + std::string(chain) +
+           "); die Nachricht wird ohne sie gepostet.";
+}
+
+std::string IncludeTooDeepText(std::string_view file, std::string_view chain) {
+    return "@INCLUDE(" + std::string(file) + ") abgelehnt: zu tief verschachtelt (" + std::string(chain) +
+           "); die Nachricht wird ohne sie gepostet.";
+}
+
 }  // namespace korvalin

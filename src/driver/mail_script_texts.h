@@ -18,5 +18,13 @@ std::string PartsAlreadyPostedText(std::string_view script, int parts, int total
 std::string PartsChangedText(std::string_view script);
 // The area's base is of a kind this build has no driver for.
 std::string NoDriverText(std::string_view area, char type);
+// The area's base is there but does not open; nothing is made over it and its scripts wait.
+std::string BaseDamagedText(std::string_view area, std::string_view file, int code);
+// Scripts naming "NETMAIL" on a system whose net-mail area has another tag are posted there.
+std::string NetmailTagTakenText(std::string_view netTag);
+// An include refused because the file is in the chain already, or the chain is as deep as it may
+// be; chain lists the files from the script on.
+std::string IncludeCycleText(std::string_view file, std::string_view chain);
+std::string IncludeTooDeepText(std::string_view file, std::string_view chain);
 
 }  // namespace korvalin

@@ -6,6 +6,7 @@
 #include "foundation/kvl_lang.h"
 #include "foundation/log.h"
 #include "foundation/procs.h"
+#include "foundation/stop_request.h"
 #include "foundation/strings.h"
 
 namespace korvalin {
@@ -64,7 +65,9 @@ void tCommandLine::ProcessParams() {
     } else {
         Log.BeginSection(tLog::LevelDetail, Lang.ParameterProcessing());
         // A size_t index: a line of any length is read to its end, never wrapping round to the start.
-        for (std::size_t index = 1; index <= Params.size(); ++index) RunCommand(index);
+        // A stop asked for by a signal ends the command line between two commands; the run then
+        // goes on to its normal shutdown.
+        for (std::size_t index = 1; index <= Params.size() && !StopRequested(); ++index) RunCommand(index);
         Log.EndSection();
     }
     Procs.Leave();

@@ -1,5 +1,6 @@
 #include "driver/program.h"
 
+#include <csignal>
 #include <exception>
 #include <new>
 #include <stdexcept>
@@ -23,6 +24,7 @@
 #include "foundation/log.h"
 #include "foundation/platform.h"
 #include "foundation/procs.h"
+#include "foundation/stop_request.h"
 
 namespace korvalin {
 
@@ -73,6 +75,21 @@ void OnFault(int runTimeError) {
 
 }  // namespace
 
+std::string SignalName(int signal) {
+    switch (signal) {
+    case SIGHUP: return "SIGHUP";
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    default: return "Signal " + std::to_string(signal);
+    }
+}
+
+int StopExitCode(int signal) { return kStopExitBase + (signal > 0 ? signal : 0); }
+
+std::string StopInformation(int signal) {
+    return "Lauf durch " + SignalName(signal) + " angehalten";
+}
+
 void InstallFaultReport(tProgram &program) {
     FaultProgram = &program;
     Platform().InstallFaultHandler(OnFault);
@@ -98,6 +115,12 @@ int tProgram::Run() {
         InitProgram();
         ProcessParams();
         PreDone();
+        // A run asked to stop has come through its shutdown like any other; its end says why it
+        // stopped early, and the exit code tells a caller that it did.
+        if (StopRequested()) {
+            cause.ExitCode = StopExitCode(StopSignal());
+            RunTimeInfo->SetInformation(StopInformation(StopSignal()));
+        }
     } catch (const tFatalEnd &end) {
         cause.ExitCode = end.ExitCode;
     } catch (const tRunTimeError &error) {
@@ -130,8 +153,10 @@ void tProgram::InitProgram() {
     Routines = std::make_unique<tRoutines>();
     RunTimeInfo->SetInformation(RunTimeInfo->Lang->UndefinedProgramEnd());
     // 6. From here on every end of the process runs the exit handler: the exceptions reach Run,
-    // and the fault signals are answered with a report.
+    // the fault signals are answered with a report, and SIGINT, SIGTERM and SIGHUP stop the run
+    // at its next safe point.
     InstallFaultReport(*this);
+    Platform().InstallStopHandler();
     // 7. The keyword converter.
     RunTimeInfo->Convert = std::make_unique<tConvert>(RunTimeInfo->Lang.get());
     // 8. The configuration: identity, korvalin.cfg, the log, the trace stack and every other file.

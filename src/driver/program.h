@@ -72,6 +72,15 @@ public:
     std::vector<std::pair<uint8_t *, uint8_t>> SwitchedOffChecks;
 };
 
+// A run stopped by SIGINT, SIGTERM or SIGHUP ends with exit code 128 + the signal number (130,
+// 143, 129), as a shell reports a program that a signal ended, after the normal shutdown.
+inline constexpr int kStopExitBase = 128;
+int StopExitCode(int signal);
+// "SIGTERM" and so on.
+std::string SignalName(int signal);
+// The information of the end report of a stopped run; it names the signal.
+std::string StopInformation(int signal);
+
 // Answers the fault signals of the run (access violation 216, division by zero 200) with the end
 // report on the console and the error number as exit code; a fault while the exit handler runs
 // ends the process at once with exit code 100.

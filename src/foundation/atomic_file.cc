@@ -66,7 +66,7 @@ int tAtomicFileWriter::Finish() {
     Finished = true;
     if (FirstError != 0) return FirstError;
     if (!File.IsOpen()) return FirstError = kDosFileNotOpen;
-    int result = File.Flush();
+    int result = Deferred ? 0 : File.Flush();
     tFileInfo info;
     if (result == 0) result = File.Stat(info);
     // What is on disk must be what was written: a file system that lost bytes is a failed write.
@@ -102,6 +102,7 @@ int tAtomicFileWriter::Commit(bool replace) {
     }
     Committed = true;
     Temp.clear();
+    if (Deferred) return 0;
     std::string dir = ExtractDir(Target);
     Platform().SyncDir(dir.empty() ? "." : dir);
     return 0;
@@ -116,8 +117,9 @@ void tAtomicFileWriter::Abandon() {
     Finished = true;
 }
 
-int WriteFileAtomically(const std::string &target, const std::string &contents) {
+int WriteFileAtomically(const std::string &target, const std::string &contents, bool deferSync) {
     tAtomicFileWriter out(target);
+    if (deferSync) out.DeferSync();
     int result = out.Open();
     if (result == 0) result = out.Write(contents);
     if (result == 0) result = out.Commit();

@@ -32,6 +32,10 @@ public:
     void SetPermissions(unsigned permissions);
     // Modification time for the result (Unix seconds); the default is the time of writing.
     void SetModified(int64_t unixSeconds);
+    // The caller makes the result durable itself, together with other files (one file-system sync
+    // for a whole batch, tPlatform::SyncFileSystem): the file and its directory are not flushed
+    // here. Readers still see the old file or the new one, never a part.
+    void DeferSync() { Deferred = true; }
     // Another target in the same directory (before Commit, or after a Commit that answered 80).
     void SetTarget(const std::string &target) { Target = target; }
 
@@ -62,9 +66,11 @@ private:
     unsigned Permissions = 0;
     bool HaveModified = false;
     int64_t Modified = 0;
+    bool Deferred = false;
 };
 
-// Writes contents to target through a tAtomicFileWriter. 0 or the error.
-int WriteFileAtomically(const std::string &target, const std::string &contents);
+// Writes contents to target through a tAtomicFileWriter (durable at once unless deferSync). 0 or
+// the error.
+int WriteFileAtomically(const std::string &target, const std::string &contents, bool deferSync = false);
 
 }  // namespace korvalin

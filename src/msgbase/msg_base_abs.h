@@ -141,6 +141,9 @@ public:
     // results gets one entry per successful WriteMessage since then (0 = in the base, else the
     // error); it stays empty when every such message was in the base already.
     virtual void CommitGroup(std::vector<int32_t> &results) { results.clear(); }
+    // True when a message written in a batch stays unseen (and may be lost) until CommitGroup;
+    // false when it is stored in place at once.
+    virtual bool StagesMessages() const { return false; }
     // An area that holds no message yet numbers its first message 2 where the format numbers by
     // file names: tossers keep their high-water mark in number 1 and never export that message.
     virtual void SetKeepFirstNumberFree(bool on) { (void)on; }

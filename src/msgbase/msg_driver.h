@@ -123,11 +123,12 @@ public:
 
     // Staged messages are written into unnamed files in the directory and get their numbers only
     // in CommitGroup, after the caller's sync: a message is never seen without its text, and a
-    // killed run leaves no scratch file. A file system without unnamed files gets each message
-    // stored at once, as outside a batch.
+    // killed run leaves no scratch file. Where the file system has no unnamed files (or no
+    // descriptor is left) a message is staged in a scratch file of the usual kind instead.
     void SetGroupCommit(bool on) override;
     void CommitGroup(std::vector<int32_t> &results) override;
     void SetKeepFirstNumberFree(bool on) override { KeepFirstFree = on; }
+    bool StagesMessages() const override { return GroupCommit; }
 
     // The code of the last failed ReadHeader, StartNewMessage or SetLastRead (0 = none).
     int32_t GetErrorCode() const { return ErrorCode; }
@@ -162,6 +163,7 @@ private:
     template <typename Place>
     int PlaceAtNextNumber(Place place, int32_t &n);
     int32_t StoreAtOnce(const std::string &bytes);
+    int32_t StageInScratch(const std::string &bytes);
 
     std::string Path;
     TMailType MailType = mtLocal;
@@ -200,11 +202,19 @@ private:
     std::string NewText;
     bool DateSet = false;
 
-    // Group commit: the messages written since the last CommitGroup. A staged one is an open
-    // unnamed file; one stored at once has its result only.
+    // Group commit: the messages written since the last CommitGroup, each an open unnamed file or
+    // a closed scratch file.
     struct tStaged {
         tFile File;
-        int32_t Result = 0;
+        std::string Scratch;
+        ~tStaged() {
+            if (!Scratch.empty()) Platform().Unlink(Scratch);
+        }
+        tStaged() = default;
+        tStaged(tStaged &&other) noexcept : File(std::move(other.File)), Scratch(std::move(other.Scratch)) {
+            other.Scratch.clear();
+        }
+        tStaged &operator=(tStaged &&) = delete;
     };
     std::vector<tStaged> Staged;
     bool KeepFirstFree = false;

@@ -245,18 +245,28 @@ int32_t tMsgBase_Fido::WriteMessage() {
 
     tStaged staged;
     int rc = staged.File.OpenUnnamed(Path);
-    if (rc != 0) {
-        // No unnamed files here (or no descriptor left): this one is stored at once, durably.
-        if (!OpenScratch()) return ErrorCode;
-        const int32_t result = StoreAtOnce(bytes);
-        if (result == 0) Staged.push_back(tStaged{});
-        return result;
-    }
+    // No unnamed files here, or no descriptor left.
+    if (rc != 0) return StageInScratch(bytes);
     size_t done = 0;
     rc = staged.File.Write(bytes.data(), bytes.size(), done);
     if (rc != 0) return rc;  // closed without a name, it is gone
     Pending = false;
     InUse = tInUse::None;
+    Staged.push_back(std::move(staged));
+    return 0;
+}
+
+int32_t tMsgBase_Fido::StageInScratch(const std::string &bytes) {
+    if (!OpenScratch()) return ErrorCode;
+    tStaged staged;
+    staged.Scratch = Temp.Name;
+    const bool written = ShareBlockWrite(Temp, bytes.data(), static_cast<int32_t>(bytes.size()));
+    const int rc = written ? Temp.File.Close() : LastShareError;
+    Temp.File.Close();
+    Temp.Name.clear();
+    Pending = false;
+    InUse = tInUse::None;
+    if (rc != 0) return rc;  // the scratch file goes with `staged`
     Staged.push_back(std::move(staged));
     return 0;
 }
@@ -308,16 +318,21 @@ void tMsgBase_Fido::SetGroupCommit(bool on) {
 void tMsgBase_Fido::CommitGroup(std::vector<int32_t> &results) {
     results.clear();
     for (tStaged &staged : Staged) {
-        if (!staged.File.IsOpen()) {
-            results.push_back(staged.Result);
-            continue;
-        }
         int32_t n = 0;
-        const int rc = PlaceAtNextNumber([&staged](const std::string &name) { return staged.File.LinkUnnamed(name); }, n);
+        const int rc = PlaceAtNextNumber(
+            [&staged](const std::string &name) {
+                return staged.Scratch.empty() ? staged.File.LinkUnnamed(name)
+                                              : Platform().RenameNoReplace(staged.Scratch, name);
+            },
+            n);
         staged.File.Close();
-        if (rc == 0) Current = n;
+        if (rc == 0) {
+            Current = n;
+            staged.Scratch.clear();
+        }
         results.push_back(rc);
     }
+    // A staged message that could not be named goes with its scratch file.
     Staged.clear();
 }
 

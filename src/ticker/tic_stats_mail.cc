@@ -33,7 +33,7 @@ bool SendTicStatistics(tTicStat &stats) {
         return false;
     }
     const std::string main = MainAddressText(config);
-    file.Directive("AREA", "NETMAIL");
+    file.Directive("AREA", NetmailAreaTag(context));
     file.Directive("SUBJECT", context.Lang->TicStatisticsTitle());
     file.Directive("FROMNAME", config.VersionText);
     file.Directive("TONAME", config.Misc->SysopName);

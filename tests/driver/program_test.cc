@@ -175,6 +175,49 @@ TEST_F(Program, FatalEndInACommandReportsInformationAndExitCode) {
     EXPECT_EQ(program.RunTimeInfo, nullptr);
 }
 
+// Workers whose SIFTFIX stands for a signal arriving while it runs, and that note what ran.
+class tStoppedWorkers : public tFailingWorkers {
+public:
+    tStoppedWorkers(tFakePlatform &fake, int signal, std::vector<std::string> &ran)
+        : tFailingWorkers([&fake, signal, &ran] {
+              ran.push_back("SIFTFIX");
+              fake.RaiseStop(signal);
+          }),
+          Ran(ran) {}
+    void Tic() override { Ran.push_back("TIC"); }
+    std::vector<std::string> &Ran;
+};
+
+class StoppedBySignal : public Program, public ::testing::WithParamInterface<std::pair<int, const char *>> {};
+
+TEST_P(StoppedBySignal, TheRunEndsAfterTheCommandWithTheNormalShutdownAndSaysWhy) {
+    const auto [signal, name] = GetParam();
+    Dir.Write("data/00000001.ml", "$AREA NETMAIL\r\nText\r\n");
+    std::vector<std::string> ran;
+    tProgram program({"SIFTFIX", "TIC"});
+    program.MakeWorkers = [this, signal, &ran](tProgram &) {
+        return std::make_unique<tStoppedWorkers>(Fake, signal, ran);
+    };
+    EXPECT_EQ(program.Run(), 128 + signal);
+    EXPECT_TRUE(Fake.StopHandlerInstalled);
+    EXPECT_EQ(ran, std::vector<std::string>{"SIFTFIX"}) << "a command ran after the stop";
+    // The shutdown ran in full: run data, configuration and routing files are written back.
+    EXPECT_TRUE(Dir.Exists("korvalin.dat"));
+    EXPECT_TRUE(Dir.Exists("work/korvalin.cfg"));
+    EXPECT_TRUE(Dir.Exists("work/mailrout.cfg"));
+    // The waiting script is left for the next run.
+    EXPECT_TRUE(Dir.Exists("data/00000001.ml"));
+    EXPECT_EQ(Tail(LogTexts(Dir.Read("korvalin.log")), 3),
+              (std::vector<std::string>{"! " + Identity + " beendet!",
+                                        "! Information.: Lauf durch " + std::string(name) + " angehalten",
+                                        "! Exit-Code...: " + std::to_string(128 + signal)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StoppedBySignal,
+                         ::testing::Values(std::make_pair(SIGTERM, "SIGTERM"), std::make_pair(SIGINT, "SIGINT"),
+                                           std::make_pair(SIGHUP, "SIGHUP")),
+                         [](const auto &info) { return std::string(info.param.second); });
+
 TEST_F(Program, ExitHandlerRunsOnce) {
     tProgram program({});
     EXPECT_EQ(program.Run(), 0);

@@ -87,9 +87,10 @@ protected:
         return msgs;
     }
     void ExpectAnnouncementPosted() const {
-        ASSERT_EQ(NewsMessages(), (std::vector<std::string>{"mail/files.news/1.msg"}))
+        // The area held no message: 1.msg stays free for a tosser's high-water mark.
+        ASSERT_EQ(NewsMessages(), (std::vector<std::string>{"mail/files.news/2.msg"}))
             << ::testing::PrintToString(System.Files());
-        const std::string bytes = System.Read("mail/files.news/1.msg");
+        const std::string bytes = System.Read("mail/files.news/2.msg");
         ASSERT_GT(bytes.size(), 190u);
         EXPECT_EQ(Zstring(bytes, 0, 36), "File Robot");
         EXPECT_EQ(Zstring(bytes, 36, 36), "All");

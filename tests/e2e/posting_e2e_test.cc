@@ -145,24 +145,25 @@ TEST_F(PostingE2E, EachScriptBecomesTheMessageItDescribes) {
     ASSERT_EQ(First.ExitCode, 0) << First.Stdout;
     const std::string pid = "\x01PID: " + Identity, chrs = "\x01" "CHRS: IBMPC 2";
     // Posted in name order, so the serials follow it; the scripts without an area take none, and the
-    // one whose base fails sorts last.
+    // one whose base fails sorts last. Both areas held no message: their first is 2.msg, so that
+    // 1.msg stays free for a tosser's high-water mark.
     const tPostedCase cases[] = {
-        {"00000010.ml", "mail/netmail/1.msg", "Post Sysop", "Uplink Hub", "Deine Areas", 240, 5000, 240, 100,
+        {"00000010.ml", "mail/netmail/2.msg", "Post Sysop", "Uplink Hub", "Deine Areas", 240, 5000, 240, 100,
          {"\x01INTL 2:240/100 2:240/5000", MsgIdOf("12345601"), "\x01REPLY: 2:240/100 5f3e2d1c", pid, chrs},
          {"Hallo Uplink Hub,", "", "hier die Antwort auf Deine Anfrage.", "---"}},
-        {"00000020.ml", "mail/fido.test/1.msg", "Post Sysop", "All", "Testnachricht", 240, 5000, 0, 0,
+        {"00000020.ml", "mail/fido.test/2.msg", "Post Sysop", "All", "Testnachricht", 240, 5000, 0, 0,
          {MsgIdOf("12345602"), pid, chrs},
          {"Hallo zusammen,", "", "ein Test im Echo.", "Gruss, Post Sysop", "---",
           " * Origin: Korvalin posting test (2:240/5000)"}},
-        {"00000025.ml", "mail/fido.test/2.msg", "Zweiter Sysop", "All", "Mit eigener Tearline", 240, 5000, 0, 0,
+        {"00000025.ml", "mail/fido.test/3.msg", "Zweiter Sysop", "All", "Mit eigener Tearline", 240, 5000, 0, 0,
          {MsgIdOf("12345603"), pid, chrs},
          {"Noch ein Test.", "--- Handarbeit", " * Origin: Eigener Origin (2:240/5000)"}},
-        {"00000050.ml", "mail/netmail/2.msg", "Post Sysop", "%PATH%", "Re: %PASSWORD%", 240, 5000, 240, 100,
+        {"00000050.ml", "mail/netmail/3.msg", "Post Sysop", "%PATH%", "Re: %PASSWORD%", 240, 5000, 240, 100,
          {"\x01INTL 2:240/100 2:240/5000", MsgIdOf("12345604"), pid, chrs},
          {"Hallo %PATH%,", "Angefragt: @INCLUDE(users.cfg) %PATH% %PASSWORD%", "Passwort: SECRET",
           "Gruss aus dem Textverzeichnis", "---"}},
         // Written under the uplink's name to the downlink's address: the address owner's password.
-        {"00000052.ml", "mail/netmail/3.msg", "Post Sysop", "Uplink Hub", "Dein Passwort", 240, 5000, 240, 200,
+        {"00000052.ml", "mail/netmail/4.msg", "Post Sysop", "Uplink Hub", "Dein Passwort", 240, 5000, 240, 200,
          {"\x01INTL 2:240/200 2:240/5000", MsgIdOf("12345605"), pid, chrs},
          {"Guten Tag,", "Passwort: DOWN", "---"}},
     };
@@ -186,6 +187,8 @@ TEST_F(PostingE2E, EachScriptBecomesTheMessageItDescribes) {
     }
     EXPECT_EQ(MsgFiles(system, "mail/netmail").size(), 3u);
     EXPECT_EQ(MsgFiles(system, "mail/fido.test").size(), 2u);
+    EXPECT_FALSE(system.Exists("mail/netmail/1.msg"));
+    EXPECT_FALSE(system.Exists("mail/fido.test/1.msg"));
 }
 
 TEST_F(PostingE2E, PostedScriptsMoveIntoWorkAsTheyWere) {
@@ -268,7 +271,7 @@ TEST_F(PostingE2E, RunDataCountsTheSerialsAndANextRunTakesNewOnes) {
                                      "$SUBJECT Zweiter Lauf\r\nNoch eine Antwort.\r\n");
     const tRunResult second = system.Run({});
     ASSERT_EQ(second.ExitCode, 0) << second.Stdout;
-    const tStoredMsg next = ReadMsg(system, "mail/netmail/4.msg");
+    const tStoredMsg next = ReadMsg(system, "mail/netmail/5.msg");
     EXPECT_EQ(next.Subject, "Zweiter Lauf");
     ASSERT_GE(next.Kludges.size(), 2u);
     const uint32_t serial = MsgIdSerial(next.Kludges[1]);
@@ -300,9 +303,9 @@ TEST_F(PostingE2E, TextLargerThanTheMaximumIsPostedInNumberedParts) {
     system.Write("data/00000070.ml", script);
     ASSERT_EQ(system.Run({}).ExitCode, 0);
 
-    const tStoredMsg one = ReadMsg(system, "mail/fido.test/3.msg");
-    const tStoredMsg two = ReadMsg(system, "mail/fido.test/4.msg");
-    EXPECT_FALSE(system.Exists("mail/fido.test/5.msg"));
+    const tStoredMsg one = ReadMsg(system, "mail/fido.test/4.msg");
+    const tStoredMsg two = ReadMsg(system, "mail/fido.test/5.msg");
+    EXPECT_FALSE(system.Exists("mail/fido.test/6.msg"));
     EXPECT_FALSE(system.Exists("data/00000070.ml"));
     EXPECT_EQ(one.Subject, "Lange Liste [1/2]");
     EXPECT_EQ(two.Subject, "Lange Liste [2/2]");

@@ -130,7 +130,8 @@ TEST_F(TicE2e, StatisticsNetmailIsPostedToTheSysop) {
     std::vector<std::string> msgs;
     for (const std::string &f : System.Files())
         if (f.rfind("mail/netmail/", 0) == 0) msgs.push_back(f);
-    ASSERT_EQ(msgs, (std::vector<std::string>{"mail/netmail/1.msg"}));
+    // The first message of an area without messages is 2.msg: 1.msg is a tosser's high-water mark.
+    ASSERT_EQ(msgs, (std::vector<std::string>{"mail/netmail/2.msg"}));
     const std::string bytes = System.Read(msgs[0]);
     ASSERT_GT(bytes.size(), 190u);
     EXPECT_EQ(Zstring(bytes, 0, 36), Identity);

@@ -575,18 +575,24 @@ TEST_F(MsgGroupTest, ABatchNeverCommittedLeavesNothingBehind) {
     EXPECT_TRUE(Files().empty());
 }
 
-TEST_F(MsgGroupTest, WithoutUnnamedFilesEachMessageIsStoredAtOnce) {
+TEST_F(MsgGroupTest, WithoutUnnamedFilesAMessageIsStagedInAScratchFile) {
     ASSERT_EQ(Base.OpenBase(), 0);
     Base.SetGroupCommit(true);
     tFakePlatform fake;
     fake.Fail(tFakeOp::Open, "netmail/", kDosInvalidFunction, 1);
-    ASSERT_EQ(Write("a", mtEcho, A(2, 1, 1), A(2, 1, 1), "at once"), 0);
-    EXPECT_EQ(Files(), std::vector<std::string>{"1.msg"});
-    ASSERT_EQ(Write("b", mtEcho, A(2, 1, 1), A(2, 1, 1), "staged"), 0);
+    ASSERT_EQ(Write("a", mtEcho, A(2, 1, 1), A(2, 1, 1), "scratch"), 0);
+    ASSERT_EQ(Write("b", mtEcho, A(2, 1, 1), A(2, 1, 1), "unnamed"), 0);
+    EXPECT_EQ(Files(), std::vector<std::string>{"1"}) << "no message may be seen before the commit";
     std::vector<int32_t> results;
     Base.CommitGroup(results);
     EXPECT_EQ(results, (std::vector<int32_t>{0, 0}));
-    EXPECT_NE(Get("2.msg").find("staged"), std::string::npos);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"1.msg", "2.msg"}));
+    EXPECT_NE(Get("1.msg").find("scratch"), std::string::npos);
+    // A batch dropped before its commit takes its scratch files with it.
+    fake.Fail(tFakeOp::Open, "netmail/", kDosTooManyOpenFiles, 1);
+    ASSERT_EQ(Write("c", mtEcho, A(2, 1, 1), A(2, 1, 1), "dropped"), 0);
+    Base.SetGroupCommit(false);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"1.msg", "2.msg"}));
 }
 
 // Tossers keep a high-water mark in 1.msg and never export it: the first message goes to 2.msg.

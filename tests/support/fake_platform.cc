@@ -63,7 +63,7 @@ uint64_t tFakePlatform::SleptMs() const {
 
 int tFakePlatform::Scripted(tFakeOp op, const std::string &path, const std::string &otherPath) {
     ++CallCount[static_cast<int>(op)];
-    if (OnCall) OnCall(op, path);
+    if (OnCall) OnCall(op, path, otherPath);
     for (tRule &rule : Rules) {
         if (rule.Op != op || rule.Times <= 0) continue;
         if (!EndsWith(path, rule.Path) && !(!otherPath.empty() && EndsWith(otherPath, rule.Path))) continue;
@@ -228,7 +228,8 @@ int tFakePlatform::OpenUnnamed(const std::string &dir, tFileHandle &handle) {
 }
 
 int tFakePlatform::LinkUnnamed(tFileHandle handle, const std::string &path) {
-    if (int code = Scripted(tFakeOp::Link, PathOf(handle), path)) return code;
+    // Naming a finished file without replacing another: a RenameNoReplace to `path`.
+    if (int code = Scripted(tFakeOp::RenameNoReplace, PathOf(handle), path)) return code;
     return Real.LinkUnnamed(handle, path);
 }
 

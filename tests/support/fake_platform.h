@@ -83,9 +83,10 @@ public:
     // Stands for SIGINT, SIGTERM or SIGHUP: records a stop request once the program has installed
     // its stop handler (as the real signal would), else does nothing.
     void RaiseStop(int signal);
-    // Called at every scripted operation with its path, before the failure rules: a test raises a
-    // stop here at a chosen point, or ends a child process there to stand for a kill.
-    std::function<void(tFakeOp op, const std::string &path)> OnCall;
+    // Called at every scripted operation with its path (and the second path of a rename or link),
+    // before the failure rules: a test raises a stop here at a chosen point, or ends a child
+    // process there to stand for a kill.
+    std::function<void(tFakeOp op, const std::string &path, const std::string &otherPath)> OnCall;
 
     // tPlatform
     int Open(const std::string &path, const tOpenMode &mode, tFileHandle &handle) override;
@@ -115,7 +116,8 @@ public:
     int ListDir(const std::string &dir, std::vector<tDirEntry> &entries) override;
     int SyncDir(const std::string &dir) override;
     int SyncFileSystem(const std::string &path) override;
-    // Unnamed files answer to Open rules (with the directory as path); naming them to Link rules.
+    // Unnamed files answer to Open rules (with the directory as path); naming one, which never
+    // replaces a file, to RenameNoReplace rules (with its new name).
     int OpenUnnamed(const std::string &dir, tFileHandle &handle) override;
     int LinkUnnamed(tFileHandle handle, const std::string &path) override;
     int FreeSpace(const std::string &path, uint64_t &bytes) override;
