@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "config/mail_script_literal.h"
+#include "driver/mail_script_texts.h"
 #include "foundation/file_utils.h"
 #include "foundation/kvl_lang.h"
 #include "foundation/language.h"
@@ -114,11 +115,17 @@ tMailScriptReader::tMailScriptReader(tMailScriptHeader &header, const tScriptVal
 
 int tMailScriptReader::Open(const std::string &path) {
     Includes.clear();
+    IncludeChains.clear();
+    ScriptChain = {LinkOf(path)};
+    LineChain = ScriptChain;
     return Script.Open(path);
 }
 
 void tMailScriptReader::OpenText(const std::string &text) {
     Includes.clear();
+    IncludeChains.clear();
+    ScriptChain = {tChainLink{}};
+    LineChain = ScriptChain;
     Script.OpenText(text);
 }
 
@@ -126,14 +133,20 @@ std::string tMailScriptReader::ReadLine() {
     std::string line;
     if (!Includes.empty()) {
         tScriptTextFile &top = Includes.back();
+        LineChain = IncludeChains.back();
         if (top.Eof()) {
             // Its last line was taken already (or it was empty): one empty line, then it closes.
             Includes.pop_back();
+            IncludeChains.pop_back();
             return {};
         }
         line = top.ReadLine();
-        if (top.Eof()) Includes.pop_back();
+        if (top.Eof()) {
+            Includes.pop_back();
+            IncludeChains.pop_back();
+        }
     } else {
+        LineChain = ScriptChain;
         line = Script.ReadLine();
     }
     if (line.size() > kScriptLineMax) line = TruncateMarked(line, kScriptLineMax);
@@ -144,7 +157,38 @@ bool tMailScriptReader::MoreLines() const { return !Includes.empty() || !Script.
 
 void tMailScriptReader::CloseAll() {
     Includes.clear();
+    IncludeChains.clear();
     Script.OpenText({});
+}
+
+tMailScriptReader::tChainLink tMailScriptReader::LinkOf(const std::string &path) {
+    tChainLink link;
+    link.Name = path;
+    tFileInfo info;
+    if (!path.empty() && Platform().Stat(path, info) == 0) {
+        link.Device = info.Device;
+        link.Inode = info.Inode;
+        link.Known = true;
+    }
+    return link;
+}
+
+bool tMailScriptReader::InChain(const tChain &chain, const tChainLink &link) {
+    for (const tChainLink &l : chain) {
+        // The same file under another name (a link, another letter case) is the same file.
+        if (l.Known && link.Known ? l.Device == link.Device && l.Inode == link.Inode : l.Name == link.Name)
+            return true;
+    }
+    return false;
+}
+
+std::string tMailScriptReader::ChainText(const tChain &chain, const std::string &next) {
+    std::string text;
+    for (const tChainLink &l : chain) {
+        if (l.Name.empty()) continue;
+        text += l.Name + " -> ";
+    }
+    return text + next;
 }
 
 std::string tMailScriptReader::Expand(const std::string &line) {
@@ -192,12 +236,24 @@ std::string tMailScriptReader::ExpandInclude(std::string line) {
     if (scan.SpanHasLiteral(nameStart, close)) return line;
     std::string name = line.substr(nameStart, close - nameStart);
     std::string before = line.substr(0, at);
-    if (Includes.size() >= kMaxOpenIncludes || name.empty()) return before;
+    if (name.empty()) return before;
 
     bool found = false;
     std::string path = ResolveInclude(name, found);
     if (!found) {
         if (Setup.Log && Setup.Lang) Setup.Log('!', Setup.Lang->FileNotFound(path));
+        return before;
+    }
+    // The chain of includes that led to this line: a file already in it would be read again and
+    // again, and a chain longer than the open files allowed is refused the same way. The message
+    // is posted without it.
+    const tChainLink link = LinkOf(path);
+    const bool cycle = InChain(LineChain, link);
+    if (cycle || LineChain.size() > kMaxOpenIncludes) {
+        if (Setup.Log) {
+            const std::string chain = ChainText(LineChain, path);
+            Setup.Log('!', cycle ? IncludeCycleText(name, chain) : IncludeTooDeepText(name, chain));
+        }
         return before;
     }
     tScriptTextFile file;
@@ -208,10 +264,14 @@ std::string tMailScriptReader::ExpandInclude(std::string line) {
         return before;
     }
     Includes.push_back(std::move(file));
+    tChain chain = LineChain;
+    chain.push_back(link);
+    IncludeChains.push_back(std::move(chain));
     if (!before.empty()) return before;
     // Nothing left of the line: the included text's first line takes its place at once.
     std::string first = Includes.back().ReadLine();
     if (first.size() > kScriptLineMax) first = TruncateMarked(first, kScriptLineMax);
+    LineChain = IncludeChains.back();
     return Expand(first);
 }
 

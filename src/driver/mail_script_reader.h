@@ -98,14 +98,32 @@ public:
     tScriptValues &Values() { return Vals; }
 
 private:
+    // One file of an include chain: the script, then each included text, known by its file.
+    struct tChainLink {
+        std::string Name;
+        uint64_t Device = 0;
+        uint64_t Inode = 0;
+        bool Known = false;  // Device and Inode are there
+    };
+    using tChain = std::vector<tChainLink>;
+
     std::string ExpandInclude(std::string line);
     std::string ResolveInclude(const std::string &name, bool &found) const;
+    static tChainLink LinkOf(const std::string &path);
+    static bool InChain(const tChain &chain, const tChainLink &link);
+    static std::string ChainText(const tChain &chain, const std::string &next);
 
     tMailScriptHeader &Header;
     tScriptValues Vals;
     tScriptReaderSetup Setup;
     tScriptTextFile Script;
     std::vector<tScriptTextFile> Includes;
+    // The chain of each open include (from the script on, itself last), and the chain of the file
+    // the line in hand came from: an include that closed with its last line still counts for the
+    // includes that line names, or a text that includes itself at its end would never end.
+    std::vector<tChain> IncludeChains;
+    tChain ScriptChain;
+    tChain LineChain;
 };
 
 }  // namespace korvalin

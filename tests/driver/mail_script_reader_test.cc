@@ -189,7 +189,7 @@ TEST_F(ReaderFixture, AnEmptyIncludeGivesOneEmptyLine) {
     EXPECT_EQ(Read("$AREA a\r\nx\r\n@INCLUDE(empty.txt)\r\ny\r\n"), (std::vector<std::string>{"x", "", "", "y"}));
 }
 
-TEST_F(ReaderFixture, IncludesNestUpToTenFilesAndTheEleventhIsSkippedSilently) {
+TEST_F(ReaderFixture, IncludesNestUpToTenFilesAndTheEleventhIsRefusedNamingTheChain) {
     for (int i = 1; i <= 11; ++i) {
         std::string next = i < 11 ? "@INCLUDE(f" + std::to_string(i + 1) + ".txt)" : "deepest";
         // Two lines each, so that every file is still open while its include line is read.
@@ -203,8 +203,47 @@ TEST_F(ReaderFixture, IncludesNestUpToTenFilesAndTheEleventhIsSkippedSilently) {
     EXPECT_EQ(body[10], "after10");
     EXPECT_EQ(body[19], "after1");
     for (const std::string &line : body) EXPECT_EQ(line.find("in11"), std::string::npos);
-    EXPECT_TRUE(Logged.empty());
+    // Refused, not dropped unseen: the log names the chain that grew too long.
+    ASSERT_EQ(Logged.size(), 1u);
+    EXPECT_EQ(Logged[0].first, '!');
+    EXPECT_NE(Logged[0].second.find("f10.txt -> " + Dir.Path("data/f11.txt")), std::string::npos) << Logged[0].second;
 }
+
+// A text that includes itself, at its start or at its end, or two that include each other: each
+// refused include is logged with the chain, the message gets the text once, and reading ends.
+struct tCycleCase {
+    const char *Name;
+    std::vector<std::pair<const char *, const char *>> Files;  // data/<name>, contents
+    const char *Script;
+    std::vector<std::string> Body;
+    const char *Refused;  // the chain the log names, from the first include on
+};
+
+class IncludeCycle : public ReaderFixture, public ::testing::WithParamInterface<tCycleCase> {};
+
+TEST_P(IncludeCycle, IsRefusedAndTheTextEnds) {
+    const tCycleCase &c = GetParam();
+    for (const auto &[name, text] : c.Files) Dir.Write(std::string("data/") + name, text);
+    EXPECT_EQ(Read(c.Script), c.Body);
+    ASSERT_EQ(Logged.size(), 1u);
+    EXPECT_EQ(Logged[0].first, '!');
+    std::string chain = c.Refused;
+    for (std::size_t at = chain.find('@'); at != std::string::npos; at = chain.find('@', at + 1))
+        chain.replace(at, 1, Dir.Path("data") + "/");
+    EXPECT_NE(Logged[0].second.find(chain), std::string::npos) << Logged[0].second;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, IncludeCycle,
+    ::testing::Values(
+        tCycleCase{"ItselfAtItsEnd", {{"a.txt", "x\r\n@INCLUDE(a.txt)\r\n"}}, "$AREA n\r\n@INCLUDE(a.txt)\r\nend\r\n",
+                   {"x", "", "end"}, "@a.txt -> @a.txt"},
+        tCycleCase{"ItselfAtItsStart", {{"a.txt", "@INCLUDE(a.txt)\r\ny\r\n"}}, "$AREA n\r\n@INCLUDE(a.txt)\r\nend\r\n",
+                   {"", "y", "end"}, "@a.txt -> @a.txt"},
+        tCycleCase{"EachOther",
+                   {{"a.txt", "a\r\n@INCLUDE(b.txt)\r\n"}, {"b.txt", "b\r\n@include(A.TXT)\r\n"}},
+                   "$AREA n\r\n@INCLUDE(a.txt)\r\nend\r\n", {"a", "b", "", "end"}, "@a.txt -> @b.txt -> @a.txt"}),
+    [](const ::testing::TestParamInfo<tCycleCase> &info) { return std::string(info.param.Name); });
 
 TEST_F(ReaderFixture, TheFirstLineOfAnIncludeReplacesAnEmptyLineAndIsExpanded) {
     Dir.Write("data/greet.txt", "Hallo %TONAME%\r\nzweite\r\n");

@@ -302,5 +302,66 @@ TEST_F(PostFixture, AnUnreadableScriptIsLoggedAndStays) {
     EXPECT_TRUE(Dir.Exists("data/00000001.ml"));
 }
 
+// A base that is there but broken is named as damaged with its file and the reason; nothing is made
+// over it (that would throw away what it holds) and its scripts wait.
+struct tDamagedCase {
+    const char *Name;
+    char Type;
+    const char *Path;        // below the scratch directory
+    const char *File;        // the file the report names
+    std::vector<std::pair<const char *, std::string>> Files;  // what lies there
+    const char *Reason;
+};
+
+class PostIntoDamagedBase : public PostFixture, public ::testing::WithParamInterface<tDamagedCase> {};
+
+TEST_P(PostIntoDamagedBase, IsLoggedAsDamagedAndLeftAsItIs) {
+    const tDamagedCase &c = GetParam();
+    Dir.Dir("base");
+    for (const auto &[name, bytes] : c.Files) Dir.Write(name, bytes);
+    Env.Areas.push_back({"BROKEN.AREA", 0, c.Type, Dir.Path(c.Path), 100, 30, Addr("2:5020/99")});
+    Script("00000001.ml", "$AREA BROKEN.AREA\r\nText\r\n");
+    EXPECT_FALSE(MakePoster()->PostMessage("00000001.ml"));
+    EXPECT_TRUE(LoggedContains('!', "Die Nachrichtenbasis der Area BROKEN.AREA ist beschaedigt: " + Dir.Path(c.File) +
+                                        " laesst sich nicht oeffnen (" + c.Reason + ")."));
+    EXPECT_FALSE(LoggedContains('*', "wurde nicht gefunden"));
+    EXPECT_FALSE(LoggedContains('!', "konnte nicht erstellt werden"));
+    EXPECT_TRUE(Dir.Exists("data/00000001.ml"));
+    for (const auto &[name, bytes] : c.Files) EXPECT_EQ(Dir.Read(name), bytes) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bases, PostIntoDamagedBase,
+    ::testing::Values(
+        // A JAM header without its signature (the JAM driver's code for a damaged base is 13).
+        tDamagedCase{"JamHeader", 'J', "base/area", "base/area.jhr",
+                     {{"base/area.jhr", std::string(1024, 'x')}, {"base/area.jdt", ""}, {"base/area.jdx", ""}},
+                     "Fehler #13"},
+        // The text file of a JAM base is gone: file not found (2).
+        tDamagedCase{"JamTextMissing", 'J', "base/area", "base/area.jdt",
+                     {{"base/area.jhr", std::string("JAM\0", 4) + std::string(1020, '\0')}, {"base/area.jdx", ""}},
+                     "Fehler #2"}),
+    [](const ::testing::TestParamInfo<tDamagedCase> &info) { return std::string(info.param.Name); });
+
+TEST_F(PostFixture, AScriptForNetmailGoesIntoTheNetAreaOfAnotherTagAndIsToldOnce) {
+    struct tNetEnv : testing_scripts::tTestPostEnv {
+        std::optional<tPostArea> NetArea() override { return FindArea("NETZ"); }
+    } env;
+    env.Values = Env.Values;
+    env.Areas = {{"NETZ", 3, 'F', Dir.Path("netmail"), 0, 0, Addr("2:5020/99")}};
+    env.Links = Env.Links;
+    Script("00000001.ml", "$AREA NETMAIL\r\n$TOAKA 2:5020/1.3\r\nEins\r\n");
+    Script("00000002.ml", "$AREA Netmail\r\n$TOAKA 2:5020/1.3\r\nZwei\r\n");
+    Script("00000003.ml", "$AREA NETZ\r\n$TOAKA 2:5020/1.3\r\nDrei\r\n");
+    tMailScriptPoster poster(env, RunData, Lang, [this](char level, const std::string &text) { Logged.emplace_back(level, text); });
+    poster.SaveRunDataFn = [](const tRunData &) { return true; };
+    poster.PostAll();
+    EXPECT_EQ(ReadBase(Dir.Path("netmail")).size(), 3u);
+    int told = 0;
+    for (const auto &[level, text] : Logged) told += text.find("Area NETMAIL werden in die Netmailarea NETZ") != std::string::npos;
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(LoggedContains('!', "nicht gefunden"));
+}
+
 }  // namespace
 }  // namespace korvalin

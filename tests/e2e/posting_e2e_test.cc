@@ -357,6 +357,32 @@ TEST_F(PostingE2E, RunEndsNormallyAndCopiesTheRoutingFilesBack) {
     EXPECT_EQ(system.Read("korvalin.log").find("SECRET"), std::string::npos);
 }
 
+// A template that includes itself at its end, and two that include each other, once made the run
+// read on for ever with its memory growing (and every later run again, since the script stayed).
+// The include is refused with the chain in the log, the message is posted without it, and the run
+// ends.
+TEST(PostingIncludeCycleE2E, TheRunEndsAndTheMessageIsPostedWithoutTheRefusedInclude) {
+    tSystem system("posting");
+    system.Remove("data");
+    system.Write("text/selbst.txt", "Vorlage\r\n@INCLUDE(selbst.txt)\r\n");
+    system.Write("text/hin.txt", "hin\r\n@INCLUDE(her.txt)\r\n");
+    system.Write("text/her.txt", "her\r\n@INCLUDE(hin.txt)\r\n");
+    system.Write("data/00000001.ml", "$AREA NETMAIL\r\n$TONAME Uplink Hub\r\n$TOAKA 2:240/100\r\n$SUBJECT Schleife\r\n"
+                                     "@INCLUDE(selbst.txt)\r\n@INCLUDE(hin.txt)\r\nEnde.\r\n");
+    const tRunResult run = system.Run({}, "", 30);
+    ASSERT_EQ(run.ExitCode, 0) << run.Stdout;
+    EXPECT_FALSE(system.Exists("data/00000001.ml"));
+    const tStoredMsg m = ReadMsg(system, "mail/netmail/2.msg");
+    EXPECT_EQ(m.Text, (std::vector<std::string>{"Vorlage", "", "hin", "her", "", "Ende.", "---"}));
+    EXPECT_EQ(CountEntries(system, '!', "@INCLUDE(selbst.txt) abgelehnt"), 1);
+    EXPECT_EQ(CountEntries(system, '!', "@INCLUDE(hin.txt) abgelehnt"), 1);
+    const std::vector<std::string> console = run.StdoutLines();
+    EXPECT_TRUE(std::any_of(console.begin(), console.end(), [&](const std::string &line) {
+        return line.find(system.Path("text/hin.txt") + " -> " + system.Path("text/her.txt") + " -> " +
+                         system.Path("text/hin.txt")) != std::string::npos;
+    })) << run.Stdout;
+}
+
 // Kills the korvalin process of a system with SIGKILL as soon as its netmail base holds `after`
 // messages, the way a power loss or kill -9 ends a run part-way through posting.
 class tKillWhenPosted {

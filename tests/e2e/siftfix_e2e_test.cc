@@ -116,5 +116,42 @@ TEST_F(SiftFixE2E, ASecondRunAnswersNothing) {
     EXPECT_FALSE(Logged(again, "Falsches Passwort"));
 }
 
+// A system whose net-mail area is not tagged "NETMAIL": the answers name its real tag and reach
+// the base, and a script an older version left for "NETMAIL" is posted there too, logged once.
+TEST(SiftFixOtherNetTagE2E, AnswersArePostedIntoTheNetAreaWhateverItsTag) {
+    tSystem system(Fixture);
+    std::string routing = system.Read("config/mailrout.cfg");
+    const std::size_t at = routing.find("NETAREA NETMAIL ");
+    ASSERT_NE(at, std::string::npos);
+    routing.replace(at, 16, "NETAREA NETZ.LOCAL ");
+    system.Write("config/mailrout.cfg", routing);
+    system.Write("data/00000010.ml", "$AREA NETMAIL\r\n$TONAME Hub Sysop\r\n$TOAKA 2:240/100\r\n"
+                                     "$SUBJECT Alt\r\nAus einer aelteren Version.\r\n");
+    system.Write("data/00000011.ml", "$AREA netmail\r\n$TONAME Hub Sysop\r\n$TOAKA 2:240/100\r\n"
+                                     "$SUBJECT Auch alt\r\nNoch eine.\r\n");
+    const tRunResult run = system.Run({"SIFTFIX"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Stdout;
+
+    // The three requests, the four answers of SiftFixE2E and the two old scripts.
+    const std::vector<tMsg> msgs = Messages(system, "mail/netmail");
+    ASSERT_EQ(msgs.size(), 9u) << run.Stdout;
+    EXPECT_EQ(msgs[3].Subject, "Alt");
+    EXPECT_EQ(msgs[4].Subject, "Auch alt");
+    for (std::size_t i = 5; i < 9; ++i) EXPECT_EQ(msgs[i].FromName, "Areafix") << msgs[i].File;
+    for (const std::string &file : system.Files()) {
+        EXPECT_FALSE(file.rfind("data/", 0) == 0 && file.size() > 3 && file.substr(file.size() - 3) == ".ml")
+            << file << " was not posted";
+        // What the writers put into the scripts: the area's own tag.
+        if (file.rfind("work/", 0) == 0 && file.substr(file.size() - 3) == ".ml" && file != "work/00000010.ml" &&
+            file != "work/00000011.ml")
+            EXPECT_EQ(system.Lines(file).front(), "$Area NETZ.LOCAL") << file;
+    }
+    EXPECT_FALSE(Logged(run, "nicht gefunden."));
+    const std::string told = "Skripte fuer die Area NETMAIL werden in die Netmailarea NETZ.LOCAL gepostet.";
+    const std::size_t first = run.Stdout.find(told);
+    EXPECT_NE(first, std::string::npos) << run.Stdout;
+    EXPECT_EQ(run.Stdout.find(told, first + 1), std::string::npos) << "told more than once";
+}
+
 }  // namespace
 }  // namespace korvalin::e2e
