@@ -17,6 +17,7 @@
 #include "foundation/kvl_lang.h"
 #include "foundation/procs.h"
 #include "foundation/shared_file.h"
+#include "foundation/stop_request.h"
 #include "foundation/strings.h"
 #include "msgbase/msg_base_factory.h"
 
@@ -35,6 +36,9 @@ public:
 
     void Run() {
         for (bool more = Base.SeekFirst(0, false); more; more = Base.SeekNext()) {
+            // A run asked to stop ends here, between two requests: each one answered so far has
+            // its answer written and its received mark set.
+            if (StopRequested()) break;
             if (!Base.ReadHeader() || Base.IsReceived()) continue;
             Base.GetDestAddr(Request.ReplyFrom);
             if (!Config.OwnAKAs || !Config.OwnAKAs->IsOwnAddress(Request.ReplyFrom)) continue;
