@@ -32,6 +32,7 @@ constexpr int kEchoes = 8000;
 constexpr int kFileEchoes = 2000;
 constexpr int kGroups = 40;
 int kRequests = 1000;
+const char *KeepRoot = std::getenv("KVL_KEEP");
 // The hub's own address is 2:240/1; links are numbered from 2.
 
 TFTNAddr LinkAddr(int link) { return {2, static_cast<uint16_t>(240 + link / 200), static_cast<uint16_t>(link), 0}; }
@@ -127,6 +128,6 @@ int main(int argc, char **argv) {
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    fs::remove_all(root);
+    if (!KeepRoot) fs::remove_all(root);
     return 0;
 }

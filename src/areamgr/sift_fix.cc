@@ -1,6 +1,7 @@
 #include "areamgr/sift_fix.h"
 
 #include <memory>
+#include <vector>
 
 #include "areamgr/area_msg_base.h"
 #include "areamgr/fix_handler.h"
@@ -9,6 +10,7 @@
 #include "areamgr/fix_reply.h"
 #include "config/area_list.h"
 #include "config/configuration.h"
+#include "config/main_config_general.h"
 #include "config/mail_script_file.h"
 #include "config/run_time_info.h"
 #include "config/users.h"
@@ -26,6 +28,8 @@ namespace korvalin {
 namespace {
 
 constexpr int32_t kMaxLine = 256;
+// Requests answered before their answers are synced and they are marked.
+constexpr std::size_t kRequestBatch = 64;
 
 class tRequestScan {
 public:
@@ -35,6 +39,10 @@ public:
     }
 
     void Run() {
+        // The answers of a batch of requests are made durable with one sync, and only then are
+        // the requests marked received: a request is never marked without its answer, and a run
+        // that ends before the mark answers it again.
+        tScriptSyncBatch answers(Config.Directories ? Config.Directories->Data : std::string());
         for (bool more = Base.SeekFirst(0, false); more; more = Base.SeekNext()) {
             // A run asked to stop ends here, between two requests: each one answered so far has
             // its answer written and its received mark set.
@@ -46,7 +54,10 @@ public:
             tRobotKind kind = ClassifyRobotName(Config, Request.RobotName);
             if (kind == RobotNone) continue;
             Answer(kind);
+            Answered.push_back(Base.GetMsgNum());
+            if (Answered.size() >= kRequestBatch) MarkAnswered(answers);
         }
+        MarkAnswered(answers);
     }
 
 private:
@@ -78,7 +89,23 @@ private:
                 FixLog(Rti, '#', Lang.WrongPassword());
             }
         }
-        MarkReceived();
+    }
+
+    void MarkAnswered(tScriptSyncBatch &answers) {
+        if (Answered.empty()) return;
+        const int rc = answers.Commit();
+        if (rc != 0) {
+            // Not known to be on disk: the requests stay unmarked and the next run answers them.
+            FixLog(Rti, '!', Lang.WriteError(Config.Directories ? Config.Directories->Data : std::string(), rc));
+            Answered.clear();
+            return;
+        }
+        const int32_t scanAt = Base.GetMsgNum();
+        for (int32_t n : Answered)
+            if (Base.SeekFirst(n, false) && Base.GetMsgNum() == n && Base.ReadHeader()) MarkReceived();
+        Answered.clear();
+        // Back to where the scan is.
+        Base.SeekFirst(scanAt, false);
     }
 
     std::unique_ptr<tSift_ABS> MakeHandler(tRobotKind kind) {
@@ -136,6 +163,8 @@ private:
     tMsgBase_Abs &Base;
     const tFixKillWorkerFactory &MakeKill;
     tFixRequestState Request;
+    // Requests answered whose answers are not yet known to be on disk.
+    std::vector<int32_t> Answered;
 };
 
 }  // namespace

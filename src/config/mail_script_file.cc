@@ -1,6 +1,7 @@
 #include "config/mail_script_file.h"
 
 #include <exception>
+#include <utility>
 #include <map>
 
 #include "config/area_list.h"
@@ -28,6 +29,9 @@ std::map<std::string, uint32_t> &NextNumbers() {
     static std::map<std::string, uint32_t> next;
     return next;
 }
+
+// Open tScriptSyncBatch objects: while there is one, scripts are not flushed on their own.
+int SyncBatches = 0;
 
 }  // namespace
 
@@ -66,7 +70,9 @@ int tMailScriptFile::OpenScript(const std::string &dataDir, int64_t unixSeconds)
     for (int tries = 0; NameTaken(Dir, Number) && tries < kMaxNameTries; ++tries) ++Number;
     Target = MailScriptName(Dir, Number);
     Script = true;
+    Text.clear();
     Writer = std::make_unique<tAtomicFileWriter>(Target);
+    if (SyncBatches > 0) Writer->DeferSync();
     UncaughtAtOpen = std::uncaught_exceptions();
     int rc = Writer->Open();
     if (rc != 0) Writer.reset();
@@ -77,6 +83,7 @@ int tMailScriptFile::OpenReplace(const std::string &name) {
     Abandon();
     Target = name;
     Script = false;
+    Text.clear();
     Writer = std::make_unique<tAtomicFileWriter>(Target);
     UncaughtAtOpen = std::uncaught_exceptions();
     int rc = Writer->Open();
@@ -86,9 +93,8 @@ int tMailScriptFile::OpenReplace(const std::string &name) {
 
 void tMailScriptFile::WriteLine(std::string_view text) {
     if (!Writer) return;
-    std::string line(text);
-    line += "\r\n";
-    Writer->Write(line);
+    Text += text;
+    Text += "\r\n";
 }
 
 void tMailScriptFile::Directive(std::string_view keyword, std::string_view value) {
@@ -107,6 +113,9 @@ void tMailScriptFile::MixedLine(std::string_view before, std::string_view outsid
 
 int tMailScriptFile::Close() {
     if (!Writer) return 0;
+    // The whole text in one write.
+    Writer->Write(Text);
+    Text.clear();
     int rc = 0;
     if (!Script) {
         rc = Writer->Commit(true);
@@ -132,9 +141,20 @@ int tMailScriptFile::Close() {
 void tMailScriptFile::Abandon() {
     if (Writer) Writer->Abandon();
     Writer.reset();
+    Text.clear();
 }
 
 int tMailScriptFile::Error() const { return Writer ? Writer->Error() : 0; }
+
+tScriptSyncBatch::tScriptSyncBatch(std::string dataDir) : DataDir(std::move(dataDir)) { ++SyncBatches; }
+
+tScriptSyncBatch::~tScriptSyncBatch() {
+    // What is left is flushed as the scripts would have been one by one.
+    Commit();
+    --SyncBatches;
+}
+
+int tScriptSyncBatch::Commit() { return Platform().SyncFileSystem(DataDir.empty() ? "." : DataDir); }
 
 std::string NetmailAreaTag(const tMailAreaDataInfo *mailAreas, std::string_view usual) {
     if (mailAreas) {

@@ -3,6 +3,9 @@
 //
 // A file is written under a temporary name and appears under its own name only when it is
 // closed complete, so a run that is killed half-way never leaves half a script for the posting.
+// Its lines are gathered in memory and written with one write when it is closed. Each closed
+// script is flushed to disk on its own, unless a tScriptSyncBatch is open: then the batch makes
+// all of them durable with one sync (a fix request is marked done only after that).
 // A mail script's name is 8 lower-case hex digits of the current time in seconds and ".ml";
 // names are taken exclusively, so two scripts written in the same second (by this run or by
 // another program) never share a file: the second one gets the next number.
@@ -57,6 +60,7 @@ public:
 
 private:
     std::unique_ptr<tAtomicFileWriter> Writer;
+    std::string Text;  // the lines not yet written
     std::string Target;
     std::string Dir;
     uint32_t Number = 0;
@@ -72,6 +76,22 @@ inline constexpr const char *kDefaultNetmailTag = "NETMAIL";
 // without regard to case), and "NETMAIL" when the configuration has no net-mail area.
 std::string NetmailAreaTag(const tRunTimeInfo &runTimeInfo, std::string_view usual = kDefaultNetmailTag);
 std::string NetmailAreaTag(const tMailAreaDataInfo *mailAreas, std::string_view usual = kDefaultNetmailTag);
+
+// While one lives, the scripts closed are not flushed one by one; Commit makes every one of them
+// durable at once (one sync of the file system of the Data directory), before the step they
+// stand for is recorded as done. Batches nest; the outermost one decides.
+class tScriptSyncBatch {
+public:
+    explicit tScriptSyncBatch(std::string dataDir);
+    ~tScriptSyncBatch();
+    tScriptSyncBatch(const tScriptSyncBatch &) = delete;
+    tScriptSyncBatch &operator=(const tScriptSyncBatch &) = delete;
+    // 0 or the code of the failed sync.
+    int Commit();
+
+private:
+    std::string DataDir;
+};
 
 // The name of script number n in dataDir: dataDir + "/" + 8 lower-case hex digits + ".ml".
 std::string MailScriptName(const std::string &dataDir, uint32_t n);
