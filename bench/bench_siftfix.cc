@@ -1,8 +1,8 @@
-// SIFTFIX on a hub with 10,000 areas and 1,000 links: 300 requests wait in the *.MSG netmail area,
-// each linking a wildcard of about 1,100 echoes, unlinking one, and asking for two lists. The
+// SIFTFIX on a hub with 10,000 areas and 1,000 links: 1,000 requests wait in the *.MSG netmail
+// area, each linking a wildcard of about 1,100 echoes, unlinking one, and asking for two lists. The
 // program reads korvalin.cfg from the directory of its own file, so the benchmark copies itself
-// beside a generated system and runs the scan there as a child. Prints the time of the scan, the
-// scripts written and the peak memory.
+// beside a generated system and runs the scan there as a child. Prints the time of the scan
+// against the target (under 2 s), the scripts written and the peak memory.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,8 +31,7 @@ constexpr int kLinks = 1000;
 constexpr int kEchoes = 8000;
 constexpr int kFileEchoes = 2000;
 constexpr int kGroups = 40;
-int kRequests = 1000;
-const char *KeepRoot = std::getenv("KVL_KEEP");
+constexpr int kRequests = 1000;
 // The hub's own address is 2:240/1; links are numbered from 2.
 
 TFTNAddr LinkAddr(int link) { return {2, static_cast<uint16_t>(240 + link / 200), static_cast<uint16_t>(link), 0}; }
@@ -103,8 +102,8 @@ int Child() {
     std::size_t scripts = 0;
     for (const auto &e : fs::directory_iterator(rti.Config->Directories->Data))
         if (e.path().extension() == ".ml") ++scripts;
-    dprintf(figures, "siftfix: %d requests on %d areas, %d links: configuration %.2f s, scan %.2f s (%.1f requests/s), "
-                "%zu scripts, peak %ld KiB\n",
+    dprintf(figures, "siftfix: %d requests on %d areas, %d links: configuration %.2f s, scan %.2f s (%.1f requests/s; "
+                "target under 2 s), %zu scripts, peak %ld KiB\n",
                 kRequests, kEchoes + kFileEchoes, kLinks, load, scan, kRequests / scan, scripts, bench::PeakKb());
     // The configuration's end writes the routing files; not part of the figures.
     _exit(0);
@@ -128,6 +127,6 @@ int main(int argc, char **argv) {
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    if (!KeepRoot) fs::remove_all(root);
+    fs::remove_all(root);
     return 0;
 }
