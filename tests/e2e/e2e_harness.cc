@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -73,7 +74,7 @@ tSystem::~tSystem() {
 }
 
 tRunResult RunProgram(const std::string &binary, const std::vector<std::string> &args, const std::string &cwd,
-                      unsigned timeoutSeconds) {
+                      unsigned timeoutSeconds, std::atomic<pid_t> *running) {
     // The output goes beside the tree, not into it, where the program could see it.
     std::string scratch = (fs::temp_directory_path() / "korvalin-e2e-out-XXXXXX").string();
     if (mkdtemp(scratch.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -93,9 +94,11 @@ tRunResult RunProgram(const std::string &binary, const std::vector<std::string> 
         execv(binary.c_str(), argv.data());
         _exit(127);
     }
+    if (running) *running = pid;
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
     }
+    if (running) *running = 0;
     tRunResult result;
     result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.Stdout = ReadFile(out);
@@ -105,7 +108,7 @@ tRunResult RunProgram(const std::string &binary, const std::vector<std::string> 
 }
 
 tRunResult tSystem::Run(const std::vector<std::string> &args, const std::string &startDir, unsigned timeoutSeconds) {
-    return RunProgram(Root + "/korvalin", args, startDir.empty() ? Root : Path(startDir), timeoutSeconds);
+    return RunProgram(Root + "/korvalin", args, startDir.empty() ? Root : Path(startDir), timeoutSeconds, &RunningPid);
 }
 
 std::string tSystem::Path(const std::string &relative) const { return Root + "/" + relative; }
@@ -133,6 +136,24 @@ std::vector<std::string> tSystem::Files() const {
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+tSignalWhen::tSignalWhen(const tSystem &system, std::function<bool()> ready, int signal)
+    : Watcher([this, &system, ready = std::move(ready), signal] {
+          const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+          while (!Stop && std::chrono::steady_clock::now() < until) {
+              const pid_t running = system.RunningPid;
+              if (running > 0 && ready() && ::kill(running, signal) == 0) {
+                  SentFlag = true;
+                  return;
+              }
+              std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+      }) {}
+
+tSignalWhen::~tSignalWhen() {
+    Stop = true;
+    Watcher.join();
 }
 
 std::string LogText(const std::string &line) {

@@ -4,7 +4,12 @@
 // the directory of the program file), the program runs there with the given arguments, and the
 // test reads its exit code, its console output and the files it left.
 
+#include <sys/types.h>
+
+#include <atomic>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace korvalin::e2e {
@@ -17,9 +22,10 @@ struct tRunResult {
 };
 
 // Runs a program (no shell) with the current directory cwd and collects its output; a run that takes
-// longer than timeoutSeconds is killed (exit code 128 + SIGALRM).
+// longer than timeoutSeconds is killed (exit code 128 + SIGALRM). running, when given, holds the
+// process id while the program runs.
 tRunResult RunProgram(const std::string &binary, const std::vector<std::string> &args, const std::string &cwd,
-                      unsigned timeoutSeconds = 60);
+                      unsigned timeoutSeconds = 60, std::atomic<pid_t> *running = nullptr);
 
 class tSystem {
 public:
@@ -46,6 +52,25 @@ public:
     std::vector<std::string> Files() const;
 
     std::string Root;
+    // The process of the run going on, 0 between runs (for a test that signals a running binary).
+    std::atomic<pid_t> RunningPid{0};
+};
+
+// Sends a signal to a system's korvalin process as soon as `ready` holds (asked every millisecond
+// while the object lives, at most a minute): an operator's SIGTERM, or a SIGKILL standing for a
+// power loss, at a chosen point of a run.
+class tSignalWhen {
+public:
+    tSignalWhen(const tSystem &system, std::function<bool()> ready, int signal);
+    ~tSignalWhen();
+    tSignalWhen(const tSignalWhen &) = delete;
+    tSignalWhen &operator=(const tSignalWhen &) = delete;
+    bool Sent() const { return SentFlag; }
+
+private:
+    std::atomic<bool> Stop{false};
+    std::atomic<bool> SentFlag{false};
+    std::thread Watcher;
 };
 
 // The whole content of a file ("" when it cannot be read).

@@ -7,12 +7,8 @@
 
 #include <signal.h>
 
-#include <atomic>
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e/area_mgr_e2e_support.h"
@@ -34,47 +30,6 @@ int CountScripts(const tSystem &system) {
     return n;
 }
 
-// Sends `signal` to this system's korvalin process once its Data directory holds `scripts` mail
-// scripts: the run is then inside SIFTFIX, answering requests.
-class tSignalWhenAnswering {
-public:
-    tSignalWhenAnswering(const tSystem &system, int scripts, int signal)
-        : Watcher([this, &system, scripts, signal] {
-              const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-              while (!Stop && std::chrono::steady_clock::now() < until) {
-                  if (CountScripts(system) >= scripts && Send(system.Path("korvalin"), signal)) {
-                      Sent = true;
-                      return;
-                  }
-                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
-              }
-          }) {}
-    ~tSignalWhenAnswering() {
-        Stop = true;
-        Watcher.join();
-    }
-    tSignalWhenAnswering(const tSignalWhenAnswering &) = delete;
-    tSignalWhenAnswering &operator=(const tSignalWhenAnswering &) = delete;
-    std::atomic<bool> Sent{false};
-
-private:
-    static bool Send(const std::string &path, int signal) {
-        std::error_code ec;
-        const std::filesystem::path program = std::filesystem::canonical(path, ec);
-        for (const auto &entry : std::filesystem::directory_iterator("/proc", ec)) {
-            const std::string pid = entry.path().filename().string();
-            if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-            std::error_code gone;
-            if (std::filesystem::read_symlink(entry.path() / "exe", gone) != program) continue;
-            return ::kill(static_cast<pid_t>(std::stol(pid)), signal) == 0;
-        }
-        return false;
-    }
-
-    std::atomic<bool> Stop{false};
-    std::thread Watcher;
-};
-
 TEST(StopSignalE2E, SigtermInSiftfixStopsBetweenRequestsAndRunsTheShutdown) {
     tSystem system(Fixture);
     // 2,000 more requests of the stranger, each answered with one reply.
@@ -86,9 +41,10 @@ TEST(StopSignalE2E, SigtermInSiftfixStopsBetweenRequestsAndRunsTheShutdown) {
     tRunResult stopped;
     bool sent = false;
     {
-        tSignalWhenAnswering signaller(system, 8, SIGTERM);
+        // Sent once the run is inside SIFTFIX, writing answers.
+        tSignalWhen signaller(system, [&system] { return CountScripts(system) >= 8; }, SIGTERM);
         stopped = system.Run({"SIFTFIX"});
-        sent = signaller.Sent;
+        sent = signaller.Sent();
     }
     ASSERT_TRUE(sent) << "no signal was sent: " << stopped.Stdout;
     ASSERT_EQ(stopped.ExitCode, 143) << stopped.Stdout;
