@@ -130,7 +130,6 @@ void tMailScriptPoster::PostAll() {
 }
 
 bool tMailScriptPoster::PostMessage(const std::string &fileName) {
-    tOptionalTrace trace(Procs, "PostMessage");
     tBatch batch;
     batch.Scripts.emplace_back();
     if (!Prepare(fileName, batch.Scripts.back())) return false;
@@ -357,6 +356,7 @@ int32_t tMailScriptPoster::WritePart(tMsgBase_Abs &base, const tPrepared &p, int
 }
 
 bool tMailScriptPoster::Prepare(const std::string &fileName, tPrepared &p, bool mayHaveJournal) {
+    tOptionalTrace trace(Procs, "PostMessage");
     const tPostSettings &settings = Env.Settings();
     p.FileName = fileName;
     p.ScriptPath = JoinPath(settings.DataDir, fileName);

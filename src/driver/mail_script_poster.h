@@ -8,11 +8,12 @@
 // script moves into the Work directory; one that could not be posted stays for the next run.
 //
 // Scripts are posted in batches, and a batch is made durable by group commit instead of one flush
-// per file: the batch journal and korvalin.dat are written, the messages are written (a *.MSG
-// base stages them unseen), one sync per file system makes all of it durable, the messages get
-// their numbers, the scripts move into Work, one more sync, and the journal goes. Batches start
-// small and double up to a limit, so the first messages of a run are out early and a large run
-// needs few syncs.
+// per file: korvalin.dat and the batch journal are written, the messages are written (a *.MSG base
+// stages them unseen; a base that stores in place gets one sync before), one sync per file system
+// makes all of it durable, the messages get their numbers and the scripts move into Work. The next
+// batch's sync makes that durable too, so its journal names both batches; a last sync after the
+// last batch, and the journal goes. Batches start small and double up to a limit, so the first
+// messages of a run are out early and a large run needs few syncs.
 //
 // Beyond what a plain run needs, posting keeps its promises when a run is killed at any point or a
 // write fails part-way:

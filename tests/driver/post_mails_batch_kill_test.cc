@@ -170,5 +170,22 @@ TEST_F(PostFixture, ABatchIsMadeDurableWithOneSyncAfterItsWritesAndOneBeforeItsJ
                                                "journal gone"}));
 }
 
+TEST_F(PostFixture, AStopRequestEndsThePostingBetweenTwoScriptsWithTheScriptsBegunPosted) {
+    for (int i = 1; i <= 5; ++i) Script("0000000" + std::to_string(i) + ".ml", "$AREA NETMAIL\r\nText\r\n");
+    tFakePlatform fake;
+    Platform().InstallStopHandler();
+    // SIGTERM arrives while the second script is read.
+    fake.OnCall = [&fake](tFakeOp op, const std::string &path, const std::string &) {
+        if (op == tFakeOp::Open && path.find("00000002.ml") != std::string::npos) fake.RaiseStop(15);
+    };
+    auto poster = MakePoster();
+    poster->PostAll();
+    EXPECT_EQ(poster->PostedScripts, 2);
+    EXPECT_EQ(ReadBase(Dir.Path("netmail")).size(), 2u);
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_EQ(Dir.Exists("data/0000000" + std::to_string(i) + ".ml"), i > 2) << i;
+    EXPECT_FALSE(Dir.Exists("data/korvalin.mlb"));
+}
+
 }  // namespace
 }  // namespace korvalin
