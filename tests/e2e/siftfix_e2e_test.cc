@@ -143,8 +143,9 @@ TEST(SiftFixOtherNetTagE2E, AnswersArePostedIntoTheNetAreaWhateverItsTag) {
             << file << " was not posted";
         // What the writers put into the scripts: the area's own tag.
         if (file.rfind("work/", 0) == 0 && file.substr(file.size() - 3) == ".ml" && file != "work/00000010.ml" &&
-            file != "work/00000011.ml")
+            file != "work/00000011.ml") {
             EXPECT_EQ(system.Lines(file).front(), "$Area NETZ.LOCAL") << file;
+        }
     }
     EXPECT_FALSE(Logged(run, "nicht gefunden."));
     const std::string told = "Skripte fuer die Area NETMAIL werden in die Netmailarea NETZ.LOCAL gepostet.";
