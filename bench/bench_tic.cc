@@ -1,13 +1,27 @@
-// TIC processing on a hub: 100 file areas with 20 links each (1,000 links), 1,000 TIC files in the
-// secure inbound, every one accepted and forwarded (about 19 new TIC files each), then the
-// FILES.BBS lists and the flow files written as the shutdown writes them.
+// TIC processing measured side by side with what a sysop would run instead.
+//
+// Shapes (each a freshly generated system, the TIC run timed from DoTic to the written FILES.BBS,
+// tics.dat and flow files):
+// - one area with its sender and four downlinks (file and TIC each) receiving 1,000 and 2,000
+//   TICs of 4 KB files: the 2,000 run against the 1,000 run shows whether the work grows linearly;
+// - the 1,000 x 4 KB and 300 x 256 KB runs against a `cp` of the same inbound files plus a CRC-32
+//   of each copy, done in the same program, alternating with the TIC run pair by pair;
+// - a hub: 100 file areas with 20 links each, 1,000 TICs, about 19 new TICs per file.
+// The figures are medians of the pairs; nothing here fails a build.
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench_support.h"
 #include "config/configuration.h"
@@ -21,10 +35,15 @@
 #include "ticker/outbound.h"
 #include "ticker/tic_run_data.h"
 
+extern char **environ;
+
 namespace fs = std::filesystem;
 using namespace korvalin;
 
 namespace {
+
+// Where the figures go: stdout itself is sent to /dev/null while a run logs its TICs there.
+FILE *Report = stdout;
 
 void Write(const fs::path &path, const std::string &text) {
     fs::create_directories(path.parent_path());
@@ -87,14 +106,29 @@ private:
 
 std::string Link(int n) { return "2:" + std::to_string(100 + n / 100) + "/" + std::to_string(n % 100 + 1); }
 
-}  // namespace
+struct tShape {
+    int Areas;
+    int LinksPerArea;   // the sender of the area's TICs is the first of them
+    int Tics;
+    std::size_t FileBytes;
+};
 
-int main() {
-    char pattern[] = "/tmp/korvalin-bench-tic-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return 1;
-    const fs::path root = pattern;
-    const int areas = 100, linksPerArea = 20, links = 1000, tics = 1000;
+// The bytes of the n-th file: distinct per file, so every CRC is different.
+std::string FileData(int n, std::size_t bytes) {
+    std::string data(bytes, '\0');
+    uint32_t x = 0x9E3779B9u * static_cast<uint32_t>(n + 1);
+    for (char &c : data) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x);
+    }
+    return data;
+}
 
+// A system under root: korvalin.cfg, the links, the areas and the inbound with its TICs.
+void Generate(const fs::path &root, const tShape &shape) {
+    const int links = std::max(shape.Areas * shape.LinksPerArea, 1);
     Write(root / "korvalin.cfg", "[Logging]\r\nFile korvalin.log\r\n[Directories]\r\nConfig config\r\nData data\r\n"
                                  "Text text\r\nWork work\r\nOutbound BINKLEY outbound\r\n"
                                  "Inbound SECURE inbound/secure\r\n[Address]\r\n2:240/1\r\n[Ticker]\r\n"
@@ -104,31 +138,39 @@ int main() {
     std::string users, route = "GROUP FILES\r\n";
     for (int n = 0; n < links; ++n)
         users += "NAME Link " + std::to_string(n) + "\r\nAKA " + Link(n) + "\r\nPWD p\r\nTICPWD t\r\nEND\r\n";
-    for (int a = 0; a < areas; ++a) {
+    for (int a = 0; a < shape.Areas; ++a) {
         route += "AREA" + std::to_string(a) + " " + (root / ("files/a" + std::to_string(a))).string();
-        for (int l = 0; l < linksPerArea; ++l) route += " " + Link((a * linksPerArea + l) % links);
+        for (int l = 0; l < shape.LinksPerArea; ++l) route += " " + Link((a * shape.LinksPerArea + l) % links);
         route += "\r\n";
     }
     Write(root / "config/users.cfg", users);
     Write(root / "config/filerout.cfg", route + "ENDGROUP\r\n");
-    for (int t = 0; t < tics; ++t) {
-        int a = t % areas;
+    for (int t = 0; t < shape.Tics; ++t) {
+        int a = t % shape.Areas;
         std::string name = "F" + std::to_string(t) + ".ZIP";
-        std::string data = "file number " + std::to_string(t);
+        std::string data = FileData(t, shape.FileBytes);
         Write(root / "inbound/secure" / name, data);
         Write(root / "inbound/secure" / ("t" + std::to_string(t) + ".tic"),
               "Area AREA" + std::to_string(a) + "\r\nFile " + name + "\r\nDesc File " + std::to_string(t) +
-                  "\r\nFrom " + Link(a * linksPerArea % links) + "\r\nTo 2:240/1\r\nOrigin 2:240/1\r\nSize " +
+                  "\r\nFrom " + Link(a * shape.LinksPerArea % links) + "\r\nTo 2:240/1\r\nOrigin 2:240/1\r\nSize " +
                   std::to_string(data.size()) + "\r\nCrc " + StrCRC32Hex(data) + "\r\nPw t\r\n");
     }
+    // The mailer wrote the inbound a while ago: its files are on disk before the run starts.
+    sync();
+}
 
+struct tTicRun {
+    double Seconds = 0;
+    std::size_t TicsWritten = 0;
+    long PeakKb = 0;
+};
+
+// One TIC run on a generated system, timed from the start of DoTic to the last list written.
+tTicRun RunTic(const fs::path &root) {
     tBenchPlatform platform((root / "korvalin").string());
     tPlatformOverride useIt(platform);
     Platform().SetCurrentDir(root.string());
-    // The log entries of 1,000 TICs would swamp the figures on the console.
-    (void)std::freopen("/dev/null", "w", stdout);
-    auto start = std::chrono::steady_clock::now();
-    double processing = 0;
+    tTicRun result;
     {
         tRunTimeInfo rti;
         rti.Lang = std::make_unique<tKvl_Lang>();
@@ -138,22 +180,123 @@ int main() {
         tRunData runData;
         tFilesBBScomplete filesBBS(rti.Log.get(), rti.Lang.get(), 0);
         tOutBound outbound(rti);
+        auto start = std::chrono::steady_clock::now();
         {
             tDravoTic engine(rti, &runData, &filesBBS, &outbound);
-            auto tic = std::chrono::steady_clock::now();
             engine.DoTic();
-            processing = bench::Seconds(tic);
+            filesBBS.Destroy();
         }
-        filesBBS.Destroy();
         outbound.Destroy();
+        result.Seconds = bench::Seconds(start);
         (void)rti.Config.release();
     }
-    double total = bench::Seconds(start);
+    for (const auto &entry : fs::directory_iterator(root / "ticker/thru")) result.TicsWritten += entry.is_regular_file();
+    result.PeakKb = bench::PeakKb();
+    return result;
+}
 
-    std::size_t written = 0;
-    for (const auto &entry : fs::directory_iterator(root / "ticker/thru")) written += entry.is_regular_file();
-    std::fprintf(stderr, "bench_tic: %d TICs, %d areas x %d links: DoTic %.2f s, with lists %.2f s, %zu TICs written, peak %ld KiB\n",
-                 tics, areas, linksPerArea, processing, total, written, bench::PeakKb());
-    fs::remove_all(root);
+// What a sysop would run instead: `cp` of the inbound's files into the area, then the CRC-32 of
+// every copy (zlib's, at memory speed).
+double CopyAndCrc(const fs::path &root) {
+    const fs::path source = root / "inbound/secure";
+    const fs::path target = root / "copy";
+    fs::create_directories(target);
+    std::vector<std::string> files;
+    for (const auto &entry : fs::directory_iterator(source))
+        if (entry.path().extension() != ".tic") files.push_back(entry.path().string());
+    std::vector<std::string> args{"cp", "--"};
+    args.insert(args.end(), files.begin(), files.end());
+    args.push_back(target.string());
+    std::vector<char *> argv;
+    for (std::string &a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "cp", nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    uLong sum = 0;
+    std::vector<char> buffer(1 << 19);
+    for (const auto &entry : fs::directory_iterator(target)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        uLong crc = crc32(0L, Z_NULL, 0);
+        while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)
+            crc = crc32(crc, reinterpret_cast<const Bytef *>(buffer.data()), static_cast<uInt>(in.gcount()));
+        sum ^= crc;
+    }
+    double seconds = bench::Seconds(start);
+    if (sum == 0x12345678) std::fprintf(Report, " ");  // keeps the CRCs from being optimised away
+    return seconds;
+}
+
+fs::path FreshRoot() {
+    char pattern[] = "/tmp/korvalin-bench-tic-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) std::exit(1);
+    return pattern;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct tPaired {
+    double Tic = 0;
+    double Reference = 0;
+    tTicRun Last;
+};
+
+// The TIC run and (when asked) the reference on the same generated files, alternating pair by pair.
+tPaired Measure(const tShape &shape, int pairs, bool withReference) {
+    std::vector<double> tic, reference;
+    tPaired result;
+    for (int p = 0; p < pairs; ++p) {
+        if (withReference) {
+            fs::path root = FreshRoot();
+            Generate(root, shape);
+            reference.push_back(CopyAndCrc(root));
+            fs::remove_all(root);
+        }
+        fs::path root = FreshRoot();
+        Generate(root, shape);
+        result.Last = RunTic(root);
+        tic.push_back(result.Last.Seconds);
+        fs::remove_all(root);
+    }
+    result.Tic = Median(tic);
+    result.Reference = withReference ? Median(reference) : 0;
+    return result;
+}
+
+}  // namespace
+
+int main() {
+    // The log entries of thousands of TICs would swamp the figures on the console.
+    int reportFd = dup(1);
+    Report = fdopen(reportFd, "w");
+    setvbuf(Report, nullptr, _IOLBF, 0);
+    (void)std::freopen("/dev/null", "w", stdout);
+
+    const int pairs = 3;
+    const tShape small1000{1, 5, 1000, 4096}, small2000{1, 5, 2000, 4096}, large300{1, 5, 300, 262144};
+    const tShape hub{100, 20, 1000, 4096};
+
+    tPaired a = Measure(small1000, pairs, true);
+    std::fprintf(Report, "bench_tic: 1,000 TICs x 4 KB, one area, 4 downlinks: %.3f s; cp + CRC-32 %.3f s: "
+                         "ratio %.2f (target at most 3)\n",
+                 a.Tic, a.Reference, a.Tic / a.Reference);
+    tPaired b = Measure(small2000, pairs, false);
+    std::fprintf(Report, "bench_tic: 2,000 TICs x 4 KB, one area: %.3f s: ratio to 1,000 TICs %.2f "
+                         "(target at most 2.2)\n",
+                 b.Tic, b.Tic / a.Tic);
+    tPaired c = Measure(large300, pairs, true);
+    std::fprintf(Report, "bench_tic: 300 TICs x 256 KB, one area, 4 downlinks: %.3f s; cp + CRC-32 %.3f s: "
+                         "ratio %.2f (target at most 1.5)\n",
+                 c.Tic, c.Reference, c.Tic / c.Reference);
+    tPaired d = Measure(hub, 1, false);
+    std::fprintf(Report, "bench_tic: hub, 1,000 TICs into 100 areas x 20 links: %.3f s, %zu TICs written, "
+                         "peak %ld KiB\n",
+                 d.Tic, d.Last.TicsWritten, d.Last.PeakKb);
     return 0;
 }
