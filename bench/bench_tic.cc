@@ -271,7 +271,8 @@ tPaired Measure(const tShape &shape, int pairs, bool withReference) {
 
 }  // namespace
 
-int main() {
+// With an argument ("1000", "2000", "large" or "hub") one TIC run of that shape alone, for a profiler.
+int main(int argc, char **argv) {
     // The log entries of thousands of TICs would swamp the figures on the console.
     int reportFd = dup(1);
     Report = fdopen(reportFd, "w");
@@ -281,6 +282,13 @@ int main() {
     const int pairs = 3;
     const tShape small1000{1, 5, 1000, 4096}, small2000{1, 5, 2000, 4096}, large300{1, 5, 300, 262144};
     const tShape hub{100, 20, 1000, 4096};
+    if (argc > 1) {
+        const std::string which = argv[1];
+        const tShape &shape = which == "2000" ? small2000 : which == "large" ? large300 : which == "hub" ? hub : small1000;
+        tPaired one = Measure(shape, 1, false);
+        std::fprintf(Report, "bench_tic %s: %.3f s\n", which.c_str(), one.Tic);
+        return 0;
+    }
 
     tPaired a = Measure(small1000, pairs, true);
     std::fprintf(Report, "bench_tic: 1,000 TICs x 4 KB, one area, 4 downlinks: %.3f s; cp + CRC-32 %.3f s: "

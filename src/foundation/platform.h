@@ -93,6 +93,7 @@ struct tFileInfo {
     tFileKind Kind = tFileKind::None;
     int64_t Size = 0;
     int64_t ModifiedUnix = 0;     // seconds since 1970-01-01 UTC
+    int64_t ModifiedNanos = 0;    // and the nanoseconds within that second, as the file system keeps them
     unsigned Permissions = 0;     // the rwx bits (07777)
     bool ReadOnly = false;        // nobody may write (no w bit at all)
     bool Executable = false;      // some x bit set (regular files)

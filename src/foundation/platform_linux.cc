@@ -72,6 +72,7 @@ void FillInfo(const struct stat &st, tFileInfo &info) {
     else info.Kind = tFileKind::Other;
     info.Size = static_cast<int64_t>(st.st_size);
     info.ModifiedUnix = static_cast<int64_t>(st.st_mtim.tv_sec);
+    info.ModifiedNanos = static_cast<int64_t>(st.st_mtim.tv_nsec);
     info.Permissions = st.st_mode & 07777;
     info.ReadOnly = (st.st_mode & 0222) == 0;
     info.Executable = S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;

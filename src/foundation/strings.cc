@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include <zlib.h>
+
 namespace korvalin {
 
 namespace {
@@ -406,9 +408,16 @@ std::string MakeAreaFileName(int style, const std::string &path) {
 uint32_t CRC32AddByte(uint32_t crc, uint8_t b) { return (crc >> 8) ^ kCRCTable[(crc ^ b) & 0xFF]; }
 
 uint32_t CRC32AddBytes(uint32_t crc, const void *data, std::size_t count) {
-    const auto *bytes = static_cast<const uint8_t *>(data);
-    for (std::size_t i = 0; i < count; ++i) crc = CRC32AddByte(crc, bytes[i]);
-    return crc;
+    // zlib's CRC-32 is the same polynomial at memory speed; it takes and gives the finished form.
+    const auto *bytes = static_cast<const Bytef *>(data);
+    uLong z = ~crc & 0xFFFFFFFFu;
+    while (count > 0) {
+        const uInt chunk = static_cast<uInt>(std::min<std::size_t>(count, 1u << 30));
+        z = crc32(z, bytes, chunk);
+        bytes += chunk;
+        count -= chunk;
+    }
+    return ~static_cast<uint32_t>(z);
 }
 
 uint32_t StrCRC32(const std::string &s) {

@@ -14,6 +14,7 @@
 #include "foundation/kvl_lang.h"
 #include "foundation/strings.h"
 #include "ticker/announce.h"
+#include "ticker/files_bbs.h"
 #include "ticker/files_bbs_complete.h"
 #include "ticker/tic_context.h"
 #include "ticker/tic_file.h"
@@ -25,17 +26,6 @@ namespace korvalin {
 namespace {
 
 const char *const kTicLineEnd = "\r\n";
-
-// The file's path when a regular file of that name exists in the directory, looked up without
-// regard to letter case the way the DOS search found it; empty otherwise.
-std::string FindInDir(const std::string &dir, const std::string &name) {
-    if (!IsSafeTicFileName(name)) return {};
-    std::string found;
-    if (!FindFileNoCase(JoinPath(dir, name), found)) return {};
-    tFileInfo info;
-    if (Platform().Stat(found, info) != 0 || info.Kind != tFileKind::File) return {};
-    return found;
-}
 
 }  // namespace
 
@@ -54,9 +44,17 @@ tFileArea *FileAreaById(tRunTimeInfo &context, int32_t id) {
     return dynamic_cast<tFileArea *>(area);
 }
 
-bool SameFileInArea(tRunTimeInfo &context, tTic &tic) {
-    tFileArea *area = FileAreaById(context, tic.AreaId);
-    if (area == nullptr) return false;
+std::string tDravoTic::FindInDir(const std::string &dir, const std::string &name) {
+    if (!IsSafeTicFileName(name)) return {};
+    std::string found;
+    tFileKind kind = tFileKind::None;
+    if (!Dirs.Of(dir).Find(name, found, &kind) || kind != tFileKind::File) return {};
+    return found;
+}
+
+bool tDravoTic::SameFileInArea(tTic &tic) {
+    tFileArea *area = FileAreaById(Context, tic.AreaId);
+    if (area == nullptr || area->Path.empty()) return false;
     std::string existing = FindInDir(area->Path, tic.File);
     if (existing.empty() || (tic.Size == 0 && tic.CRC == 0)) return false;
     return (tic.Size == 0 || GetFileSize(existing) == tic.Size) && (tic.CRC == 0 || FileCRC32(existing) == tic.CRC);
@@ -182,7 +180,7 @@ std::string tDravoTic::FirstFailedCheck(tTic &tic, const std::string &foundFile,
     }
     if (!SameTextA(tic.Pw, password)) return kTicWrongPassword;
 
-    if (SameFileInArea(Context, tic)) {
+    if (SameFileInArea(tic)) {
         directory = ticker.Dupes;
         return lang.TicDupe();
     }
@@ -219,7 +217,7 @@ void tDravoTic::BadTic(tTic &tic, const std::string &ticName, tTicStat &stats, c
         std::string wanted = JoinPath(directory, UpperStr(tic.File));
         std::string target = wanted;
         int rc = directory.empty() ? kDosPathNotFound : source.empty() ? kDosFileNotFound
-                                                                       : MoveFileRetry(false, target, source);
+                                                                       : MoveTracked(false, target, source);
         if (rc != 0) TicLog(Context, '!', lang.RenameError(source, wanted, rc));
         else if (target != wanted) note = lang.Renamed(ExtractName(target));
     }
@@ -249,17 +247,40 @@ void tDravoTic::BadTic(tTic &tic, const std::string &ticName, tTicStat &stats, c
     }
 
     std::string target = JoinPath(directory, ticName);
-    int rc = directory.empty() ? kDosPathNotFound : MoveFileRetry(false, target, ticPath);
+    int rc = directory.empty() ? kDosPathNotFound : MoveTracked(false, target, ticPath);
     if (rc != 0) TicLog(Context, '!', lang.RenameError(ticPath, target, rc));
 }
 
 // ---- An accepted TIC ----
 
-std::vector<std::string> ReplaceMatches(const tFileArea &area, const std::string &mask) {
+std::vector<std::string> tDravoTic::ReplaceMatches(const tFileArea &area, const std::string &mask) {
     std::vector<std::string> names;
-    if (mask.empty() || mask.find_first_of("/\\") != std::string::npos) return names;
-    for (const tDirEntry &entry : FindFiles(area.Path, mask)) names.push_back(entry.Name);
+    if (mask.empty() || area.Path.empty() || mask.find_first_of("/\\") != std::string::npos) return names;
+    // However wide the mask, the area's own lists are never among what a TIC replaces.
+    for (std::string &name : Dirs.Of(area.Path).Match(mask))
+        if (!IsFilesBBSListFile(name)) names.push_back(std::move(name));
     return names;
+}
+
+int tDravoTic::MoveTracked(bool overwrite, std::string &dest, const std::string &src) {
+    tDirIndex &from = Dirs.Of(ExtractDir(src));
+    tDirIndex &to = Dirs.Of(ExtractDir(ExpandPath(dest)));
+    from.Changing();
+    to.Changing();
+    int rc = MoveFileRetry(overwrite, dest, src);
+    if (rc == 0) {
+        from.Removed(ExtractName(src));
+        to.Added(ExtractName(dest));
+    }
+    return rc;
+}
+
+int tDravoTic::DeleteTracked(const std::string &path) {
+    tDirIndex &dir = Dirs.Of(ExtractDir(path));
+    dir.Changing();
+    int rc = DeleteFileRetry(path);
+    if (rc == 0) dir.Removed(ExtractName(path));
+    return rc;
 }
 
 void tDravoTic::Process_Replaces(tTic &tic) {
@@ -278,7 +299,7 @@ void tDravoTic::DeleteReplaced(tFileArea &area, const std::vector<std::string> &
         bool isNew = !keep.empty() && SameTextA(name, keep);
         if (name != keep) {
             std::string path = JoinPath(area.Path, name);
-            int rc = DeleteFileRetry(path);
+            int rc = DeleteTracked(path);
             if (rc != 0) TicLog(Context, '!', Context.Lang->DeleteError(path, rc));
             else if (list != nullptr && !isNew) list->RemoveEntry(name);
         }
@@ -315,7 +336,7 @@ void tDravoTic::AcceptTic(tTic &tic, const std::string &ticName, const std::stri
         // An older file of that name that the TIC does not replace keeps its place under a free
         // name, and its entry follows it.
         std::string moved = existing;
-        int rc = MoveFileRetry(false, moved, existing);
+        int rc = MoveTracked(false, moved, existing);
         if (rc != 0) {
             TicLog(Context, '!', lang.RenameError(existing, existing, rc));
             return;
@@ -332,7 +353,7 @@ void tDravoTic::AcceptTic(tTic &tic, const std::string &ticName, const std::stri
     if (list != nullptr) list->AddEntry(tic.File, tic.Fullname, lines);
 
     std::string placed = target;
-    int rc = MoveFileRetry(true, placed, foundFile);
+    int rc = MoveTracked(true, placed, foundFile);
     if (rc != 0) {
         TicLog(Context, '!', lang.RenameError(foundFile, target, rc));
         if (list != nullptr) {
@@ -348,7 +369,7 @@ void tDravoTic::AcceptTic(tTic &tic, const std::string &ticName, const std::stri
 
     const std::string ticPath = JoinPath(Inbound(), ticName);
     std::string workTarget = JoinPath(Context.Config->Directories->Work, ticName);
-    rc = MoveFileRetry(false, workTarget, ticPath);
+    rc = MoveTracked(false, workTarget, ticPath);
     if (rc != 0) TicLog(Context, '!', lang.RenameError(ticPath, workTarget, rc));
     TicLog(Context, '+', lang.TicProcessedOK());
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/dir_index.h"
+
 namespace korvalin {
 
 class tRunTimeInfo;
@@ -51,6 +53,19 @@ public:
     // under a replaced name, which stays) and withdraws their forwarding records.
     void DeleteReplaced(tFileArea &area, const std::vector<std::string> &names, const std::string &keep);
 
+    // The path of a regular file of that name in the directory, looked up without regard to letter
+    // case the way the DOS search found it; empty when there is none or the name is not safe.
+    std::string FindInDir(const std::string &dir, const std::string &name);
+    // The duplicate test: the area already holds a file of that name with the TIC's size and CRC.
+    bool SameFileInArea(tTic &tic);
+    // The names in the area directory that a Replaces mask names (none for a mask with a directory
+    // part; never the area's FILES.BBS lists), taken before a new file arrives so that it is never
+    // among them.
+    std::vector<std::string> ReplaceMatches(const tFileArea &area, const std::string &mask);
+    // A move or a deletion that keeps the directory indexes current.
+    int MoveTracked(bool overwrite, std::string &dest, const std::string &src);
+    int DeleteTracked(const std::string &path);
+
     // The forwarding's calls into the announcement queue and the forwarded-file database.
     void QueueAnnouncement(tTic &tic, tAnnounceData *settings);
     void RecordForwarded(int32_t addressId, const std::string &ticPath, const std::string &filePath,
@@ -64,6 +79,8 @@ public:
     tRunData *RunData;
     std::unique_ptr<tFileAnnounce> Announcer;
     std::unique_ptr<tTicOutBound> TicOutBound;
+    // The names of the inbound, the area directories and the others the run moves files between.
+    tDirIndexes Dirs;
 
 private:
     // One TIC of the secure inbound; the tTic is freed by the caller.
@@ -78,11 +95,6 @@ private:
     std::string Inbound() const;
 };
 
-// The duplicate test: the area already holds a file of that name with the TIC's size and CRC.
-bool SameFileInArea(tRunTimeInfo &context, tTic &tic);
-// The names in the area directory that a Replaces mask names (none for a mask with a directory
-// part), taken before a new file arrives so that it is never among them.
-std::vector<std::string> ReplaceMatches(const tFileArea &area, const std::string &mask);
 // The file area of an id, nil when there is none.
 tFileArea *FileAreaById(tRunTimeInfo &context, int32_t id);
 // A file's modification time in the program's seconds since 1970 (local time counted as UTC).

@@ -44,6 +44,11 @@ bool IsLongNameWord(const std::string &word) { return UpperStr(word) == "LONGNAM
 
 }  // namespace
 
+bool IsFilesBBSListFile(const std::string &name) {
+    const std::string upper = UpperStr(name);
+    return upper == "FILES.BBS" || upper == "FILES.OLD" || upper == "FILES.TMP" || upper.rfind(".FILES.BBS.", 0) == 0;
+}
+
 tFilesBBS::tFilesBBS(tLog &log, const tKvl_Lang &lang, std::string directory, int32_t style)
     : Directory_(std::move(directory)), Log(log), Lang(lang), Style_(style) {}
 

@@ -22,6 +22,10 @@ class tKvl_Lang;
 inline constexpr int32_t kFilesBBSStyleBlanks = 0;
 inline constexpr int32_t kFilesBBSStylePlus = 1;
 
+// A name the list itself lives under in its directory, in any letter case: files.bbs, its backup
+// files.old, files.tmp and the temporary file the list is written to before it replaces files.bbs.
+bool IsFilesBBSListFile(const std::string &name);
+
 struct tFilesBBSEntry {
     std::string ShortName;            // at most 255 characters
     std::string LongName;             // empty when none; at most 255

@@ -257,7 +257,7 @@ void tHatch::Hatch(const std::string &fileName, const std::string &areaTag, cons
         TicLog(Context, '!', lang.ThereforeNotHatched());
         return;
     }
-    if (!inArea && SameFileInArea(Context, tic)) {
+    if (!inArea && Engine.SameFileInArea(tic)) {
         TicLog(Context, '!', lang.FileExistsInTargetArea() + " " + lang.ThereforeNotHatched());
         return;
     }
@@ -266,7 +266,7 @@ void tHatch::Hatch(const std::string &fileName, const std::string &areaTag, cons
     std::vector<std::string> replaced;
     if (!replaces.empty()) {
         tTicTrace replacing(Context, "Process_Replaces");
-        replaced = ReplaceMatches(*area, replaces);
+        replaced = Engine.ReplaceMatches(*area, replaces);
     }
     if (!inArea && !MoveIntoArea(tic, path, areaDir, replaced)) return;
     // The hatched file itself is never one of the files it replaces.
@@ -331,8 +331,7 @@ bool tHatch::MoveIntoArea(tTic &tic, std::string &path, const std::string &areaD
                           const std::vector<std::string> &replaced) {
     const tKvl_Lang &lang = *Context.Lang;
     tFilesBBS *list = Engine.FilesBBS != nullptr ? Engine.FilesBBS->GetFilesBBS(areaDir) : nullptr;
-    std::string existing;
-    if (!FindFileNoCase(JoinPath(areaDir, tic.File), existing) || !IsRegularFile(existing)) existing.clear();
+    std::string existing = Engine.FindInDir(areaDir, tic.File);
     const bool existingReplaced =
         !existing.empty() && std::find(replaced.begin(), replaced.end(), ExtractName(existing)) != replaced.end();
 
@@ -341,19 +340,19 @@ bool tHatch::MoveIntoArea(tTic &tic, std::string &path, const std::string &areaD
     if (existingReplaced) {
         // The file it replaces gives up its name in one step: there is no moment without either.
         target = existing;
-        rc = MoveFileRetry(true, target, path);
+        rc = Engine.MoveTracked(true, target, path);
     } else {
         if (!existing.empty()) {
             // An older file of that name stays under a free name, and its entry follows it.
             std::string moved = existing;
-            rc = MoveFileRetry(false, moved, existing);
+            rc = Engine.MoveTracked(false, moved, existing);
             if (rc != 0) {
                 TicLog(Context, '!', lang.RenameError(existing, moved, rc));
                 return false;
             }
             if (list != nullptr) list->RenameEntry(ExtractName(existing), ExtractName(moved));
         }
-        rc = MoveFileRetry(false, target, path);
+        rc = Engine.MoveTracked(false, target, path);
     }
     if (rc != 0) {
         TicLog(Context, '!', lang.RenameError(path, target, rc));
