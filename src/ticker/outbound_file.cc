@@ -40,20 +40,21 @@ int tAppendFile::Open(const std::string &name, bool &existed) {
     int rc = File.Open(name, mode);
     if (rc != 0) return rc;
     int64_t size = 0;
-    NeedsLineEnd = false;
+    MissingLineEnd.clear();
     if (File.Size(size) == 0 && size > 0) {
         char last = 0;
         size_t done = 0;
-        if (File.ReadAt(size - 1, &last, 1, done) == 0 && done == 1) NeedsLineEnd = last != '\n' && last != '\r';
+        if (File.ReadAt(size - 1, &last, 1, done) == 0 && done == 1 && last != '\n')
+            MissingLineEnd = last == '\r' ? "\n" : "\r\n";
     }
     return 0;
 }
 
 int tAppendFile::Append(const std::string &bytes) {
-    if (NeedsLineEnd) {
-        int rc = File.Write(std::string("\r\n"));
-        if (rc != 0) return rc;
-        NeedsLineEnd = false;
+    if (!MissingLineEnd.empty()) {
+        int rc = File.Write(MissingLineEnd + bytes);
+        if (rc == 0) MissingLineEnd.clear();
+        return rc;
     }
     return File.Write(bytes);
 }

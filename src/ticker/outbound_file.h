@@ -41,7 +41,8 @@ private:
 };
 
 // A list file opened for appending. An existing file is never truncated, and when its last line
-// lacks a line end one is written first, so our first line cannot run into the mailer's last.
+// lacks a line end, or ends in a bare CR that a reader of LF-ended lines does not take as one,
+// the line end is completed first, so our first line cannot run into the mailer's last.
 class tAppendFile {
 public:
     // Opens name for appending, creating it when missing; existed tells which it was.
@@ -52,7 +53,7 @@ public:
 
 private:
     tFile File;
-    bool NeedsLineEnd = false;
+    std::string MissingLineEnd;   // written before our first line
 };
 
 // The flow files of one node, each opened on its first line.

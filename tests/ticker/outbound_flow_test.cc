@@ -92,6 +92,30 @@ TEST_F(OutBound, ExistingFlowFileIsAppendedToNeverReplaced) {
     EXPECT_EQ(Out("014d0001.flo"), "^/mailer/own.pkt\r\n#/mailer/last-without-line-end\r\n" + zip + "\r\n");
 }
 
+// Whatever line end the last line lacks -- all of it, or the LF after a CR -- is completed before
+// our first line, so a reader of LF-ended lines never sees our path glued to the mailer's.
+TEST_F(OutBound, AnUnfinishedLastLineIsCompletedBeforeOurLines) {
+    struct tCase {
+        const char *Before;
+        const char *After;
+    } cases[] = {
+        {"^/mailer/own.pkt\r", "^/mailer/own.pkt\r\n"},
+        {"^/mailer/own.pkt", "^/mailer/own.pkt\r\n"},
+        {"^/mailer/own.pkt\n", "^/mailer/own.pkt\n"},
+        {"^/mailer/own.pkt\r\n", "^/mailer/own.pkt\r\n"},
+    };
+    for (const tCase &c : cases) {
+        SCOPED_TRACE(c.Before);
+        Reset();
+        S().Dir.Write("out/014d0001.flo", c.Before);
+        auto out = Start();
+        const std::string zip = File("a.zip");
+        out->AddFile(S().Id("2:333/1"), zip, kAttachPrefixNone, 'f');
+        out->Destroy();
+        EXPECT_EQ(Out("014d0001.flo"), std::string(c.After) + zip + "\r\n");
+    }
+}
+
 TEST_F(OutBound, WithdrawnFileLeavesOnlyThatLinksList) {
     auto out = Start();
     const std::string zip = File("a.zip"), tic = File("kv000001.tic"), other = File("b.zip");
