@@ -351,6 +351,10 @@ void tDravoTic::AcceptTic(tTic &tic, const std::string &ticName, const std::stri
     std::vector<std::string> lines = tic.LDesc;
     if (lines.empty()) lines.push_back(!tic.Desc.empty() ? tic.Desc : DefaultDescription);
     if (list != nullptr) list->AddEntry(tic.File, tic.Fullname, lines);
+    // The long name line belongs to the list entry only: no forwarded TIC and no announcement
+    // carries it as a line of the description.
+    std::string longName;
+    TakeLongNameLine(tic.LDesc, longName);
 
     std::string placed = target;
     int rc = MoveTracked(true, placed, foundFile);

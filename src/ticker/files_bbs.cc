@@ -49,6 +49,15 @@ bool IsFilesBBSListFile(const std::string &name) {
     return upper == "FILES.BBS" || upper == "FILES.OLD" || upper == "FILES.TMP" || upper.rfind(".FILES.BBS.", 0) == 0;
 }
 
+bool TakeLongNameLine(std::vector<std::string> &lines, std::string &longName) {
+    if (lines.empty()) return false;
+    size_t pos = 0;
+    if (!IsLongNameWord(TakeWord(lines.front(), pos))) return false;
+    longName = TrimRightStr(lines.front().substr(pos));
+    lines.erase(lines.begin());
+    return true;
+}
+
 tFilesBBS::tFilesBBS(tLog &log, const tKvl_Lang &lang, std::string directory, int32_t style)
     : Directory_(std::move(directory)), Log(log), Lang(lang), Style_(style) {}
 
@@ -154,14 +163,11 @@ void tFilesBBS::AddEntry(const std::string &shortName, const std::string &longNa
     RemoveEntry(shortName);
     if (!longName.empty()) RemoveEntry(longName);
     std::string longText = longName;
-    if (!lines.empty()) {
-        size_t pos = 0;
-        if (IsLongNameWord(TakeWord(lines.front(), pos))) {
-            if (longText.empty()) longText = TrimRightStr(lines.front().substr(pos));
-            lines.erase(lines.begin());
-            // A long name found only in the lines names an entry to replace as well.
-            if (longName.empty() && !longText.empty()) RemoveEntry(longText);
-        }
+    std::string fromLines;
+    if (TakeLongNameLine(lines, fromLines) && longText.empty()) {
+        longText = fromLines;
+        // A long name found only in the lines names an entry to replace as well.
+        if (!longText.empty()) RemoveEntry(longText);
     }
     auto entry = std::make_unique<tFilesBBSEntry>();
     entry->ShortName = CutStr(shortName);

@@ -26,6 +26,11 @@ inline constexpr int32_t kFilesBBSStylePlus = 1;
 // files.old, files.tmp and the temporary file the list is written to before it replaces files.bbs.
 bool IsFilesBBSListFile(const std::string &name);
 
+// A first description line that starts with the word "LONGNAME:" (any letter case) carries the
+// file's long name, not its description: it is taken out of lines, and its text after the word
+// goes to longName. False, lines unchanged, when the first line is no such line.
+bool TakeLongNameLine(std::vector<std::string> &lines, std::string &longName);
+
 struct tFilesBBSEntry {
     std::string ShortName;            // at most 255 characters
     std::string LongName;             // empty when none; at most 255

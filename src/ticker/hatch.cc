@@ -283,6 +283,12 @@ void tHatch::Hatch(const std::string &fileName, const std::string &areaTag, cons
             list->AddEntry(tic.File, tic.Fullname, lines);
         }
     }
+    // The long name line belongs to the list entry only, not to the description that is forwarded
+    // and announced.
+    std::string longName;
+    const std::string firstLine = tic.LDesc.empty() ? std::string() : TrimLeftStr(tic.LDesc.front());
+    if (TakeLongNameLine(tic.LDesc, longName) && tic.Desc == firstLine)
+        tic.Desc = tic.LDesc.empty() ? std::string() : TrimLeftStr(tic.LDesc.front());
     tic.CreateNewTics(path);
 }
 

@@ -288,5 +288,55 @@ TEST_F(TicE2e, SecondArrivalOfTheSameFileIsADupe) {
     EXPECT_EQ(System.Read("outbound/00f00004.flo"), flow);
 }
 
+// A first LDesc line "LONGNAME: ..." names the file's long name for the list; it is not part of
+// the description, so neither the forwarded TIC nor the announcement queue carries it.
+TEST_F(TicE2e, LongNameLineIsNotForwardedNorAnnounced) {
+    System.Write("inbound/secure/readme.tic",
+                 "Area TESTFILE\r\nFile README.TXT\r\nLDesc LONGNAME: The Readme Of The Test.txt\r\n"
+                 "LDesc The readme of the test\r\nFrom 2:240/2\r\nTo 2:240/1\r\nOrigin 2:240/2\r\nSize 81\r\n"
+                 "Crc b8ddf384\r\nPw sekret\r\nSeenby 2:240/2\r\n");
+    // The area's group announces into FILES.NEWS.
+    System.Write("config/mailrout.cfg", "NETAREA NETMAIL " + System.Path("mail/netmail") +
+                                            "\r\nGROUP ECHO \"Echoes\"\r\nFILES.NEWS " + System.Path("mail/files.news") +
+                                            " \"New files\"\r\nENDGROUP\r\n");
+    System.Write("config/filerout.cfg", "GROUP FILES \"File echoes\"\r\n*AnnounceAreas FILES.NEWS\r\nTESTFILE " +
+                                            System.Path("files/test") + " 2:240/2 RT2:240/3 RF2:240/4\r\nENDGROUP\r\n");
+    const tRunResult run = System.Run({"TIC"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Stdout << run.Stderr;
+
+    EXPECT_EQ(System.Lines("files/test/files.bbs"),
+              (std::vector<std::string>{"README.TXT   longname: The Readme Of The Test.txt",
+                                        std::string(31, ' ') + "The readme of the test"}));
+    const std::string tac = "ticker/thru/fl" + Hex6(TicSerial + 1) + ".tac";
+    ASSERT_TRUE(System.Exists(tac)) << ::testing::PrintToString(System.Files());
+    const auto tic = System.Lines(tac);
+    EXPECT_TRUE(Has(tic, "LDesc The readme of the test"));
+    for (const std::string &line : tic) EXPECT_EQ(line.find("LONGNAME"), std::string::npos) << line;
+    ASSERT_TRUE(System.Exists("data/desc.ann")) << ::testing::PrintToString(System.Files());
+    const std::string desc = System.Read("data/desc.ann");
+    EXPECT_EQ(desc.find("LONGNAME"), std::string::npos);
+    EXPECT_NE(desc.find("The readme of the test"), std::string::npos);
+}
+
+// "Replaces *" replaces the other files of the area, never its lists (FILES.BBS and files.old in
+// whatever letter case) and never the file the same TIC delivers.
+TEST_F(TicE2e, WideReplacesMaskLeavesTheListsAndTheNewFile) {
+    System.Write("files/test/OLD.ZIP", "older file\r\n");
+    System.Write("files/test/FILES.BBS", "OLD.ZIP      The old file\r\n");
+    System.Write("files/test/Files.Old", "OLD.ZIP      An even older list\r\n");
+    System.Write("inbound/secure/readme.tic", System.Read("inbound/secure/readme.tic") + "Replaces *\r\n");
+    const tRunResult run = System.Run({"TIC"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Stdout << run.Stderr;
+
+    EXPECT_FALSE(System.Exists("files/test/OLD.ZIP"));
+    EXPECT_EQ(System.Read("files/test/README.TXT"),
+              "A small file echo: a TIC from 2:240/2 for TESTFILE waits in the secure inbound.\r\n");
+    ASSERT_TRUE(System.Exists("files/test/FILES.BBS")) << ::testing::PrintToString(System.Files());
+    EXPECT_EQ(System.Lines("files/test/FILES.BBS"), (std::vector<std::string>{"README.TXT   The readme of the test"}));
+    // The list of before the run is the backup now.
+    ASSERT_TRUE(System.Exists("files/test/Files.Old")) << ::testing::PrintToString(System.Files());
+    EXPECT_EQ(System.Lines("files/test/Files.Old"), (std::vector<std::string>{"OLD.ZIP      The old file"}));
+}
+
 }  // namespace
 }  // namespace korvalin::e2e
