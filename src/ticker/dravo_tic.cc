@@ -12,6 +12,7 @@
 #include "foundation/dates.h"
 #include "foundation/file_utils.h"
 #include "foundation/kvl_lang.h"
+#include "foundation/stop_request.h"
 #include "foundation/strings.h"
 #include "ticker/announce.h"
 #include "ticker/files_bbs.h"
@@ -103,6 +104,8 @@ void tDravoTic::DoTic() {
     if (tics.empty()) return;
     tTicStat stats(Context);
     for (const tDirEntry &entry : tics) {
+        // A stop asked for by a signal ends the run between two TICs, never inside one.
+        if (StopRequested()) break;
         tTic tic(Context, this, OutBound, RunData);
         if (!ReadTic(tic, JoinPath(inbound, entry.Name))) {
             TicLog(Context, '!', Context.Lang->TicUnreadable());

@@ -10,6 +10,7 @@
 #include "foundation/compress.h"
 #include "foundation/file_utils.h"
 #include "foundation/kvl_lang.h"
+#include "foundation/stop_request.h"
 #include "foundation/strings.h"
 #include "ticker/dravo_tic.h"
 #include "ticker/file_id_diz.h"
@@ -179,6 +180,8 @@ void tHatch::MultiFileHatch(const std::string &mask, const std::string &areaTag,
     std::vector<tDirEntry> matches = FindFiles(dir, pattern);
     if (matches.empty()) TicLog(Context, ' ', lang.HatchNoMatchingFiles());
     for (const tDirEntry &entry : matches) {
+        // A stop asked for by a signal ends the run between two files, never inside a hatch.
+        if (StopRequested()) break;
         if (SameTextA(entry.Name, "files.bbs")) continue;
         Hatch(entry.Name, areaTag, std::string(), description, descPath, 0);
     }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "foundation/stop_request.h"
 #include "foundation/strings.h"
+#include "support/fake_platform.h"
 #include "ticker/announce.h"
 #include "ticker/files_bbs.h"
 #include "ticker/hatch.h"
@@ -215,6 +217,31 @@ TEST_F(HatchTest, AMaskHatchesEveryMatchButFilesBbsWithTheArchiveDescription) {
     std::string cwd;
     Platform().GetCurrentDir(cwd);
     EXPECT_EQ(cwd, Sys.Dir.Path("local"));
+}
+
+// Asks the run to stop, as SIGTERM would, once the first hatched file is in the area.
+class tStopAfterFirstMove : public tFakePlatform {
+public:
+    int RenameNoReplace(const std::string &from, const std::string &to) override {
+        int rc = tFakePlatform::RenameNoReplace(from, to);
+        if (rc == 0 && to.find("/files/test/") != std::string::npos) RequestStop(1);
+        return rc;
+    }
+};
+
+// A stop asked for during a mask hatch ends it after the file being hatched: that one is placed,
+// listed and forwarded in full, the others stay where they were.
+TEST_F(HatchTest, AStopRequestEndsAMaskHatchBetweenTwoFiles) {
+    for (const char *name : {"ONE.TXT", "TWO.TXT", "THREE.TXT"}) Sys.Dir.Write(std::string("local/") + name, name);
+    {
+        tStopAfterFirstMove stopper;
+        tHatch(*Sys.Engine).MultiFileHatch(Sys.Dir.Path("local/*"), "TESTFILE", "Given text", "");
+    }
+    ClearStopRequest();
+    EXPECT_EQ(Sys.Files("files/test"), (std::vector<std::string>{"ONE.TXT"}));
+    EXPECT_EQ(Sys.Files("local"), (std::vector<std::string>{"THREE.TXT", "TWO.TXT"}));
+    EXPECT_EQ(Description("ONE.TXT"), (std::vector<std::string>{"Given text"}));
+    EXPECT_FALSE(Tic(".tic").empty());
 }
 
 TEST_F(HatchTest, AMaskWithoutDirectoryLooksInTheAreaWhenNothingMatchesHere) {

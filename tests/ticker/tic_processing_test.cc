@@ -2,7 +2,9 @@
 
 #include <functional>
 
+#include "foundation/stop_request.h"
 #include "foundation/strings.h"
+#include "support/fake_platform.h"
 #include "ticker/files_bbs.h"
 #include "ticker/tic_system.h"
 
@@ -42,6 +44,36 @@ TEST_F(TicProcessingTest, AGoodTicPlacesTheFileAndForwardsIt) {
     EXPECT_NE(script.find("$TONAME Sys Op\r\n"), std::string::npos);
     EXPECT_NE(script.find("$FROMAKA 2:240/1\r\n"), std::string::npos);
     EXPECT_NE(script.find("erfolgreich: 1 0k\r\n"), std::string::npos);
+}
+
+// Asks the run to stop, as SIGTERM would, once the first TIC has reached the Work directory.
+class tStopAfterFirstTic : public tFakePlatform {
+public:
+    int RenameNoReplace(const std::string &from, const std::string &to) override {
+        int rc = tFakePlatform::RenameNoReplace(from, to);
+        if (rc == 0 && to.find("/work/") != std::string::npos) RequestStop(15);
+        return rc;
+    }
+};
+
+// A stop asked for while a TIC is processed ends the command after that TIC: it is complete
+// (file placed, forwarded, TIC in Work), the next TICs stay in the inbound for the next run, and
+// the statistics count what was done.
+TEST_F(TicProcessingTest, AStopRequestEndsTheRunBetweenTwoTics) {
+    for (const char *name : {"A.ZIP", "B.ZIP", "C.ZIP"}) {
+        Sys.Inbound(name, std::string("content of ") + name);
+        Sys.WriteTic(LowerStr(ExtractName(name)).substr(0, 1) + ".tic", Sys.GoodTic(name));
+    }
+    {
+        tStopAfterFirstTic stopper;
+        Sys.Engine->DoTic();
+    }
+    ClearStopRequest();
+    EXPECT_EQ(Sys.Files("work"), (std::vector<std::string>{"a.tic"}));
+    EXPECT_EQ(Sys.Files("in"), (std::vector<std::string>{"B.ZIP", "C.ZIP", "b.tic", "c.tic"}));
+    EXPECT_EQ(Sys.Dir.Read("files/test/A.ZIP"), "content of A.ZIP");
+    EXPECT_EQ(Sys.Queued("2:240/4"), (std::vector<std::string>{"A.ZIP"}));
+    EXPECT_NE(Script().find("erfolgreich: 1 "), std::string::npos);
 }
 
 TEST_F(TicProcessingTest, NoTicFilesNoStatistics) {
