@@ -152,8 +152,9 @@ public:
             if (errno == ENOENT && (flags & O_CREAT) != 0) return kDosPathNotFound;
             return LastError();
         }
+        // Only a read-only open succeeds on a directory: any access for writing fails with EISDIR.
         struct stat st;
-        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        if ((flags & O_ACCMODE) == O_RDONLY && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
             ::close(fd);
             return kDosAccessDenied;
         }

@@ -1,6 +1,8 @@
 #include "ticker/outbound.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 
 #include "config/configuration.h"
@@ -14,6 +16,7 @@
 #include "foundation/log.h"
 #include "foundation/strings.h"
 #include "ticker/outbound_file.h"
+#include "ticker/tic_journal.h"
 
 namespace korvalin {
 
@@ -46,6 +49,13 @@ tOutBound::~tOutBound() = default;
 
 void tOutBound::AddFile(int32_t addressId, const std::string &fullPath, char prefix, char flavour) {
     if (addressId == 0) return;
+    if (Journal) {
+        TFTNAddr addr;
+        std::string text;
+        if (AddressOf(addressId, addr, text))
+            Journal->Add(kJournalQueued, {text, std::string(1, prefix == kAttachPrefixNone ? '-' : prefix),
+                                          std::string(1, flavour), ExpandPath(fullPath)});
+    }
     // The mailer runs elsewhere: the list names every file by its full path.
     const std::string full = ExpandPath(fullPath);
     tAttachRecord record;
@@ -71,7 +81,10 @@ void tOutBound::RemoveFile(int32_t addressId, const std::string &path) {
     // would be sent looking for a file that is gone.
     const std::string full = ExpandPath(path);
     std::vector<tAttachRecord> &records = found->second->Records;
-    std::erase_if(records, [&](const tAttachRecord &record) { return record.Path() == full; });
+    if (std::erase_if(records, [&](const tAttachRecord &record) { return record.Path() == full; }) == 0) return;
+    TFTNAddr addr;
+    std::string text;
+    if (Journal && AddressOf(addressId, addr, text)) Journal->Add(kJournalWithdrawn, {text, full});
 }
 
 void tOutBound::Destroy() {
@@ -79,8 +92,75 @@ void tOutBound::Destroy() {
     Destroyed = true;
     if (Style_ == kOutStyleBinkley) WriteBinkleyOutbound();
     else if (Style_ == kOutStyleXferFls) WriteXferFlsOutbound();
+    else for (int32_t id : Order) Written.insert(id);
+    if (!PostponedLinks.empty())
+        Context.Log->Log(tLog::LevelError, std::string(kOutboundPostponed) + IntToStr(PostponedLinks.size()));
+    if (Journal) {
+        std::vector<tJournalRecord> carry = Journal->Carry;
+        for (tJournalRecord &record : CarryOver()) carry.push_back(std::move(record));
+        Journal->Finish(carry);
+    }
     Links.clear();
     Order.clear();
+}
+
+void tOutBound::AttachJournal(std::shared_ptr<tTicJournal> journal) { Journal = std::move(journal); }
+
+std::vector<tJournalRecord> tOutBound::CarryOver() {
+    std::vector<tJournalRecord> carry;
+    for (int32_t id : Order) {
+        if (Written.count(id) != 0) continue;
+        TFTNAddr addr;
+        std::string text;
+        if (!AddressOf(id, addr, text)) continue;
+        for (const tAttachRecord &record : Links.at(id)->Records)
+            carry.push_back({kJournalQueued, {text, std::string(1, record.Prefix == kAttachPrefixNone ? '-' : record.Prefix),
+                                              std::string(1, record.Flavour), record.Path()}});
+        auto repairs = Repairs.find(id);
+        if (repairs != Repairs.end())
+            for (const tRepair &repair : repairs->second)
+                carry.push_back({kJournalListSize, {text, repair.List, NumberToStr(repair.Size)}});
+    }
+    return carry;
+}
+
+void tOutBound::Replay(const tJournalRecord &record) {
+    if (!Context.Config || !Context.Config->AKAs) return;
+    tAKAs &akas = *Context.Config->AKAs;
+    const std::string &addrText = record.Field(0);
+    akas.PushCurrent();
+    int32_t id = akas.FindText(addrText) ? akas.Current->ID : 0;
+    akas.PopCurrent();
+    if (record.Kind == kJournalQueued && id != 0) {
+        const char prefix = record.Field(1) == "-" || record.Field(1).empty() ? kAttachPrefixNone : record.Field(1)[0];
+        const char flavour = record.Field(2).empty() ? 'f' : record.Field(2)[0];
+        AddFile(id, record.Field(3), prefix, flavour);
+    } else if (record.Kind == kJournalWithdrawn && id != 0) {
+        RemoveFile(id, record.Field(1));
+    } else if (record.Kind == kJournalBusy) {
+        LeftBusy[addrText] = {record.Field(1), static_cast<uint64_t>(std::strtoull(record.Field(2).c_str(), nullptr, 10)),
+                              static_cast<int64_t>(std::strtoll(record.Field(3).c_str(), nullptr, 10))};
+    } else if (record.Kind == kJournalListSize && id != 0) {
+        Repairs[id].push_back({record.Field(1), static_cast<int64_t>(std::strtoll(record.Field(2).c_str(), nullptr, 10))});
+    } else if (record.Kind == kJournalWritten) {
+        LeftBusy.erase(addrText);
+        if (id != 0) {
+            Repairs.erase(id);
+            auto found = Links.find(id);
+            if (found != Links.end()) found->second->Records.clear();
+        }
+    }
+}
+
+void tOutBound::FinishReplay() {
+    for (const auto &[addr, busy] : LeftBusy) {
+        tFileInfo info;
+        // Ours only when it is still the very file we created: same inode, same time.
+        if (Platform().Stat(busy.Path, info) == 0 && info.Inode == busy.Inode &&
+            info.ModifiedUnix * 1000000000 + info.ModifiedNanos == busy.Nanos)
+            DeleteFileRetry(busy.Path);
+    }
+    LeftBusy.clear();
 }
 
 void tOutBound::Fatal(const std::string &text) {
@@ -142,67 +222,174 @@ bool tOutBound::UsableRecord(const tAttachRecord &record) {
 
 void tOutBound::WriteBinkleyOutbound() {
     const int32_t mainZone = Context.Config->GetMainZone();
+    std::vector<int32_t> pending;
     for (int32_t id : Order) {
-        const tAttachList &list = *Links.at(id);
-        if (list.Records.empty()) continue;
-        TFTNAddr addr;
-        std::string text;
-        if (!AddressOf(id, addr, text)) continue;
-        WriteBinkleyLink(addr, text, list, mainZone);
+        if (!Links.at(id)->Records.empty()) pending.push_back(id);
+        else Written.insert(id);
     }
-}
-
-void tOutBound::WriteBinkleyLink(const TFTNAddr &addr, const std::string &addrText, const tAttachList &list,
-                                 int32_t mainZone) {
-    std::string base = BinkleyBaseDir(Directory, addr, mainZone);
-    int rc = EnsureDir(base);
-    if (rc != 0) Fatal(Context.Lang->DirNotUsable(base, rc));
-    const std::string stem = BinkleyStem(Directory, addr, mainZone);
-
-    tBusyFile busy(stem + "bsy");
-    for (;;) {
-        if (EntryExists(busy.Name())) WaitForBusyFile(busy.Name(), addrText);
-        rc = busy.Create();
-        if (rc == 0) break;
-        // Another program took the node between our look and our creation: its turn first.
-        if (rc == kDosFileExists) continue;
-        WaitForBusyFile(busy.Name(), addrText);
-        break;
-    }
-
-    tAppendFiles flows;
-    for (const tAttachRecord &record : list.Records) {
-        if (!UsableRecord(record)) continue;
-        const std::string name = stem + FlowExtension(record.Flavour);
-        std::string line;
-        if (record.Prefix != kAttachPrefixNone) line += record.Prefix;
-        line += record.Path() + "\r\n";
-        rc = flows.Append(name, line);
-        if (rc != 0) Context.Log->Log(tLog::LevelError, Context.Lang->WriteError(name, rc));
-    }
-    for (const auto &[name, rcClose] : flows.CloseAll())
-        Context.Log->Log(tLog::LevelError, Context.Lang->CloseError(name, rcClose));
-    busy.Release();
-}
-
-void tOutBound::WaitForBusyFile(const std::string &busyFile, const std::string &addrText) {
-    Context.Log->Log(tLog::LevelInfo, Context.Lang->UserBusyWaiting(addrText));
-    do {
-        SleepMs(3000);
+    std::set<int32_t> waitedFor;
+    // Every round takes the nodes that are free and writes them as one group; a busy node is
+    // tried again after a step, until the wait for the whole outbound reaches its limit.
+    for (int round = 0; !pending.empty(); ++round) {
+        std::vector<tLinkWrite> group;
+        std::vector<int32_t> busyNow;
+        for (int32_t id : pending) {
+            TFTNAddr addr;
+            std::string text;
+            if (!AddressOf(id, addr, text)) {
+                Written.insert(id);
+                continue;
+            }
+            std::string base = BinkleyBaseDir(Directory, addr, mainZone);
+            int rc = EnsureDir(base);
+            if (rc != 0) Fatal(Context.Lang->DirNotUsable(base, rc));
+            const std::string stem = BinkleyStem(Directory, addr, mainZone);
+            auto busy = std::make_unique<tBusyFile>(stem + "bsy");
+            if (!TakeBusy(*busy, text)) {
+                if (waitedFor.insert(id).second)
+                    Context.Log->Log(tLog::LevelInfo, Context.Lang->UserBusyWaiting(text));
+                busyNow.push_back(id);
+                continue;
+            }
+            if (waitedFor.count(id) != 0) Context.Log->Log(tLog::LevelInfo, Context.Lang->WaitingEnded());
+            tLinkWrite link;
+            link.Id = id;
+            link.AddrText = text;
+            link.Busy = std::move(busy);
+            for (const tAttachRecord &record : Links.at(id)->Records) {
+                if (!UsableRecord(record)) continue;
+                const std::string name = stem + FlowExtension(record.Flavour);
+                std::string line;
+                if (record.Prefix != kAttachPrefixNone) line += record.Prefix;
+                line += record.Path() + "\r\n";
+                auto it = std::find_if(link.Lists.begin(), link.Lists.end(),
+                                       [&](const auto &list) { return list.first == name; });
+                if (it == link.Lists.end()) link.Lists.emplace_back(name, line);
+                else it->second += line;
+            }
+            group.push_back(std::move(link));
+        }
+        WriteGroup(group);
+        pending = std::move(busyNow);
+        if (pending.empty()) break;
+        if (round >= kBusyWaitRounds) {
+            for (int32_t id : pending) {
+                TFTNAddr addr;
+                std::string text;
+                AddressOf(id, addr, text);
+                Context.Log->Log(tLog::LevelError, std::string(kBusyPostponed) + text + " (" +
+                                                       IntToStr(Links.at(id)->Count()) + ")");
+                PostponedLinks.push_back(text);
+            }
+            break;
+        }
+        SleepMs(kBusyWaitStepMs);
         ConsoleWrite(".");
-    } while (EntryExists(busyFile));
-    Context.Log->Log(tLog::LevelInfo, Context.Lang->WaitingEnded());
+    }
+}
+
+bool tOutBound::TakeBusy(tBusyFile &busy, const std::string &addrText) {
+    tFileInfo info;
+    if (Platform().Stat(busy.Name(), info) == 0) {
+        const int64_t age = Platform().UnixNow() - info.ModifiedUnix;
+        if (age <= kStaleBusySeconds) return false;
+        // A busy file this old belongs to a program that ended without removing it.
+        Context.Log->Log(tLog::LevelError, std::string(kStaleBusyRemoved) + busy.Name() + " (" + IntToStr(age / 3600) +
+                                               " Std. " + IntToStr(age / 60 % 60) + " Min.)");
+        DeleteFileRetry(busy.Name());
+    }
+    // Another program may take the node between our look and our creation: its turn first.
+    return busy.Create() == 0;
+}
+
+void tOutBound::WriteGroup(std::vector<tLinkWrite> &group) {
+    if (group.empty()) return;
+    // 1. Our busy files and the lists' sizes are durable before the first line is appended: a run
+    //    killed while appending is then repaired by the next one, never written twice.
+    for (tLinkWrite &link : group) {
+        tFileInfo busyInfo;
+        if (Journal && Platform().Stat(link.Busy->Name(), busyInfo) == 0)
+            Journal->Add(kJournalBusy, {link.AddrText, link.Busy->Name(), NumberToStr(busyInfo.Inode),
+                                        NumberToStr(busyInfo.ModifiedUnix * 1000000000 + busyInfo.ModifiedNanos)});
+        auto repairs = Repairs.find(link.Id);
+        for (auto &[list, text] : link.Lists) {
+            if (repairs != Repairs.end()) {
+                for (const tRepair &repair : repairs->second)
+                    if (repair.List == list) RepairList(list, repair.Size, text);
+            }
+            tFileInfo info;
+            int64_t size = Platform().Stat(list, info) == 0 ? info.Size : 0;
+            if (Journal) Journal->Add(kJournalListSize, {link.AddrText, list, NumberToStr(size)});
+        }
+    }
+    if (Journal) Journal->Sync();
+    // 2. Every list gets its lines in one write.
+    std::set<std::string> dirs;
+    for (tLinkWrite &link : group) {
+        for (const auto &[list, text] : link.Lists) {
+            if (text.empty()) continue;
+            tAppendFile file;
+            bool existed = false;
+            int rc = file.Open(list, existed);
+            if (rc == 0) rc = file.Append(text);
+            if (rc != 0) Context.Log->Log(tLog::LevelError, Context.Lang->WriteError(list, rc));
+            rc = file.Close();
+            if (rc != 0) Context.Log->Log(tLog::LevelError, Context.Lang->CloseError(list, rc));
+            dirs.insert(ExtractDir(list));
+        }
+    }
+    // 3. One sync for the whole group, then the links count as written.
+    for (tLinkWrite &link : group) {
+        Written.insert(link.Id);
+        if (Journal) Journal->Add(kJournalWritten, {link.AddrText});
+    }
+    if (Journal) {
+        Journal->SyncFileSystems(dirs);
+        Journal->Sync();
+    }
+    for (tLinkWrite &link : group) link.Busy->Release();
+}
+
+void tOutBound::RepairList(const std::string &list, int64_t size, std::string &text) {
+    std::string contents;
+    if (ReadWholeFile(list, contents) != 0 || static_cast<int64_t>(contents.size()) <= size) return;
+    const std::string tail = contents.substr(static_cast<std::size_t>(size));
+    if (text.compare(0, tail.size(), tail) == 0) {
+        // Nobody wrote behind our lines: they go back out and are written whole again.
+        tFile file;
+        if (file.Open(list, {tAccess::ReadWrite, tShare::DenyNone, tDisposition::OpenExisting}) == 0)
+            file.Truncate(size);
+        return;
+    }
+    // The mailer has had the list since: a line of ours that is there already (sent ones are
+    // marked with "~") is not written again.
+    std::string kept;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t stop = text.find("\r\n", start);
+        std::string line = text.substr(start, stop - start + 2);
+        std::string bare = line.substr(0, line.size() - 2);
+        if (tail.find(bare) == std::string::npos) kept += line;
+        start = stop + 2;
+    }
+    text = kept;
 }
 
 void tOutBound::WriteXferFlsOutbound() {
     for (int32_t id : Order) {
         const tAttachList &list = *Links.at(id);
-        if (list.Records.empty()) continue;
+        if (list.Records.empty()) {
+            Written.insert(id);
+            continue;
+        }
         TFTNAddr addr;
         std::string text;
         if (!AddressOf(id, addr, text)) continue;
         WriteXferFlsLink(addr, list);
+        Written.insert(id);
+        if (Journal) Journal->Add(kJournalWritten, {text});
     }
+    if (Journal) Journal->Sync();
 }
 
 void tOutBound::WriteXferFlsLink(const TFTNAddr &addr, const tAttachList &list) {

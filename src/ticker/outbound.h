@@ -4,20 +4,58 @@
 // end, in the form [Directories] OutStyle names: BinkleyTerm flow files (1), per-node
 // directories with an XFER.FLS list (2), or nothing (0). The program never sends files itself.
 //
-// Flow files are shared with a running mailer: a node's busy file is respected (waiting without
-// limit, 3 seconds a step), our own busy file is held while we append, and a flow file is only
-// ever appended to, never replaced or truncated.
+// Flow files are shared with a running mailer: a node's busy file is respected, our own busy file
+// is held while we append, and a flow file is only ever appended to. A busy file older than
+// kStaleBusySeconds is a crashed mailer's: it is logged with its age and removed. A fresh one is
+// waited for, 3 seconds a step, at most kBusyWaitRounds steps for the whole outbound; a link still
+// busy then is postponed: its lines stay in the journal and the next run writes them.
+//
+// With a journal (AttachJournal) every queued and withdrawn file is recorded, and the lists are
+// written in groups: the busy files of the free links are taken and the flow files' sizes
+// recorded and made durable, then every flow file gets its lines, the file system is synced once,
+// and the links are recorded as written. A run killed at any point leaves the next run enough to
+// write each link's lines exactly once: lines of a link recorded as written are not written again,
+// and a flow file that holds part of our lines behind its recorded size is cut back to it first.
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/fido_address.h"
+#include "ticker/outbound_file.h"
+
 namespace korvalin {
 
 class tRunTimeInfo;
-struct TFTNAddr;
+class tTicJournal;
+struct tJournalRecord;
+
+// A busy file older than this (12 hours, the usual setting for old busy flags) was left by a
+// program that crashed.
+inline constexpr int64_t kStaleBusySeconds = 12 * 3600;
+// A fresh busy file is waited for at most this many steps of 3 seconds in all: 5 minutes.
+inline constexpr int kBusyWaitRounds = 100;
+inline constexpr unsigned kBusyWaitStepMs = 3000;
+
+// Journal records of the outbound (fields after the kind):
+//   Q  address, prefix, flavour, path      a file queued for the link
+//   W  address, path                       a queued file withdrawn again
+//   B  address, busy file, inode, time     our busy file of the link, taken
+//   O  address, list file, size            the list's size before our lines were appended
+//   S  address                             every line queued for the link so far is written
+inline constexpr const char *kJournalQueued = "Q";
+inline constexpr const char *kJournalWithdrawn = "W";
+inline constexpr const char *kJournalBusy = "B";
+inline constexpr const char *kJournalListSize = "O";
+inline constexpr const char *kJournalWritten = "S";
+
+// Log texts of the busy-file handling.
+inline constexpr const char *kStaleBusyRemoved = "Veraltete Busy-Datei entfernt: ";
+inline constexpr const char *kBusyPostponed = "Immer noch busy, Zeilen fuer den naechsten Lauf aufgehoben: ";
+inline constexpr const char *kOutboundPostponed = "Outbound-Listen auf den naechsten Lauf verschoben, Links: ";
 
 // [Directories] OutStyle values.
 inline constexpr uint8_t kOutStyleNone = 0;      // FRODO, FRONTDOOR
@@ -64,8 +102,20 @@ public:
 
     // Writes every link's list in the form of the style, then frees them. A failure the style
     // treats as fatal logs the text, stores it as the run's information and throws
-    // tFatalEnd(100). A second call does nothing.
+    // tFatalEnd(100). A second call does nothing. Ends the journal: it keeps only what is left
+    // for the next run.
     void Destroy();
+
+    // Records every queued and withdrawn file from here on, and writes the lists in journaled
+    // groups.
+    void AttachJournal(std::shared_ptr<tTicJournal> journal);
+    // Takes over the outbound records of a journal left by an unfinished run (the journal replays
+    // them in order).
+    void Replay(const tJournalRecord &record);
+    // After the replay: our own busy files that the unfinished run left are removed.
+    void FinishReplay();
+    // The links whose lines were kept for the next run because their node stayed busy.
+    const std::vector<std::string> &Postponed() const { return PostponedLinks; }
 
     const std::string &OutboundDir() const { return Directory; }
     uint8_t Style() const { return Style_; }
@@ -83,6 +133,22 @@ public:
     static std::string XferDir(const std::string &outbound, const TFTNAddr &addr);
 
 private:
+    struct tRepair {
+        std::string List;
+        int64_t Size;
+    };
+    struct tOurBusy {
+        std::string Path;
+        uint64_t Inode;
+        int64_t Nanos;
+    };
+    // One link's lists being written: its flow files and the lines for each.
+    struct tLinkWrite {
+        int32_t Id = 0;
+        std::string AddrText;
+        std::vector<std::pair<std::string, std::string>> Lists;  // flow file, its lines
+        std::unique_ptr<tBusyFile> Busy;
+    };
     void WriteBinkleyOutbound();
     void WriteXferFlsOutbound();
     void WriteBinkleyLink(const TFTNAddr &addr, const std::string &addrText, const tAttachList &list,
@@ -91,10 +157,17 @@ private:
     // and let the rest of the name pose as a line of its own.
     bool UsableRecord(const tAttachRecord &record);
     void WriteXferFlsLink(const TFTNAddr &addr, const tAttachList &list);
-    // Waits until the busy file is gone, logging before and after.
-    void WaitForBusyFile(const std::string &busyFile, const std::string &addrText);
+    // Tries to take the node's busy file: true when ours now. A stale busy file is removed first.
+    bool TakeBusy(tBusyFile &busy, const std::string &addrText);
+    // Writes the lines of the links whose busy files were taken, as one journaled group.
+    void WriteGroup(std::vector<tLinkWrite> &group);
+    // The lines of a list that an unfinished run may have written behind size: cut back when they
+    // are ours, else only the lines not there yet are kept in text.
+    void RepairList(const std::string &list, int64_t size, std::string &text);
     [[noreturn]] void Fatal(const std::string &text);
     bool AddressOf(int32_t id, TFTNAddr &addr, std::string &text);
+    // The queued records of the links not written, for the next run.
+    std::vector<tJournalRecord> CarryOver();
 
     tRunTimeInfo &Context;
     std::string Directory;
@@ -102,6 +175,11 @@ private:
     std::vector<int32_t> Order;
     std::unordered_map<int32_t, std::unique_ptr<tAttachList>> Links;
     bool Destroyed = false;
+    std::shared_ptr<tTicJournal> Journal;
+    std::unordered_map<int32_t, std::vector<tRepair>> Repairs;       // from an unfinished run
+    std::unordered_map<std::string, tOurBusy> LeftBusy;              // address -> busy file it left
+    std::set<int32_t> Written;                                       // links whose lines are out
+    std::vector<std::string> PostponedLinks;
 };
 
 }  // namespace korvalin
