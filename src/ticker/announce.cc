@@ -11,6 +11,7 @@
 #include "foundation/strings.h"
 #include "ticker/tic_context.h"
 #include "ticker/tic_file.h"
+#include "ticker/tic_journal.h"
 
 namespace korvalin {
 
@@ -46,6 +47,7 @@ int tFileAnnounce::Destroy() {
     KeepNamedFiles();
     int rc = WriteAnnounceQueue(data, Files_, Records_);
     if (rc != 0 && Context.Lang) TicLog(Context, '!', Context.Lang->WriteError(data, rc));
+    if (rc == 0 && Journal != nullptr) Journal->Add("AS", {});
     return rc;
 }
 
@@ -85,6 +87,11 @@ void tFileAnnounce::AddEntry(const std::string &targetTag, const std::string &fr
                              const std::string &subject, const std::string &fileAreaTag,
                              const std::string &fileName, int32_t size, int32_t date,
                              const std::vector<std::string> &lines) {
+    if (Journal != nullptr) {
+        std::vector<std::string> fields{targetTag, from, to, subject, fileAreaTag, fileName, IntToStr(size), IntToStr(date)};
+        fields.insert(fields.end(), lines.begin(), lines.end());
+        Journal->Add("A", std::move(fields));
+    }
     const uint32_t id = AnnounceFileId(fileName, fileAreaTag);
     auto it = FileIndex.find(id);
     if (it == FileIndex.end()) {

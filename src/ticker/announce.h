@@ -19,6 +19,7 @@ namespace korvalin {
 class tRunTimeInfo;
 class tAnnounceData;
 class tTic;
+class tTicJournal;
 
 class tFileAnnounce {
 public:
@@ -43,6 +44,10 @@ public:
     const std::vector<tAnnounceRecord> &Records() const { return Records_; }
     const std::vector<tAnnounceFile> &Files() const { return Files_; }
     const tAnnounceFile *FindFile(uint32_t fileId) const;
+
+    // Records every queued announcement ("A": the fields of AddEntry, then the lines) and the
+    // moments the queue is written or announced ("AS": nothing queued before is pending).
+    tTicJournal *Journal = nullptr;
 
 private:
     std::string DataDir() const;

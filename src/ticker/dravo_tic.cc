@@ -1,5 +1,6 @@
 #include "ticker/dravo_tic.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "config/area_list.h"
@@ -21,6 +22,8 @@
 #include "ticker/tic_file.h"
 #include "ticker/tic_stats.h"
 #include "ticker/tics_db.h"
+#include "ticker/tic_run_data.h"
+#include "ticker/outbound.h"
 
 namespace korvalin {
 
@@ -69,11 +72,95 @@ tDravoTic::tDravoTic(tRunTimeInfo &context, tRunData *runData, tFilesBBScomplete
       RunData(runData) {
     Announcer = std::make_unique<tFileAnnounce>(context);
     TicOutBound = std::make_unique<tTicOutBound>(context, outbound, JoinPath(context.Config->Directories->Data, "tics.dat"));
+    Journal = std::make_shared<tTicJournal>(JoinPath(context.Config->Directories->Data, "tics.jnl"));
+    Announcer->Journal = Journal.get();
+    TicOutBound->Journal = Journal.get();
+    if (OutBound != nullptr) OutBound->AttachJournal(Journal);
+    Recover();
 }
 
 tDravoTic::~tDravoTic() {
     TicOutBound.reset();
     Announcer.reset();
+    Journal->Write();
+    // What a later run must still do: TICs whose file may be in its area already, and TICs that
+    // are complete but still in the inbound.
+    for (const auto &[name, intent] : Intents) Journal->Carry.push_back(intent);
+    for (const std::string &name : DoneTics) Journal->Carry.push_back({kJournalDone, {name, "0"}});
+    // Without an outbound collector to end it, the journal ends here.
+    if (OutBound == nullptr) Journal->Finish(Journal->Carry);
+}
+
+void tDravoTic::Recover() {
+    std::vector<tJournalRecord> records = Journal->Load();
+    if (records.empty()) return;
+    TicLog(Context, '!', std::string(kTicRunResumed) + Journal->Path());
+    // What was written to its file before the last mark of a kind is not taken over again.
+    std::size_t announced = 0, recorded = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i].Kind == "AS") announced = i + 1;
+        if (records[i].Kind == "TS") recorded = i + 1;
+    }
+    Journal->Replaying = true;
+    tAKAs &akas = *Context.Config->AKAs;
+    std::vector<const tJournalRecord *> forwarded;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const tJournalRecord &record = records[i];
+        const std::string &kind = record.Kind;
+        if (kind == kJournalIntent) {
+            Intents[record.Field(0)] = record;
+        } else if (kind == kJournalDone) {
+            Intents.erase(record.Field(0));
+            DoneTics.insert(record.Field(0));
+            uint32_t serial = static_cast<uint32_t>(std::strtoul(record.Field(1).c_str(), nullptr, 10));
+            if (RunData != nullptr && serial > RunData->Serial) RunData->Serial = serial;
+        } else if (kind == kJournalListEntry || kind == kJournalListGone) {
+            ReplayListRecord(record);
+        } else if (kind == "A" && i >= announced && record.Fields.size() >= 8) {
+            std::vector<std::string> lines(record.Fields.begin() + 8, record.Fields.end());
+            Announcer->AddEntry(record.Field(0), record.Field(1), record.Field(2), record.Field(3), record.Field(4),
+                                record.Field(5), StrToIntDef(record.Field(6), 0), StrToIntDef(record.Field(7), 0),
+                                lines);
+        } else if ((kind == "T" || kind == "R") && i >= recorded) {
+            forwarded.push_back(&record);
+        } else if (OutBound != nullptr) {
+            OutBound->Replay(record);
+        }
+    }
+    // The forwarding records are taken over only for what is still to be listed: a file that is
+    // in a flow file already is the mailer's, and a withdrawal must not reach it.
+    for (const tJournalRecord *record : forwarded) {
+        if (record->Kind == "R") {
+            TicOutBound->RemoveByFile(record->Field(0), record->Field(1));
+            continue;
+        }
+        akas.PushCurrent();
+        int32_t id = akas.FindText(record->Field(0)) ? akas.Current->ID : 0;
+        akas.PopCurrent();
+        const std::string &queued = record->Field(1).empty() ? record->Field(2) : record->Field(1);
+        if (OutBound != nullptr && OutBound->Holds(id, queued))
+            TicOutBound->Add(id, record->Field(1), record->Field(2), record->Field(3));
+    }
+    Journal->Replaying = false;
+    if (OutBound != nullptr) OutBound->FinishReplay();
+    // A TIC completed before the run ended, whose move to Work was lost, is in the inbound again.
+    std::erase_if(DoneTics, [&](const std::string &name) { return !FileExists(JoinPath(Inbound(), name)); });
+}
+
+void tDravoTic::ReplayListRecord(const tJournalRecord &record) {
+    tFilesBBS *list = FilesBBS != nullptr ? FilesBBS->GetFilesBBS(record.Field(0)) : nullptr;
+    if (list == nullptr) return;
+    const std::string &name = record.Field(1);
+    while (list->HasEntry(name)) list->RemoveEntry(name);
+    if (record.Kind != kJournalListEntry) return;
+    if (!record.Field(2).empty())
+        while (list->HasEntry(record.Field(2))) list->RemoveEntry(record.Field(2));
+    auto entry = std::make_unique<tFilesBBSEntry>();
+    entry->ShortName = name;
+    entry->LongName = record.Field(2);
+    entry->DownloadCounter = StrToIntDef(record.Field(3), 0);
+    entry->Lines.assign(record.Fields.begin() + std::min<std::size_t>(4, record.Fields.size()), record.Fields.end());
+    list->InsertEntry(std::move(entry));
 }
 
 void tDravoTic::DoAnnounce() { Announcer->Announce(); }
@@ -103,36 +190,120 @@ void tDravoTic::DoTic() {
     std::vector<tDirEntry> tics = FindFiles(inbound, "*.tic");
     if (tics.empty()) return;
     tTicStat stats(Context);
+    std::vector<tAccepted> batch;
     for (const tDirEntry &entry : tics) {
         // A stop asked for by a signal ends the run between two TICs, never inside one.
         if (StopRequested()) break;
-        tTic tic(Context, this, OutBound, RunData);
-        if (!ReadTic(tic, JoinPath(inbound, entry.Name))) {
+        if (DoneTics.count(entry.Name) != 0) {
+            // Completed by a run that ended before it could move the TIC to Work.
+            FinishTic(entry.Name);
+            continue;
+        }
+        auto tic = std::make_unique<tTic>(Context, this, OutBound, RunData);
+        if (!ReadTic(*tic, JoinPath(inbound, entry.Name))) {
             TicLog(Context, '!', Context.Lang->TicUnreadable());
             continue;
         }
-        CheckTic(tic, entry.Name, stats);
+        if (ConflictsWithBatch(*tic, batch)) CommitBatch(batch);
+        CheckTic(std::move(tic), entry.Name, stats, batch);
+        if (batch.size() >= kTicBatch) CommitBatch(batch);
     }
+    CommitBatch(batch);
     SendTicStatistics(stats);
 }
 
-void tDravoTic::CheckTic(tTic &tic, const std::string &ticName, tTicStat &stats) {
+bool tDravoTic::ConflictsWithBatch(const tTic &tic, const std::vector<tAccepted> &batch) const {
+    // The checks of a TIC in a batch see the areas as they were before the batch: a TIC whose
+    // file, names or masks meet those of one in the batch waits for the batch to be done.
+    for (const tAccepted &item : batch) {
+        const tTic &other = *item.Tic;
+        if (SameTextA(tic.File, other.File)) return true;
+        if (tic.AreaId != other.AreaId) continue;
+        if (!tic.Replaces.empty() && (item.RenamesAside || WildcardMatch(true, other.File, tic.Replaces))) return true;
+        if (!other.Replaces.empty() && WildcardMatch(true, tic.File, other.Replaces)) return true;
+    }
+    return false;
+}
+
+void tDravoTic::CheckTic(std::unique_ptr<tTic> ticOwned, const std::string &ticName, tTicStat &stats,
+                         std::vector<tAccepted> &batch) {
+    tTic &tic = *ticOwned;
     TicLog(Context, ' ', ticName + ": (Origin: " + tic.Origin + ") " + tic.FromText + ", " + tic.File + " --> " +
                              tic.Area);
     std::string foundFile = FindInDir(Inbound(), tic.File);
+    bool inArea = false;
+    if (foundFile.empty()) foundFile = FileLeftInArea(tic, ticName, inArea);
     std::string directory;
     bool moveFile = true;
-    std::string reason = FirstFailedCheck(tic, foundFile, directory, moveFile);
+    std::string reason = FirstFailedCheck(tic, foundFile, directory, moveFile, inArea);
     if (!reason.empty()) {
         BadTic(tic, ticName, stats, directory, reason, moveFile ? !foundFile.empty() : false);
         return;
     }
     if (tic.Size == 0) tic.Size = static_cast<int32_t>(GetFileSize(foundFile));
-    AcceptTic(tic, ticName, foundFile, stats);
+    tFileArea *area = FileAreaById(Context, tic.AreaId);
+    if (area == nullptr || area->Path.empty()) {
+        // An area without a directory would put the file wherever the run happens to stand.
+        TicLog(Context, '!', Context.Lang->RenameError(foundFile, JoinPath(area ? area->Path : "", tic.File),
+                                                       kDosPathNotFound));
+        return;
+    }
+    tAccepted item;
+    item.TicName = ticName;
+    item.FoundFile = foundFile;
+    item.InArea = inArea;
+    item.RenamesAside = !inArea && !FindInDir(area->Path, tic.File).empty();
+    // Before the file moves, the journal knows that it may be found in the area.
+    if (!inArea)
+        Journal->Add(kJournalIntent, {ticName, tic.File, area->Path, IntToStr(tic.Size), HexStr(tic.CRC, 8)});
+    item.Tic = std::move(ticOwned);
+    batch.push_back(std::move(item));
+    AcceptedStats = &stats;
+}
+
+std::string tDravoTic::FileLeftInArea(const tTic &tic, const std::string &ticName, bool &inArea) {
+    // A run that ended after the file moved into its area, but before its TIC was done, left
+    // the file there; the journal tells that it is this TIC's file.
+    inArea = false;
+    auto intent = Intents.find(ticName);
+    if (intent == Intents.end() || !SameTextA(intent->second.Field(1), tic.File)) return {};
+    std::string found = FindInDir(intent->second.Field(2), tic.File);
+    if (found.empty() || GetFileSize(found) != StrToIntDef(intent->second.Field(3), -1) ||
+        HexStr(FileCRC32(found), 8) != intent->second.Field(4))
+        return {};
+    inArea = true;
+    return found;
+}
+
+void tDravoTic::CommitBatch(std::vector<tAccepted> &batch) {
+    if (batch.empty()) return;
+    // 1. The intents are durable before the first file of the batch moves.
+    Journal->Sync();
+    std::set<std::string> dirs{Inbound(), Context.Config->Ticker->TicThru};
+    std::vector<tAccepted *> done;
+    for (tAccepted &item : batch) {
+        if (!AcceptTic(item)) continue;
+        dirs.insert(ExtractDir(item.Placed));
+        done.push_back(&item);
+    }
+    // 2. One sync for the batch: the files in their areas, the new TICs and the journal's records
+    //    of everything the end of the run is to write.
+    Journal->SyncFileSystems(dirs);
+    // 3. Only then the TICs leave the inbound.
+    for (tAccepted *item : done) FinishTic(item->TicName);
+    batch.clear();
+}
+
+void tDravoTic::FinishTic(const std::string &ticName) {
+    const std::string ticPath = JoinPath(Inbound(), ticName);
+    std::string workTarget = JoinPath(Context.Config->Directories->Work, ticName);
+    int rc = MoveTracked(false, workTarget, ticPath);
+    if (rc != 0) TicLog(Context, '!', Context.Lang->RenameError(ticPath, workTarget, rc));
+    DoneTics.erase(ticName);
 }
 
 std::string tDravoTic::FirstFailedCheck(tTic &tic, const std::string &foundFile, std::string &directory,
-                                        bool &moveFile) {
+                                        bool &moveFile, bool inArea) {
     const tKvl_Lang &lang = *Context.Lang;
     tConfiguration &config = *Context.Config;
     tMainConfig_Ticker &ticker = *config.Ticker;
@@ -183,7 +354,7 @@ std::string tDravoTic::FirstFailedCheck(tTic &tic, const std::string &foundFile,
     }
     if (!SameTextA(tic.Pw, password)) return kTicWrongPassword;
 
-    if (SameFileInArea(tic)) {
+    if (!inArea && SameFileInArea(tic)) {
         directory = ticker.Dupes;
         return lang.TicDupe();
     }
@@ -304,15 +475,20 @@ void tDravoTic::DeleteReplaced(tFileArea &area, const std::vector<std::string> &
             std::string path = JoinPath(area.Path, name);
             int rc = DeleteTracked(path);
             if (rc != 0) TicLog(Context, '!', Context.Lang->DeleteError(path, rc));
-            else if (list != nullptr && !isNew) list->RemoveEntry(name);
+            else if (list != nullptr && !isNew) {
+                list->RemoveEntry(name);
+                Journal->Add(kJournalListGone, {list->Directory(), name});
+            }
         }
         DropForwarded(name, area.Tag);
     }
 }
 
-void tDravoTic::AcceptTic(tTic &tic, const std::string &ticName, const std::string &foundFile, tTicStat &stats) {
+bool tDravoTic::AcceptTic(tAccepted &item) {
+    tTic &tic = *item.Tic;
     const tKvl_Lang &lang = *Context.Lang;
     tFileArea &area = *FileAreaById(Context, tic.AreaId);
+    const std::string &foundFile = item.FoundFile;
     const int64_t fileSize = GetFileSize(foundFile);
 
     // What the TIC replaces is only deleted once the new file is in place, so a failed move
@@ -324,14 +500,9 @@ void tDravoTic::AcceptTic(tTic &tic, const std::string &ticName, const std::stri
     }
     tFilesBBS *list = FilesBBS != nullptr ? FilesBBS->GetFilesBBS(area.Path) : nullptr;
     const std::string target = JoinPath(area.Path, tic.File);
-    if (area.Path.empty()) {
-        // An area without a directory would put the file wherever the run happens to stand.
-        TicLog(Context, '!', lang.RenameError(foundFile, target, kDosPathNotFound));
-        return;
-    }
 
     std::unique_ptr<tFilesBBSEntry> oldEntry;
-    std::string existing = FindInDir(area.Path, tic.File);
+    std::string existing = item.InArea ? std::string() : FindInDir(area.Path, tic.File);
     bool existingReplaced = false;
     for (const std::string &name : replaced)
         if (!existing.empty() && name == ExtractName(existing)) existingReplaced = true;
@@ -342,9 +513,13 @@ void tDravoTic::AcceptTic(tTic &tic, const std::string &ticName, const std::stri
         int rc = MoveTracked(false, moved, existing);
         if (rc != 0) {
             TicLog(Context, '!', lang.RenameError(existing, existing, rc));
-            return;
+            return false;
         }
-        if (list != nullptr) list->RenameEntry(ExtractName(existing), ExtractName(moved));
+        if (list != nullptr) {
+            list->RenameEntry(ExtractName(existing), ExtractName(moved));
+            JournalListEntry(*list, ExtractName(moved));
+            Journal->Write();
+        }
     } else if (list != nullptr) {
         oldEntry = list->CopyEntry(tic.File);
         list->RemoveEntry(tic.File);
@@ -360,25 +535,37 @@ void tDravoTic::AcceptTic(tTic &tic, const std::string &ticName, const std::stri
     TakeLongNameLine(tic.LDesc, longName);
 
     std::string placed = target;
-    int rc = MoveTracked(true, placed, foundFile);
+    int rc = item.InArea ? 0 : MoveTracked(true, placed, foundFile);
+    if (item.InArea) placed = foundFile;
     if (rc != 0) {
         TicLog(Context, '!', lang.RenameError(foundFile, target, rc));
         if (list != nullptr) {
             list->RemoveEntry(tic.File);
             if (oldEntry) list->InsertEntry(std::move(oldEntry));
         }
-        return;
+        return false;
     }
+    if (list != nullptr) JournalListEntry(*list, tic.File);
     TicLog(Context, 'D', area.Path);
     DeleteReplaced(area, replaced, tic.File);
-    tic.CreateNewTics(ExpandPath(placed));
-    stats.AddSuccess(fileSize);
-
-    const std::string ticPath = JoinPath(Inbound(), ticName);
-    std::string workTarget = JoinPath(Context.Config->Directories->Work, ticName);
-    rc = MoveTracked(false, workTarget, ticPath);
-    if (rc != 0) TicLog(Context, '!', lang.RenameError(ticPath, workTarget, rc));
+    item.Placed = ExpandPath(placed);
+    tic.CreateNewTics(item.Placed);
+    if (AcceptedStats != nullptr) AcceptedStats->AddSuccess(fileSize);
+    Journal->Add(kJournalDone, {item.TicName, NumberToStr(RunData != nullptr ? RunData->Serial : 0)});
     TicLog(Context, '+', lang.TicProcessedOK());
+    return true;
+}
+
+void tDravoTic::JournalListEntry(tFilesBBS &list, const std::string &shortName) {
+    std::unique_ptr<tFilesBBSEntry> entry = list.CopyEntry(shortName);
+    if (entry == nullptr || !SameTextA(entry->ShortName, shortName)) {
+        Journal->Add(kJournalListGone, {list.Directory(), shortName});
+        return;
+    }
+    std::vector<std::string> fields{list.Directory(), entry->ShortName, entry->LongName,
+                                    IntToStr(entry->DownloadCounter)};
+    fields.insert(fields.end(), entry->Lines.begin(), entry->Lines.end());
+    Journal->Add(kJournalListEntry, std::move(fields));
 }
 
 }  // namespace korvalin

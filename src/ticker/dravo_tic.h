@@ -8,11 +8,14 @@
 // before any file is touched, and every move keeps the file (the foundation's safe move).
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "foundation/dir_index.h"
+#include "ticker/tic_journal.h"
 
 namespace korvalin {
 
@@ -25,10 +28,26 @@ class tTic;
 class tTicStat;
 class tFileAnnounce;
 class tTicOutBound;
+class tFilesBBS;
 struct tRunData;
+
+// TICs accepted in one group before the group is made durable with one sync.
+inline constexpr std::size_t kTicBatch = 256;
+
+// Journal records of the TIC processing (fields after the kind):
+//   I  TIC name, file, area directory, size, CRC   the file is about to move into its area
+//   D  TIC name, TIC serial                         everything of the TIC is recorded
+//   E  directory, short name, long name, download counter, lines...   a FILES.BBS entry as it is now
+//   X  directory, name                              no FILES.BBS entry under that name any more
+inline constexpr const char *kJournalIntent = "I";
+inline constexpr const char *kJournalDone = "D";
+inline constexpr const char *kJournalListEntry = "E";
+inline constexpr const char *kJournalListGone = "X";
 
 // The reason logged and noted in a TIC whose password does not match the sender's TIC password.
 inline constexpr const char *kTicWrongPassword = "Falsches TIC-Passwort";
+// Logged when a run takes over what an earlier run did not finish.
+inline constexpr const char *kTicRunResumed = "Unvollendeter Lauf wird abgeschlossen: ";
 // The reason for a TIC whose file name would leave the inbound or the area directory.
 inline constexpr const char *kTicUnsafeFileName = "Unzulaessiger Dateiname";
 
@@ -81,16 +100,45 @@ public:
     std::unique_ptr<tTicOutBound> TicOutBound;
     // The names of the inbound, the area directories and the others the run moves files between.
     tDirIndexes Dirs;
+    // The run's journal (Data + "/tics.jnl"), shared with the outbound collector, which ends it.
+    std::shared_ptr<tTicJournal> Journal;
 
 private:
-    // One TIC of the secure inbound; the tTic is freed by the caller.
-    void CheckTic(tTic &tic, const std::string &ticName, tTicStat &stats);
+    // An accepted TIC waiting in its batch.
+    struct tAccepted {
+        std::unique_ptr<tTic> Tic;
+        std::string TicName;
+        std::string FoundFile;
+        std::string Placed;         // the file's full path in its area
+        bool InArea = false;        // an unfinished run left it there already
+        bool RenamesAside = false;  // an older file of its name is in the area
+    };
+    // Takes over what a run that did not finish left in the journal.
+    void Recover();
+    void ReplayListRecord(const tJournalRecord &record);
+    bool ConflictsWithBatch(const tTic &tic, const std::vector<tAccepted> &batch) const;
+    void CommitBatch(std::vector<tAccepted> &batch);
+    // The TIC into the Work directory.
+    void FinishTic(const std::string &ticName);
+    // The TIC's file when a run that did not finish moved it into the area already.
+    std::string FileLeftInArea(const tTic &tic, const std::string &ticName, bool &inArea);
+    void JournalListEntry(tFilesBBS &list, const std::string &shortName);
+
+    std::map<std::string, tJournalRecord> Intents;   // TIC name -> intent of an unfinished run
+    std::set<std::string> DoneTics;                  // TICs an unfinished run completed
+    tTicStat *AcceptedStats = nullptr;
+
+    // One TIC of the secure inbound: rejected at once, or accepted into the batch.
+    void CheckTic(std::unique_ptr<tTic> tic, const std::string &ticName, tTicStat &stats,
+                  std::vector<tAccepted> &batch);
     void BadTic(tTic &tic, const std::string &ticName, tTicStat &stats, const std::string &directory,
                 const std::string &reason, bool moveFile);
-    void AcceptTic(tTic &tic, const std::string &ticName, const std::string &foundFile, tTicStat &stats);
-    // The first failed check's reason and directory; empty reason when every check passed.
+    // Places the file, updates the list and forwards it; false when the file could not be placed.
+    bool AcceptTic(tAccepted &item);
+    // The first failed check's reason and directory; empty reason when every check passed. A
+    // file an unfinished run placed already (inArea) is no duplicate of itself.
     std::string FirstFailedCheck(tTic &tic, const std::string &foundFile, std::string &directory,
-                                 bool &moveFile);
+                                 bool &moveFile, bool inArea);
     bool CheckTimeStamp(tTic &tic, int64_t fileTime, std::string &reason);
     std::string Inbound() const;
 };

@@ -67,6 +67,15 @@ void tOutBound::AddFile(int32_t addressId, const std::string &fullPath, char pre
     GetLinkList(addressId).Records.push_back(std::move(record));
 }
 
+bool tOutBound::Holds(int32_t addressId, const std::string &path) const {
+    auto found = Links.find(addressId);
+    if (found == Links.end()) return false;
+    const std::string full = ExpandPath(path);
+    for (const tAttachRecord &record : found->second->Records)
+        if (record.Path() == full) return true;
+    return false;
+}
+
 tAttachList &tOutBound::GetLinkList(int32_t addressId) {
     auto found = Links.find(addressId);
     if (found != Links.end()) return *found->second;
@@ -74,17 +83,18 @@ tAttachList &tOutBound::GetLinkList(int32_t addressId) {
     return *Links.emplace(addressId, std::make_unique<tAttachList>()).first->second;
 }
 
-void tOutBound::RemoveFile(int32_t addressId, const std::string &path) {
+bool tOutBound::RemoveFile(int32_t addressId, const std::string &path) {
     auto found = Links.find(addressId);
-    if (found == Links.end()) return;
+    if (found == Links.end()) return false;
     // A file withdrawn in this run (replaced or deleted) must not reach the flow list: the mailer
     // would be sent looking for a file that is gone.
     const std::string full = ExpandPath(path);
     std::vector<tAttachRecord> &records = found->second->Records;
-    if (std::erase_if(records, [&](const tAttachRecord &record) { return record.Path() == full; }) == 0) return;
+    if (std::erase_if(records, [&](const tAttachRecord &record) { return record.Path() == full; }) == 0) return false;
     TFTNAddr addr;
     std::string text;
     if (Journal && AddressOf(addressId, addr, text)) Journal->Add(kJournalWithdrawn, {text, full});
+    return true;
 }
 
 void tOutBound::Destroy() {

@@ -94,11 +94,13 @@ public:
 
     // Queues fullPath for the link with that address id (0 is ignored). prefix '\0' for none.
     void AddFile(int32_t addressId, const std::string &fullPath, char prefix, char flavour);
+    // True when the link has that file queued and not written yet.
+    bool Holds(int32_t addressId, const std::string &path) const;
     // The id's attach list, created empty when missing.
     tAttachList &GetLinkList(int32_t addressId);
     // Takes a queued file out of the link's list again (the forwarded-file database calls it when
-    // it drops a replaced file's records).
-    void RemoveFile(int32_t addressId, const std::string &path);
+    // it drops a replaced file's records). False when the link held no such file.
+    bool RemoveFile(int32_t addressId, const std::string &path);
 
     // Writes every link's list in the form of the style, then frees them. A failure the style
     // treats as fatal logs the text, stores it as the run's information and throws

@@ -12,6 +12,7 @@
 #include "ticker/outbound.h"
 #include "ticker/tic_context.h"
 #include "ticker/ticker_record_codec.h"
+#include "ticker/tic_journal.h"
 
 namespace korvalin {
 
@@ -76,6 +77,13 @@ void tTicOutBound::ReadDBF() {
 void tTicOutBound::Add(int32_t addressId, const std::string &ticPath, const std::string &filePath,
                        const std::string &areaTag) {
     Load();
+    if (Journal != nullptr && Context.Config && Context.Config->AKAs) {
+        tAKAs &akas = *Context.Config->AKAs;
+        akas.PushCurrent();
+        std::string addr = akas.GetByID(addressId) ? akas.Current->Addr.AsString() : std::string();
+        akas.PopCurrent();
+        Journal->Add("T", {addr, ticPath, filePath, areaTag});
+    }
     tTicsDatRecord record;
     record.TicPath = ticPath;
     record.FilePath = filePath;
@@ -91,6 +99,7 @@ void tTicOutBound::Add(int32_t addressId, const std::string &ticPath, const std:
 
 void tTicOutBound::RemoveByFile(const std::string &fileName, const std::string &areaTag) {
     Load();
+    if (Journal != nullptr) Journal->Add("R", {fileName, areaTag});
     if (Records_.size() == WithdrawnCount) return;
     // The list counts as sorted by name from here on, up to the records added later (see
     // WriteDBF); among equal names the order of adding always holds.
@@ -141,8 +150,9 @@ int tTicOutBound::WriteDBF() {
     Written = true;
     Compact();
     if (Records_.empty()) {
-        if (FileExists(FileName_)) return DeleteFileRetry(FileName_);
-        return 0;
+        int rc = FileExists(FileName_) ? DeleteFileRetry(FileName_) : 0;
+        if (rc == 0 && Journal != nullptr) Journal->Add("TS", {});
+        return rc;
     }
     tAKAs *akas = Context.Config && Context.Config->AKAs ? Context.Config->AKAs.get() : nullptr;
     if (akas != nullptr) akas->PushCurrent();
@@ -160,6 +170,7 @@ int tTicOutBound::WriteDBF() {
     if (akas != nullptr) akas->PopCurrent();
     int rc = WriteFileAtomically(FileName_, bytes);
     if (rc != 0 && Context.Lang) TicLog(Context, '!', Context.Lang->WriteError(FileName_, rc));
+    if (rc == 0 && Journal != nullptr) Journal->Add("TS", {});
     return rc;
 }
 

@@ -23,6 +23,7 @@ namespace korvalin {
 
 class tRunTimeInfo;
 class tOutBound;
+class tTicJournal;
 
 inline constexpr std::size_t kTicsDatRecordSize = 552;
 
@@ -67,6 +68,10 @@ public:
     // Rewrites the file with every record (nothing when never loaded; deleted when empty). 0 or
     // the error of writing. A second call does nothing.
     int WriteDBF();
+
+    // Records every added record ("T": address, TIC path, file path, area), every withdrawal
+    // ("R": file name, area) and the moment the file is written ("TS").
+    tTicJournal *Journal = nullptr;
 
     const std::string &FileName() const { return FileName_; }
     bool Loaded() const { return Loaded_; }

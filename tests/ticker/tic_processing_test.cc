@@ -46,13 +46,12 @@ TEST_F(TicProcessingTest, AGoodTicPlacesTheFileAndForwardsIt) {
     EXPECT_NE(script.find("erfolgreich: 1 0k\r\n"), std::string::npos);
 }
 
-// Asks the run to stop, as SIGTERM would, once the first TIC has reached the Work directory.
+// Asks the run to stop, as SIGTERM would, while the first TIC is read.
 class tStopAfterFirstTic : public tFakePlatform {
 public:
-    int RenameNoReplace(const std::string &from, const std::string &to) override {
-        int rc = tFakePlatform::RenameNoReplace(from, to);
-        if (rc == 0 && to.find("/work/") != std::string::npos) RequestStop(15);
-        return rc;
+    int Open(const std::string &path, const tOpenMode &mode, tFileHandle &handle) override {
+        if (path.ends_with("/a.tic")) RequestStop(15);
+        return tFakePlatform::Open(path, mode, handle);
     }
 };
 
