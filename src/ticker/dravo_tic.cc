@@ -85,8 +85,11 @@ tDravoTic::~tDravoTic() {
     Journal->Write();
     // What a later run must still do: TICs whose file may be in its area already, and TICs that
     // are complete but still in the inbound.
-    for (const auto &[name, intent] : Intents) Journal->Carry.push_back(intent);
-    for (const std::string &name : DoneTics) Journal->Carry.push_back({kJournalDone, {name, "0"}});
+    const std::string inbound = Context.Config ? Inbound() : std::string();
+    for (const auto &[name, intent] : Intents)
+        if (FileExists(JoinPath(inbound, name))) Journal->Carry.push_back(intent);
+    for (const std::string &name : DoneTics)
+        if (FileExists(JoinPath(inbound, name))) Journal->Carry.push_back({kJournalDone, {name, "0"}});
     // Without an outbound collector to end it, the journal ends here.
     if (OutBound == nullptr) Journal->Finish(Journal->Carry);
 }
@@ -473,12 +476,15 @@ void tDravoTic::DeleteReplaced(tFileArea &area, const std::vector<std::string> &
         bool isNew = !keep.empty() && SameTextA(name, keep);
         if (name != keep) {
             std::string path = JoinPath(area.Path, name);
+            // The entry's end is on record before the file goes: a run killed in between must
+            // not leave an entry without its file.
+            if (list != nullptr && !isNew) {
+                Journal->Add(kJournalListGone, {list->Directory(), name});
+                Journal->Write();
+            }
             int rc = DeleteTracked(path);
             if (rc != 0) TicLog(Context, '!', Context.Lang->DeleteError(path, rc));
-            else if (list != nullptr && !isNew) {
-                list->RemoveEntry(name);
-                Journal->Add(kJournalListGone, {list->Directory(), name});
-            }
+            else if (list != nullptr && !isNew) list->RemoveEntry(name);
         }
         DropForwarded(name, area.Tag);
     }
@@ -509,16 +515,29 @@ bool tDravoTic::AcceptTic(tAccepted &item) {
     if (!existing.empty() && !existingReplaced) {
         // An older file of that name that the TIC does not replace keeps its place under a free
         // name, and its entry follows it.
+        // Its entry under the new name is on record before the file moves, so a run killed in
+        // between leaves the next one the entry to put back.
         std::string moved = existing;
+        MakeUniqueName(moved);
+        std::unique_ptr<tFilesBBSEntry> aside = list != nullptr ? list->CopyEntry(ExtractName(existing)) : nullptr;
+        auto recordAside = [&](const std::string &name) {
+            if (aside == nullptr) return;
+            aside->ShortName = name;
+            JournalEntry(list->Directory(), *aside);
+            Journal->Write();
+        };
+        recordAside(ExtractName(moved));
+        const std::string planned = moved;
         int rc = MoveTracked(false, moved, existing);
         if (rc != 0) {
             TicLog(Context, '!', lang.RenameError(existing, existing, rc));
             return false;
         }
+        if (moved != planned) recordAside(ExtractName(moved));
         if (list != nullptr) {
+            // No file had the free name, so an entry under it is one a killed run put on record.
+            while (list->HasEntry(ExtractName(moved))) list->RemoveEntry(ExtractName(moved));
             list->RenameEntry(ExtractName(existing), ExtractName(moved));
-            JournalListEntry(*list, ExtractName(moved));
-            Journal->Write();
         }
     } else if (list != nullptr) {
         oldEntry = list->CopyEntry(tic.File);
@@ -562,9 +581,12 @@ void tDravoTic::JournalListEntry(tFilesBBS &list, const std::string &shortName) 
         Journal->Add(kJournalListGone, {list.Directory(), shortName});
         return;
     }
-    std::vector<std::string> fields{list.Directory(), entry->ShortName, entry->LongName,
-                                    IntToStr(entry->DownloadCounter)};
-    fields.insert(fields.end(), entry->Lines.begin(), entry->Lines.end());
+    JournalEntry(list.Directory(), *entry);
+}
+
+void tDravoTic::JournalEntry(const std::string &directory, const tFilesBBSEntry &entry) {
+    std::vector<std::string> fields{directory, entry.ShortName, entry.LongName, IntToStr(entry.DownloadCounter)};
+    fields.insert(fields.end(), entry.Lines.begin(), entry.Lines.end());
     Journal->Add(kJournalListEntry, std::move(fields));
 }
 

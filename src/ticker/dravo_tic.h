@@ -123,6 +123,7 @@ private:
     // The TIC's file when a run that did not finish moved it into the area already.
     std::string FileLeftInArea(const tTic &tic, const std::string &ticName, bool &inArea);
     void JournalListEntry(tFilesBBS &list, const std::string &shortName);
+    void JournalEntry(const std::string &directory, const struct tFilesBBSEntry &entry);
 
     std::map<std::string, tJournalRecord> Intents;   // TIC name -> intent of an unfinished run
     std::set<std::string> DoneTics;                  // TICs an unfinished run completed

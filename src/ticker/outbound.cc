@@ -148,12 +148,10 @@ void tOutBound::Replay(const tJournalRecord &record) {
     } else if (record.Kind == kJournalWithdrawn && id != 0) {
         RemoveFile(id, record.Field(1));
     } else if (record.Kind == kJournalBusy) {
-        LeftBusy[addrText] = {record.Field(1), static_cast<uint64_t>(std::strtoull(record.Field(2).c_str(), nullptr, 10)),
-                              static_cast<int64_t>(std::strtoll(record.Field(3).c_str(), nullptr, 10))};
+        LeftBusy.push_back({record.Field(1), record.Field(2)});
     } else if (record.Kind == kJournalListSize && id != 0) {
         Repairs[id].push_back({record.Field(1), static_cast<int64_t>(std::strtoll(record.Field(2).c_str(), nullptr, 10))});
     } else if (record.Kind == kJournalWritten) {
-        LeftBusy.erase(addrText);
         if (id != 0) {
             Repairs.erase(id);
             auto found = Links.find(id);
@@ -163,11 +161,11 @@ void tOutBound::Replay(const tJournalRecord &record) {
 }
 
 void tOutBound::FinishReplay() {
-    for (const auto &[addr, busy] : LeftBusy) {
-        tFileInfo info;
-        // Ours only when it is still the very file we created: same inode, same time.
-        if (Platform().Stat(busy.Path, info) == 0 && info.Inode == busy.Inode &&
-            info.ModifiedUnix * 1000000000 + info.ModifiedNanos == busy.Nanos)
+    for (const tOurBusy &busy : LeftBusy) {
+        std::string contents;
+        // Ours only when it holds our mark, or the start of it when the run ended while writing
+        // it; a mailer's busy file stays.
+        if (ReadWholeFile(busy.Path, contents) == 0 && busy.Mark.compare(0, contents.size(), contents) == 0)
             DeleteFileRetry(busy.Path);
     }
     LeftBusy.clear();
@@ -308,8 +306,21 @@ bool tOutBound::TakeBusy(tBusyFile &busy, const std::string &addrText) {
                                                " Std. " + IntToStr(age / 60 % 60) + " Min.)");
         DeleteFileRetry(busy.Name());
     }
+    // The mark is on record before the file exists: a run killed right after creating it leaves
+    // the next run the means to tell it from a mailer's.
+    const std::string mark = BusyMark();
+    if (Journal) {
+        Journal->Add(kJournalBusy, {addrText, busy.Name(), mark});
+        Journal->Write();
+    }
     // Another program may take the node between our look and our creation: its turn first.
-    return busy.Create() == 0;
+    return busy.Create(mark) == 0;
+}
+
+std::string tOutBound::BusyMark() {
+    static int counter = 0;
+    return "korvalin " + IntToStr(Platform().ProcessId()) + " " + NumberToStr(Platform().TickMs()) + " " +
+           IntToStr(++counter) + "\r\n";
 }
 
 void tOutBound::WriteGroup(std::vector<tLinkWrite> &group) {
@@ -317,10 +328,6 @@ void tOutBound::WriteGroup(std::vector<tLinkWrite> &group) {
     // 1. Our busy files and the lists' sizes are durable before the first line is appended: a run
     //    killed while appending is then repaired by the next one, never written twice.
     for (tLinkWrite &link : group) {
-        tFileInfo busyInfo;
-        if (Journal && Platform().Stat(link.Busy->Name(), busyInfo) == 0)
-            Journal->Add(kJournalBusy, {link.AddrText, link.Busy->Name(), NumberToStr(busyInfo.Inode),
-                                        NumberToStr(busyInfo.ModifiedUnix * 1000000000 + busyInfo.ModifiedNanos)});
         auto repairs = Repairs.find(link.Id);
         for (auto &[list, text] : link.Lists) {
             if (repairs != Repairs.end()) {

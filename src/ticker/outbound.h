@@ -43,7 +43,7 @@ inline constexpr unsigned kBusyWaitStepMs = 3000;
 // Journal records of the outbound (fields after the kind):
 //   Q  address, prefix, flavour, path      a file queued for the link
 //   W  address, path                       a queued file withdrawn again
-//   B  address, busy file, inode, time     our busy file of the link, taken
+//   B  address, busy file, mark            our busy file of the link, about to be taken
 //   O  address, list file, size            the list's size before our lines were appended
 //   S  address                             every line queued for the link so far is written
 inline constexpr const char *kJournalQueued = "Q";
@@ -141,8 +141,7 @@ private:
     };
     struct tOurBusy {
         std::string Path;
-        uint64_t Inode;
-        int64_t Nanos;
+        std::string Mark;
     };
     // One link's lists being written: its flow files and the lines for each.
     struct tLinkWrite {
@@ -161,6 +160,8 @@ private:
     void WriteXferFlsLink(const TFTNAddr &addr, const tAttachList &list);
     // Tries to take the node's busy file: true when ours now. A stale busy file is removed first.
     bool TakeBusy(tBusyFile &busy, const std::string &addrText);
+    // What our busy files hold, so that the next run knows one a killed run left for its own.
+    std::string BusyMark();
     // Writes the lines of the links whose busy files were taken, as one journaled group.
     void WriteGroup(std::vector<tLinkWrite> &group);
     // The lines of a list that an unfinished run may have written behind size: cut back when they
@@ -179,7 +180,7 @@ private:
     bool Destroyed = false;
     std::shared_ptr<tTicJournal> Journal;
     std::unordered_map<int32_t, std::vector<tRepair>> Repairs;       // from an unfinished run
-    std::unordered_map<std::string, tOurBusy> LeftBusy;              // address -> busy file it left
+    std::vector<tOurBusy> LeftBusy;                                  // busy files an unfinished run took
     std::set<int32_t> Written;                                       // links whose lines are out
     std::vector<std::string> PostponedLinks;
 };

@@ -22,9 +22,11 @@ std::string VisiblePath(const std::string &path) {
     return out;
 }
 
-int tBusyFile::Create() {
+int tBusyFile::Create(const std::string &content) {
     tOpenMode mode{tAccess::ReadWrite, tShare::DenyWrite, tDisposition::CreateNew};
-    return File.Open(Name_, mode);
+    int rc = File.Open(Name_, mode);
+    if (rc == 0 && !content.empty()) File.Write(content);
+    return rc;
 }
 
 void tBusyFile::Release() {

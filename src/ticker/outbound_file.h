@@ -28,8 +28,9 @@ public:
     tBusyFile(const tBusyFile &) = delete;
     tBusyFile &operator=(const tBusyFile &) = delete;
 
-    // 0, 80 when the name exists (someone else holds the node), or another error.
-    int Create();
+    // 0, 80 when the name exists (someone else holds the node), or another error. The content
+    // (our mark) is written into the new file.
+    int Create(const std::string &content = std::string());
     // Closes and deletes the file when we created it.
     void Release();
     bool Held() const { return File.IsOpen(); }

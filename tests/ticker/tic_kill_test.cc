@@ -1,0 +1,215 @@
+// A TIC run killed outright at every step it takes on the disk -- each creation, write, rename,
+// deletion and sync, so also between a batch's writes and its sync and between the sync and the
+// journal -- and the run after it. Whatever the step, once the next run is done every file that
+// entered the area is listed exactly once for every link it was due to, every TIC that left the
+// inbound has its file in the area, the list names every delivered file, and nothing of the run
+// is left behind (journal, busy files).
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/configuration.h"
+#include "config/convert.h"
+#include "config/run_time_info.h"
+#include "foundation/console.h"
+#include "foundation/kvl_lang.h"
+#include "foundation/log.h"
+#include "support/fake_platform.h"
+#include "ticker/dravo_tic.h"
+#include "ticker/files_bbs_complete.h"
+#include "ticker/outbound.h"
+#include "ticker/tic_run_data.h"
+#include "ticker/tic_system.h"
+
+namespace korvalin::tic_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Counts every step that changes something on the disk and ends the process with SIGKILL at the
+// chosen one, the way kill -9 or a power loss ends a run: no destructor, no exit handler.
+class tKillingPlatform : public tFakePlatform {
+public:
+    explicit tKillingPlatform(int killAt) : KillAt(killAt) {}
+    int Steps = 0;
+
+    int Open(const std::string &path, const tOpenMode &mode, tFileHandle &handle) override {
+        if (mode.Access != tAccess::Read) Step();
+        return tFakePlatform::Open(path, mode, handle);
+    }
+    int Write(tFileHandle handle, const void *buffer, size_t count, size_t &done) override {
+        Step();
+        return tFakePlatform::Write(handle, buffer, count, done);
+    }
+    int Truncate(tFileHandle handle, int64_t size) override {
+        Step();
+        return tFakePlatform::Truncate(handle, size);
+    }
+    int Flush(tFileHandle handle) override {
+        Step();
+        return tFakePlatform::Flush(handle);
+    }
+    int Rename(const std::string &from, const std::string &to) override {
+        Step();
+        return tFakePlatform::Rename(from, to);
+    }
+    int RenameNoReplace(const std::string &from, const std::string &to) override {
+        Step();
+        return tFakePlatform::RenameNoReplace(from, to);
+    }
+    int Unlink(const std::string &path) override {
+        Step();
+        return tFakePlatform::Unlink(path);
+    }
+    int SyncDir(const std::string &dir) override {
+        Step();
+        return tFakePlatform::SyncDir(dir);
+    }
+    int SyncFileSystem(const std::string &path) override {
+        Step();
+        return 0;  // the page cache survives a kill; the disk itself is not what is tested here
+    }
+
+private:
+    void Step() {
+        if (++Steps == KillAt) ::kill(::getpid(), SIGKILL);
+    }
+    int KillAt;
+};
+
+// One run as the program does it: the TIC command, then the end in the shutdown's order.
+int RunTic(const std::string &root, int killAt) {
+    tKillingPlatform platform(killAt);
+    platform.ProgramFile = root + "/korvalin";
+    platform.SetCurrentDir(root);
+    tConsoleCapture console;
+    tRunTimeInfo rti;
+    rti.Lang = std::make_unique<tKvl_Lang>();
+    rti.Convert = std::make_unique<tConvert>(rti.Lang.get());
+    tConfiguration::Create(rti);
+    tRunData runData;
+    auto filesBBS = std::make_unique<tFilesBBScomplete>(rti.Log.get(), rti.Lang.get(), 0);
+    auto outbound = std::make_unique<tOutBound>(rti);
+    auto engine = std::make_unique<tDravoTic>(rti, &runData, filesBBS.get(), outbound.get());
+    engine->DoTic();
+    filesBBS->Destroy();
+    engine.reset();
+    outbound->Destroy();
+    (void)rti.Config.release();
+    return platform.Steps;
+}
+
+// The run in a child process; its step count when it ended by itself, -1 when it was killed.
+int RunInChild(const std::string &root, int killAt) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return -2;
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        int steps = RunTic(root, killAt);
+        (void)!::write(pipeFds[1], &steps, sizeof steps);
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    int steps = -1;
+    if (::read(pipeFds[0], &steps, sizeof steps) != sizeof steps) steps = -1;
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status) ? -1 : steps;
+}
+
+std::vector<std::string> FileLines(const std::string &path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+void CopyTree(const std::string &from, const std::string &to) {
+    fs::remove_all(to);
+    fs::copy(from, to, fs::copy_options::recursive);
+}
+
+TEST(TicRunKilled, EveryStepOfARunIsCompletedByTheNextRun) {
+    tTicSystem sys;
+    // An older README.TXT in the area steps aside, OLD.ZIP is replaced, two more files arrive.
+    sys.Dir.Write("files/test/README.TXT", "older readme\r\n");
+    sys.Dir.Write("files/test/OLD.ZIP", "to be replaced\r\n");
+    sys.Dir.Write("files/test/files.bbs", "README.TXT   older readme\r\nOLD.ZIP      to be replaced\r\n");
+    sys.Start();
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    // The runs below open the log themselves.
+    sys.Rti.Log->Close();
+    const std::vector<std::string> files{"README.TXT", "NEW.ZIP", "MORE.ZIP"};
+    for (const std::string &file : files) {
+        sys.Inbound(file, "contents of " + file + "\r\n");
+        std::vector<std::string> tic = sys.GoodTic(file);
+        if (file == "NEW.ZIP") tic.push_back("Replaces OLD.*");
+        sys.WriteTic(LowerStr(file.substr(0, file.find('.'))) + ".tic", tic);
+    }
+    const std::string root = sys.Dir.Root();
+    const std::string pristine = root + ".pristine";
+    CopyTree(root, pristine);
+
+    const int total = RunInChild(root, 0);
+    ASSERT_GT(total, 10);
+    for (int killAt = 1; killAt <= total + 1; ++killAt) {
+        SCOPED_TRACE("killed at step " + std::to_string(killAt) + " of " + std::to_string(total));
+        CopyTree(pristine, root);
+        RunInChild(root, killAt);
+        ASSERT_GE(RunInChild(root, 0), 0);
+
+        // The area holds every file; the older readme stepped aside.
+        for (const std::string &file : files)
+            EXPECT_EQ(sys.Dir.Read("files/test/" + file), "contents of " + file + "\r\n") << file;
+        EXPECT_FALSE(fs::exists(sys.Dir.Path("files/test/OLD.ZIP")));
+        EXPECT_TRUE(fs::exists(sys.Dir.Path("files/test/README.TXU")));
+        // Every TIC left the inbound for Work.
+        EXPECT_TRUE(sys.Files("in").empty()) << ::testing::PrintToString(sys.Files("in"));
+        EXPECT_EQ(sys.Files("work"), (std::vector<std::string>{"more.tic", "new.tic", "readme.tic"}));
+        // The file-only link lists each file once; the TIC-only link gets one TIC per file.
+        std::map<std::string, int> listed;
+        for (const std::string &line : FileLines(sys.Dir.Path("out/00f00004.flo"))) ++listed[line];
+        for (const std::string &file : files) EXPECT_EQ(listed[sys.Dir.Path("files/test/" + file)], 1) << file;
+        EXPECT_EQ(listed.size(), files.size());
+        std::map<std::string, int> tacs;
+        for (const std::string &line : FileLines(sys.Dir.Path("out/00f00003.flo"))) {
+            ASSERT_EQ(line.rfind("^", 0), 0u) << line;
+            const std::string tac = line.substr(1);
+            ASSERT_TRUE(fs::exists(tac)) << line;
+            for (const std::string &l : FileLines(tac))
+                if (l.rfind("File ", 0) == 0) ++tacs[l.substr(5)];
+        }
+        for (const std::string &file : files) EXPECT_EQ(tacs[file], 1) << file;
+        // The list names every file once, the older readme under its new name.
+        std::map<std::string, int> entries;
+        for (const std::string &line : FileLines(sys.Dir.Path("files/test/files.bbs")))
+            if (!line.empty() && line[0] != ' ') ++entries[line.substr(0, line.find(' '))];
+        EXPECT_EQ(entries, (std::map<std::string, int>{{"MORE.ZIP", 1}, {"NEW.ZIP", 1}, {"README.TXT", 1},
+                                                      {"README.TXU", 1}}));
+        // Nothing of the runs stays behind.
+        EXPECT_FALSE(fs::exists(sys.Dir.Path("data/tics.jnl")));
+        for (const auto &entry : fs::directory_iterator(sys.Dir.Path("out")))
+            EXPECT_NE(entry.path().extension(), ".bsy") << entry.path();
+        if (::testing::Test::HasFailure()) break;
+    }
+    fs::remove_all(pristine);
+}
+
+}  // namespace
+}  // namespace korvalin::tic_test
