@@ -9,6 +9,9 @@
 #include "foundation/fido_address.h"
 #include "ticker/bbs_outbound_fixture.h"
 #include "ticker/outbound.h"
+#include "ticker/tic_journal.h"
+
+#include <utime.h>
 
 namespace korvalin::bbs_test {
 namespace {
@@ -172,6 +175,63 @@ TEST_F(OutBound, BusyFileTakenBetweenLookAndCreationIsWaitedFor) {
     EXPECT_EQ(S().Fake.Sleeps.size(), 1u);
     EXPECT_TRUE(S().Dir.Exists("out/014d0001.flo"));
     EXPECT_FALSE(S().Dir.Exists("out/014d0001.bsy"));
+}
+
+// The mailer's busy file, written with a time stamp that many seconds before the fake clock's now.
+void BusyFileAged(tBbsSystem &sys, const std::string &name, int64_t ageSeconds) {
+    sys.Dir.Write("out/" + name, "4711");
+    utimbuf times{};
+    times.actime = times.modtime = static_cast<time_t>(sys.Fake.NowUnix - ageSeconds);
+    ::utime(sys.Dir.Path("out/" + name).c_str(), &times);
+}
+
+// A busy file older than 12 hours was left by a mailer that crashed: it is removed with its age
+// logged, and the list is written without waiting.
+TEST_F(OutBound, AStaleBusyFileIsRemovedWithItsAge) {
+    BusyFileAged(S(), "014d0001.bsy", 13 * 3600 + 5 * 60);
+    auto out = Start();
+    const std::string zip = File("a.zip");
+    out->AddFile(S().Id("2:333/1"), zip, kAttachPrefixNone, 'f');
+    out->Destroy();
+    EXPECT_TRUE(S().Fake.Sleeps.empty());
+    EXPECT_EQ(Out("014d0001.flo"), zip + "\r\n");
+    EXPECT_FALSE(S().Dir.Exists("out/014d0001.bsy"));
+    EXPECT_TRUE(S().Logged(S().Dir.Path("out/014d0001.bsy") + " (13 Std. 5 Min.)")) << S().Log();
+}
+
+// A fresh busy file that stays is waited for 5 minutes at most; the link's lines are then kept
+// in the journal, the run says so, and the next run writes them once.
+TEST_F(OutBound, ALinkBusyForLongerThanTheWaitIsWrittenByTheNextRun) {
+    BusyFileAged(S(), "014d0001.bsy", 60);
+    auto out = Start();
+    const std::string journalPath = S().Dir.Path("data/tics.jnl");
+    out->AttachJournal(std::make_shared<tTicJournal>(journalPath));
+    const std::string zip = File("a.zip"), other = File("b.zip");
+    out->AddFile(S().Id("2:333/1"), zip, kAttachPrefixNone, 'f');
+    out->AddFile(S().Id("1:2/3"), other, kAttachPrefixNone, 'f');
+    out->Destroy();
+    EXPECT_EQ(S().Fake.Sleeps, std::vector<unsigned>(kBusyWaitRounds, kBusyWaitStepMs));
+    EXPECT_FALSE(S().Dir.Exists("out/014d0001.flo"));
+    EXPECT_EQ(S().Dir.Read("out.001/00020003.flo"), other + "\r\n");
+    EXPECT_EQ(S().Dir.Read("out/014d0001.bsy"), "4711");
+    EXPECT_TRUE(S().Logged(std::string(kBusyPostponed) + "2:333/1")) << S().Log();
+    EXPECT_TRUE(S().Logged(std::string(kOutboundPostponed) + "1")) << S().Log();
+    EXPECT_EQ(out->Postponed(), (std::vector<std::string>{"2:333/1"}));
+    ASSERT_TRUE(S().Dir.Exists("data/tics.jnl"));
+
+    // The next run, once the mailer is done with the node.
+    std::filesystem::remove(S().Dir.Path("out/014d0001.bsy"));
+    out = std::make_unique<tOutBound>(S().Rti);
+    auto journal = std::make_shared<tTicJournal>(journalPath);
+    out->AttachJournal(journal);
+    journal->Replaying = true;
+    for (const tJournalRecord &record : journal->Load()) out->Replay(record);
+    journal->Replaying = false;
+    out->FinishReplay();
+    out->Destroy();
+    EXPECT_EQ(Out("014d0001.flo"), zip + "\r\n");
+    EXPECT_EQ(S().Dir.Read("out.001/00020003.flo"), other + "\r\n");
+    EXPECT_FALSE(S().Dir.Exists("data/tics.jnl"));
 }
 
 // A flow file that cannot be written is reported; the node is freed for the mailer all the same.
