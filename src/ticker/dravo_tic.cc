@@ -117,6 +117,10 @@ void tDravoTic::Recover() {
             DoneTics.insert(record.Field(0));
             uint32_t serial = static_cast<uint32_t>(std::strtoul(record.Field(1).c_str(), nullptr, 10));
             if (RunData != nullptr && serial > RunData->Serial) RunData->Serial = serial;
+        } else if (kind == kJournalHatch) {
+            Hatches[record.Field(1) + "/" + record.Field(2)] = record;
+        } else if (kind == kJournalHatchDone) {
+            Hatches.erase(record.Field(0) + "/" + record.Field(1));
         } else if (kind == kJournalListEntry || kind == kJournalListGone) {
             ReplayListRecord(record);
         } else if (kind == "A" && i >= announced && record.Fields.size() >= 8) {
@@ -146,8 +150,71 @@ void tDravoTic::Recover() {
     }
     Journal->Replaying = false;
     if (OutBound != nullptr) OutBound->FinishReplay();
+    CompleteLeftHatches();
     // A TIC completed before the run ended, whose move to Work was lost, is in the inbound again.
     std::erase_if(DoneTics, [&](const std::string &name) { return !FileExists(JoinPath(Inbound(), name)); });
+}
+
+void tDravoTic::RecordHatch(const tTic &tic, const std::string &areaDir) {
+    std::vector<std::string> fields{tic.Area,      areaDir,        tic.File,        tic.Fullname,
+                                    IntToStr(tic.Size), IntToStr(tic.Date), HexStr(tic.CRC, 8), tic.Replaces,
+                                    tic.Origin,    tic.Desc};
+    fields.insert(fields.end(), tic.LDesc.begin(), tic.LDesc.end());
+    Journal->Add(kJournalHatch, std::move(fields));
+    Journal->Sync();
+}
+
+void tDravoTic::CompleteHatch(tTic &tic, const std::string &path, bool keepEntry) {
+    tFilesBBS *list = FilesBBS != nullptr ? FilesBBS->GetFilesBBS(ExtractDir(path)) : nullptr;
+    if (list != nullptr && !keepEntry) {
+        std::vector<std::string> lines = tic.LDesc;
+        if (lines.empty()) lines.push_back(!tic.Desc.empty() ? tic.Desc : DefaultDescription);
+        list->AddEntry(tic.File, tic.Fullname, lines);
+        JournalListEntry(*list, tic.File);
+    }
+    // The long name line belongs to the list entry only, not to the description that is forwarded
+    // and announced.
+    std::string longName;
+    const std::string firstLine = tic.LDesc.empty() ? std::string() : TrimLeftStr(tic.LDesc.front());
+    if (TakeLongNameLine(tic.LDesc, longName) && tic.Desc == firstLine)
+        tic.Desc = tic.LDesc.empty() ? std::string() : TrimLeftStr(tic.LDesc.front());
+    tic.CreateNewTics(path);
+    std::string dir = ExtractDir(path);
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    Journal->Add(kJournalHatchDone, {dir, tic.File});
+    Journal->SyncFileSystems({dir, Context.Config->Ticker->TicThru});
+}
+
+void tDravoTic::CompleteLeftHatches() {
+    std::map<std::string, tJournalRecord> left;
+    left.swap(Hatches);
+    for (const auto &[key, record] : left) {
+        // Only a file that did enter its area is forwarded; one still at its place was never hatched.
+        const std::string path = FindInDir(record.Field(1), record.Field(2));
+        if (path.empty() || GetFileSize(path) != StrToIntDef(record.Field(4), -1) ||
+            HexStr(FileCRC32(path), 8) != record.Field(6))
+            continue;
+        tAreas &areas = *Context.Config->FileAreaData->Areas;
+        tArea *previous = areas.Current;
+        tArea *area = areas.FindByTag(record.Field(0)) ? areas.Current : nullptr;
+        areas.Current = previous;
+        if (area == nullptr) continue;
+        tTic tic(Context, this, OutBound, RunData);
+        tic.AreaId = area->Id;
+        tic.Area = area->Tag;
+        tic.Areadesc = area->GetDescription();
+        tic.File = ExtractName(path);
+        tic.Fullname = record.Field(3);
+        tic.Size = StrToIntDef(record.Field(4), 0);
+        tic.Date = StrToIntDef(record.Field(5), 0);
+        tic.CRC = static_cast<uint32_t>(StrToIntDef("$" + record.Field(6), 0));
+        tic.Replaces = record.Field(7);
+        tic.Origin = record.Field(8);
+        tic.Desc = record.Field(9);
+        tic.LDesc.assign(record.Fields.begin() + std::min<std::size_t>(10, record.Fields.size()), record.Fields.end());
+        TicLog(Context, '!', std::string(kTicRunResumed) + path);
+        CompleteHatch(tic, path, false);
+    }
 }
 
 void tDravoTic::ReplayListRecord(const tJournalRecord &record) {

@@ -39,10 +39,15 @@ inline constexpr std::size_t kTicBatch = 256;
 //   D  TIC name, TIC serial                         everything of the TIC is recorded
 //   E  directory, short name, long name, download counter, lines...   a FILES.BBS entry as it is now
 //   X  directory, name                              no FILES.BBS entry under that name any more
+//   H  area tag, area directory, file, long name, size, date, CRC, replaces, origin, desc, lines...
+//                                                   a hatched file is about to enter its area
+//   HD area directory, file                         the hatch is complete
 inline constexpr const char *kJournalIntent = "I";
 inline constexpr const char *kJournalDone = "D";
 inline constexpr const char *kJournalListEntry = "E";
 inline constexpr const char *kJournalListGone = "X";
+inline constexpr const char *kJournalHatch = "H";
+inline constexpr const char *kJournalHatchDone = "HD";
 
 // The reason logged and noted in a TIC whose password does not match the sender's TIC password.
 inline constexpr const char *kTicWrongPassword = "Falsches TIC-Passwort";
@@ -84,6 +89,12 @@ public:
     // A move or a deletion that keeps the directory indexes current.
     int MoveTracked(bool overwrite, std::string &dest, const std::string &src);
     int DeleteTracked(const std::string &path);
+
+    // The hatch's steps on the journal: the intent before the file enters its area, then the
+    // list entry (none when keepEntry: the list's entry stays as it is) and the forwarding, made
+    // durable at once.
+    void RecordHatch(const tTic &tic, const std::string &areaDir);
+    void CompleteHatch(tTic &tic, const std::string &path, bool keepEntry);
 
     // The forwarding's calls into the announcement queue and the forwarded-file database.
     void QueueAnnouncement(tTic &tic, tAnnounceData *settings);
@@ -127,6 +138,9 @@ private:
 
     std::map<std::string, tJournalRecord> Intents;   // TIC name -> intent of an unfinished run
     std::set<std::string> DoneTics;                  // TICs an unfinished run completed
+    // Hatches an unfinished run began: area directory + "/" + file -> intent.
+    std::map<std::string, tJournalRecord> Hatches;
+    void CompleteLeftHatches();
     tTicStat *AcceptedStats = nullptr;
 
     // One TIC of the secure inbound: rejected at once, or accepted into the batch.

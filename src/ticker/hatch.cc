@@ -271,28 +271,13 @@ void tHatch::Hatch(const std::string &fileName, const std::string &areaTag, cons
         tTicTrace replacing(Context, "Process_Replaces");
         replaced = Engine.ReplaceMatches(*area, replaces);
     }
+    // Before the file enters the area the journal knows what to forward should the run end
+    // before the hatch is complete.
+    Engine.RecordHatch(tic, areaDir);
     if (!inArea && !MoveIntoArea(tic, path, areaDir, replaced)) return;
     // The hatched file itself is never one of the files it replaces.
     Engine.DeleteReplaced(*area, replaced, tic.File);
-
-    if (list != nullptr) {
-        if (!tic.LDesc.empty()) {
-            if (!(inArea && hadEntry)) {
-                std::vector<std::string> lines = tic.LDesc;
-                list->AddEntry(tic.File, tic.Fullname, lines);
-            }
-        } else {
-            std::vector<std::string> lines{!tic.Desc.empty() ? tic.Desc : Engine.DefaultDescription};
-            list->AddEntry(tic.File, tic.Fullname, lines);
-        }
-    }
-    // The long name line belongs to the list entry only, not to the description that is forwarded
-    // and announced.
-    std::string longName;
-    const std::string firstLine = tic.LDesc.empty() ? std::string() : TrimLeftStr(tic.LDesc.front());
-    if (TakeLongNameLine(tic.LDesc, longName) && tic.Desc == firstLine)
-        tic.Desc = tic.LDesc.empty() ? std::string() : TrimLeftStr(tic.LDesc.front());
-    tic.CreateNewTics(path);
+    Engine.CompleteHatch(tic, path, inArea && hadEntry && !tic.LDesc.empty());
 }
 
 bool tHatch::FindDescription(tTic &tic, const std::string &path, const std::string &description,

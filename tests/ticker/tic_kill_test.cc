@@ -27,6 +27,7 @@
 #include "support/fake_platform.h"
 #include "ticker/dravo_tic.h"
 #include "ticker/files_bbs_complete.h"
+#include "ticker/hatch.h"
 #include "ticker/outbound.h"
 #include "ticker/tic_run_data.h"
 #include "ticker/tic_system.h"
@@ -87,8 +88,10 @@ private:
     int KillAt;
 };
 
-// One run as the program does it: the TIC command, then the end in the shutdown's order.
-int RunTic(const std::string &root, int killAt) {
+enum class tCommand { Tic, HatchLocal, Nothing };
+
+// One run as the program does it: the command, then the end in the shutdown's order.
+int RunCommand(const std::string &root, int killAt, tCommand command) {
     tKillingPlatform platform(killAt);
     platform.ProgramFile = root + "/korvalin";
     platform.SetCurrentDir(root);
@@ -101,7 +104,8 @@ int RunTic(const std::string &root, int killAt) {
     auto filesBBS = std::make_unique<tFilesBBScomplete>(rti.Log.get(), rti.Lang.get(), 0);
     auto outbound = std::make_unique<tOutBound>(rti);
     auto engine = std::make_unique<tDravoTic>(rti, &runData, filesBBS.get(), outbound.get());
-    engine->DoTic();
+    if (command == tCommand::Tic) engine->DoTic();
+    if (command == tCommand::HatchLocal) tHatch(*engine).MultiFileHatch(root + "/local/*", "TESTFILE", "Local file", "");
     filesBBS->Destroy();
     engine.reset();
     outbound->Destroy();
@@ -110,13 +114,13 @@ int RunTic(const std::string &root, int killAt) {
 }
 
 // The run in a child process; its step count when it ended by itself, -1 when it was killed.
-int RunInChild(const std::string &root, int killAt) {
+int RunInChild(const std::string &root, int killAt, tCommand command = tCommand::Tic) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return -2;
     pid_t child = ::fork();
     if (child == 0) {
         ::close(pipeFds[0]);
-        int steps = RunTic(root, killAt);
+        int steps = RunCommand(root, killAt, command);
         (void)!::write(pipeFds[1], &steps, sizeof steps);
         ::_exit(0);
     }
@@ -206,6 +210,48 @@ TEST(TicRunKilled, EveryStepOfARunIsCompletedByTheNextRun) {
         EXPECT_FALSE(fs::exists(sys.Dir.Path("data/tics.jnl")));
         for (const auto &entry : fs::directory_iterator(sys.Dir.Path("out")))
             EXPECT_NE(entry.path().extension(), ".bsy") << entry.path();
+        if (::testing::Test::HasFailure()) break;
+    }
+    fs::remove_all(pristine);
+}
+
+// A mask hatch killed at every step, and a run without any command after it: each file that
+// entered the area is listed once for every link, one that did not stays where it was.
+TEST(HatchRunKilled, EveryHatchedFileIsForwardedOnceByTheNextRun) {
+    tTicSystem sys;
+    sys.Start();
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    sys.Rti.Log->Close();
+    const std::vector<std::string> files{"ONE.TXT", "TWO.TXT"};
+    for (const std::string &file : files) sys.Dir.Write("local/" + file, "local " + file + "\r\n");
+    const std::string root = sys.Dir.Root();
+    const std::string pristine = root + ".pristine";
+    CopyTree(root, pristine);
+
+    const int total = RunInChild(root, 0, tCommand::HatchLocal);
+    ASSERT_GT(total, 10);
+    for (int killAt = 1; killAt <= total + 1; ++killAt) {
+        SCOPED_TRACE("killed at step " + std::to_string(killAt) + " of " + std::to_string(total));
+        CopyTree(pristine, root);
+        RunInChild(root, killAt, tCommand::HatchLocal);
+        ASSERT_GE(RunInChild(root, 0, tCommand::Nothing), 0);
+
+        std::map<std::string, int> files2, files4, tics3;
+        for (const std::string &line : FileLines(sys.Dir.Path("out/00f00002.flo")))
+            if (line.rfind("^", 0) != 0) ++files2[line];
+        for (const std::string &line : FileLines(sys.Dir.Path("out/00f00004.flo"))) ++files4[line];
+        for (const std::string &line : FileLines(sys.Dir.Path("out/00f00003.flo")))
+            for (const std::string &l : FileLines(line.substr(1)))
+                if (l.rfind("File ", 0) == 0) ++tics3[l.substr(5)];
+        for (const std::string &file : files) {
+            const bool inArea = fs::exists(sys.Dir.Path("files/test/" + file));
+            EXPECT_NE(inArea, fs::exists(sys.Dir.Path("local/" + file))) << file;
+            const int expected = inArea ? 1 : 0;
+            EXPECT_EQ(files2[sys.Dir.Path("files/test/" + file)], expected) << file;
+            EXPECT_EQ(files4[sys.Dir.Path("files/test/" + file)], expected) << file;
+            EXPECT_EQ(tics3[file], expected) << file;
+        }
+        EXPECT_FALSE(fs::exists(sys.Dir.Path("data/tics.jnl")));
         if (::testing::Test::HasFailure()) break;
     }
     fs::remove_all(pristine);
