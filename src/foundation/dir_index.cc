@@ -39,13 +39,13 @@ void tDirIndex::Refresh() {
     if (!Loaded || !(CurrentStamp() == Stamp)) Load();
 }
 
-bool tDirIndex::Find(const std::string &name, std::string &path, tFileKind *kind) {
+bool tDirIndex::Find(const std::string &name, std::string &path, tFileInfo *out) {
     if (name.empty() || name.find('/') != std::string::npos) return false;
     tFileInfo info;
     const std::string exact = JoinPath(Dir, name);
     if (Platform().Stat(exact, info) == 0) {
         path = exact;
-        if (kind != nullptr) *kind = info.Kind;
+        if (out != nullptr) *out = info;
         return true;
     }
     for (int pass = 0; pass < 2; ++pass) {
@@ -55,7 +55,7 @@ bool tDirIndex::Find(const std::string &name, std::string &path, tFileKind *kind
         for (const auto &[candidate, known] : found->second) {
             if (Platform().Stat(JoinPath(Dir, candidate), info) != 0) continue;
             path = JoinPath(Dir, candidate);
-            if (kind != nullptr) *kind = info.Kind;
+            if (out != nullptr) *out = info;
             return true;
         }
         // Every name we knew is gone: somebody else changed the directory.

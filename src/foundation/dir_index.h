@@ -27,9 +27,9 @@ public:
     explicit tDirIndex(std::string dir);
 
     // The path of an entry of the directory named `name` without regard to ASCII case: the exact
-    // name when it exists, else the first such name in byte order. kind receives its kind. False
+    // name when it exists, else the first such name in byte order. info receives its data. False
     // when there is none (or the name holds a "/").
-    bool Find(const std::string &name, std::string &path, tFileKind *kind = nullptr);
+    bool Find(const std::string &name, std::string &path, tFileInfo *info = nullptr);
     // The names of the regular files that match mask (WildcardMatch without regard to case),
     // sorted by name.
     std::vector<std::string> Match(const std::string &mask);

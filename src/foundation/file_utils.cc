@@ -417,15 +417,14 @@ int ReadTextLines(const std::string &name, std::vector<std::string> &lines) {
 uint32_t FileCRC32(const std::string &name) {
     tFile file;
     if (file.Open(name, ReadMode(tShare::DenyWrite)) != 0) return 0;
-    int64_t size = 0;
-    file.Size(size);
-    size_t block = static_cast<size_t>(std::clamp<int64_t>(size, 1, static_cast<int64_t>(kCrcBlock)));
-    std::vector<char> buffer(block);
+    // One buffer for every call; a read shorter than it ends the file.
+    static thread_local std::vector<char> buffer(kCrcBlock);
     uint32_t crc = 0xFFFFFFFFu;
     for (;;) {
         size_t got = 0;
         if (file.Read(buffer.data(), buffer.size(), got) != 0 || got == 0) break;
         crc = CRC32AddBytes(crc, buffer.data(), got);
+        if (got < buffer.size()) break;
     }
     return CRC32Final(crc);
 }

@@ -50,6 +50,8 @@ bool tLog::Open(const std::string &fileName, std::string_view id, uint8_t style)
 
 void tLog::Close() {
     EndAllSections();
+    Held_ = 0;
+    Release();
     F.Close();
     Open_ = false;
 }
@@ -116,8 +118,20 @@ void tLog::WriteRaw(std::string_view bytes) {
     if (!F.IsOpen()) return;
     // The sysop reads the log with tail and less on a UTF-8 terminal, as the console is shown; text
     // from outside gets the same guard against driving that terminal.
+    if (Held_ > 0) {
+        HeldLines_ += Cp437ToTerminal(bytes);
+        return;
+    }
     // Write errors on the log are not reported: there is nowhere left to report them.
     F.Write(Cp437ToTerminal(bytes));
+}
+
+void tLog::Hold() { ++Held_; }
+
+void tLog::Release() {
+    if (Held_ > 0 && --Held_ > 0) return;
+    if (!HeldLines_.empty() && F.IsOpen()) F.Write(HeldLines_);
+    HeldLines_.clear();
 }
 
 void tLog::BeginSection(char level, std::string_view name) {

@@ -53,6 +53,12 @@ public:
     // Closes the innermost section; writes its end line only when its header was written.
     void EndSection();
     void EndAllSections();
+    // While held (Hold, nested), the file's lines are gathered and leave in one write at the
+    // outermost Release (or Close): a batch of work that is made durable at once is logged at
+    // once. The console still gets every entry as it is made.
+    void Hold();
+    void Release();
+
     // Writes the headers of all open sections that have not been written yet.
     void FlushHeaders();
     void WritePendingHeaders();
@@ -78,6 +84,8 @@ private:
     void WriteRaw(std::string_view bytes);
 
     tFile F;
+    int Held_ = 0;
+    std::string HeldLines_;
     std::string Indent_;
     int Depth_ = 0;
     uint8_t Style_ = 0;

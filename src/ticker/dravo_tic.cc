@@ -48,20 +48,23 @@ tFileArea *FileAreaById(tRunTimeInfo &context, int32_t id) {
     return dynamic_cast<tFileArea *>(area);
 }
 
-std::string tDravoTic::FindInDir(const std::string &dir, const std::string &name) {
+std::string tDravoTic::FindInDir(const std::string &dir, const std::string &name, tFileInfo *info) {
     if (!IsSafeTicFileName(name)) return {};
     std::string found;
-    tFileKind kind = tFileKind::None;
-    if (!Dirs.Of(dir).Find(name, found, &kind) || kind != tFileKind::File) return {};
+    tFileInfo local;
+    tFileInfo &data = info != nullptr ? *info : local;
+    if (!Dirs.Of(dir).Find(name, found, &data) || data.Kind != tFileKind::File) return {};
     return found;
 }
 
-bool tDravoTic::SameFileInArea(tTic &tic) {
+bool tDravoTic::SameFileInArea(tTic &tic, std::string *existingOut) {
     tFileArea *area = FileAreaById(Context, tic.AreaId);
     if (area == nullptr || area->Path.empty()) return false;
-    std::string existing = FindInDir(area->Path, tic.File);
+    tFileInfo info;
+    std::string existing = FindInDir(area->Path, tic.File, &info);
+    if (existingOut != nullptr) *existingOut = existing;
     if (existing.empty() || (tic.Size == 0 && tic.CRC == 0)) return false;
-    return (tic.Size == 0 || GetFileSize(existing) == tic.Size) && (tic.CRC == 0 || FileCRC32(existing) == tic.CRC);
+    return (tic.Size == 0 || info.Size == tic.Size) && (tic.CRC == 0 || FileCRC32(existing) == tic.CRC);
 }
 
 tDravoTic::tDravoTic(tRunTimeInfo &context, tRunData *runData, tFilesBBScomplete *filesBBS, tOutBound *outbound)
@@ -261,6 +264,9 @@ void tDravoTic::DoTic() {
     if (tics.empty()) return;
     tTicStat stats(Context);
     std::vector<tAccepted> batch;
+    // The log of a batch is written with the batch.
+    tTicLogHold logHold(Context);
+    LogHold = &logHold;
     for (const tDirEntry &entry : tics) {
         // A stop asked for by a signal ends the run between two TICs, never inside one.
         if (StopRequested()) break;
@@ -279,6 +285,8 @@ void tDravoTic::DoTic() {
         if (batch.size() >= kTicBatch) CommitBatch(batch);
     }
     CommitBatch(batch);
+    LogHold = nullptr;
+    logHold.Flush();
     SendTicStatistics(stats);
 }
 
@@ -300,17 +308,21 @@ void tDravoTic::CheckTic(std::unique_ptr<tTic> ticOwned, const std::string &ticN
     tTic &tic = *ticOwned;
     TicLog(Context, ' ', ticName + ": (Origin: " + tic.Origin + ") " + tic.FromText + ", " + tic.File + " --> " +
                              tic.Area);
-    std::string foundFile = FindInDir(Inbound(), tic.File);
+    tFileInfo foundInfo;
+    std::string foundFile = FindInDir(Inbound(), tic.File, &foundInfo);
     bool inArea = false;
-    if (foundFile.empty()) foundFile = FileLeftInArea(tic, ticName, inArea);
-    std::string directory;
+    if (foundFile.empty()) {
+        foundFile = FileLeftInArea(tic, ticName, inArea);
+        if (!foundFile.empty()) Platform().Stat(foundFile, foundInfo);
+    }
+    std::string directory, existing;
     bool moveFile = true;
-    std::string reason = FirstFailedCheck(tic, foundFile, directory, moveFile, inArea);
+    std::string reason = FirstFailedCheck(tic, foundFile, foundInfo, directory, moveFile, inArea, existing);
     if (!reason.empty()) {
         BadTic(tic, ticName, stats, directory, reason, moveFile ? !foundFile.empty() : false);
         return;
     }
-    if (tic.Size == 0) tic.Size = static_cast<int32_t>(GetFileSize(foundFile));
+    if (tic.Size == 0) tic.Size = static_cast<int32_t>(foundInfo.Size);
     tFileArea *area = FileAreaById(Context, tic.AreaId);
     if (area == nullptr || area->Path.empty()) {
         // An area without a directory would put the file wherever the run happens to stand.
@@ -322,7 +334,9 @@ void tDravoTic::CheckTic(std::unique_ptr<tTic> ticOwned, const std::string &ticN
     item.TicName = ticName;
     item.FoundFile = foundFile;
     item.InArea = inArea;
-    item.RenamesAside = !inArea && !FindInDir(area->Path, tic.File).empty();
+    item.Existing = inArea ? std::string() : existing;
+    item.RenamesAside = !item.Existing.empty();
+    item.FileSize = foundInfo.Size;
     // Before the file moves, the journal knows that it may be found in the area.
     if (!inArea)
         Journal->Add(kJournalIntent, {ticName, tic.File, area->Path, IntToStr(tic.Size), HexStr(tic.CRC, 8)});
@@ -362,6 +376,7 @@ void tDravoTic::CommitBatch(std::vector<tAccepted> &batch) {
     // 3. Only then the TICs leave the inbound.
     for (tAccepted *item : done) FinishTic(item->TicName);
     batch.clear();
+    if (LogHold != nullptr) LogHold->Flush();
 }
 
 void tDravoTic::FinishTic(const std::string &ticName) {
@@ -372,8 +387,8 @@ void tDravoTic::FinishTic(const std::string &ticName) {
     DoneTics.erase(ticName);
 }
 
-std::string tDravoTic::FirstFailedCheck(tTic &tic, const std::string &foundFile, std::string &directory,
-                                        bool &moveFile, bool inArea) {
+std::string tDravoTic::FirstFailedCheck(tTic &tic, const std::string &foundFile, const tFileInfo &foundInfo,
+                                        std::string &directory, bool &moveFile, bool inArea, std::string &existing) {
     const tKvl_Lang &lang = *Context.Lang;
     tConfiguration &config = *Context.Config;
     tMainConfig_Ticker &ticker = *config.Ticker;
@@ -398,8 +413,7 @@ std::string tDravoTic::FirstFailedCheck(tTic &tic, const std::string &foundFile,
         directory = ticker.Badfiles_AreaNotFound;
         return lang.TicAreaNotFound();
     }
-    tFileInfo info;
-    if (Platform().Stat(foundFile, info) != 0) info = tFileInfo{};
+    const tFileInfo &info = foundInfo;
     std::string reason;
     if (!CheckTimeStamp(tic, FileTimeLocal(info.ModifiedUnix), reason)) return reason;
     if (tic.Size != 0 && ticker.CheckSize != 0 && info.Size != tic.Size) return lang.FileSizeMismatch(info.Size);
@@ -424,7 +438,7 @@ std::string tDravoTic::FirstFailedCheck(tTic &tic, const std::string &foundFile,
     }
     if (!SameTextA(tic.Pw, password)) return kTicWrongPassword;
 
-    if (!inArea && SameFileInArea(tic)) {
+    if (!inArea && SameFileInArea(tic, &existing)) {
         directory = ticker.Dupes;
         return lang.TicDupe();
     }
@@ -511,7 +525,20 @@ int tDravoTic::MoveTracked(bool overwrite, std::string &dest, const std::string 
     tDirIndex &to = Dirs.Of(ExtractDir(ExpandPath(dest)));
     from.Changing();
     to.Changing();
-    int rc = MoveFileRetry(overwrite, dest, src);
+    // The usual case -- a rename within one file system onto a free name or, with overwrite, over
+    // the file it replaces -- is one call; everything else (another file system, a name taken, a
+    // missing directory, a file held by another program) is the retrying move's.
+    const std::string target = ExpandPath(dest);
+    int rc = overwrite ? Platform().Rename(src, target) : Platform().RenameNoReplace(src, target);
+    if (rc == 0) {
+        from.Removed(ExtractName(src));
+        to.Added(ExtractName(target));
+        return 0;
+    }
+    if (rc != kDosNotSameDevice && rc != kDosFileExists && rc != kDosPathNotFound && rc != kDosFileNotFound &&
+        !IsShareBusy(rc))
+        return rc;
+    rc = MoveFileRetry(overwrite, dest, src);
     if (rc == 0) {
         from.Removed(ExtractName(src));
         to.Added(ExtractName(dest));
@@ -562,7 +589,7 @@ bool tDravoTic::AcceptTic(tAccepted &item) {
     const tKvl_Lang &lang = *Context.Lang;
     tFileArea &area = *FileAreaById(Context, tic.AreaId);
     const std::string &foundFile = item.FoundFile;
-    const int64_t fileSize = GetFileSize(foundFile);
+    const int64_t fileSize = item.FileSize;
 
     // What the TIC replaces is only deleted once the new file is in place, so a failed move
     // leaves the area as it was.
@@ -575,7 +602,8 @@ bool tDravoTic::AcceptTic(tAccepted &item) {
     const std::string target = JoinPath(area.Path, tic.File);
 
     std::unique_ptr<tFilesBBSEntry> oldEntry;
-    std::string existing = item.InArea ? std::string() : FindInDir(area.Path, tic.File);
+    // Looked up by the checks; the batch holds no other TIC that touches this name.
+    std::string existing = item.Existing;
     bool existingReplaced = false;
     for (const std::string &name : replaced)
         if (!existing.empty() && name == ExtractName(existing)) existingReplaced = true;

@@ -79,9 +79,10 @@ public:
 
     // The path of a regular file of that name in the directory, looked up without regard to letter
     // case the way the DOS search found it; empty when there is none or the name is not safe.
-    std::string FindInDir(const std::string &dir, const std::string &name);
+    std::string FindInDir(const std::string &dir, const std::string &name, tFileInfo *info = nullptr);
     // The duplicate test: the area already holds a file of that name with the TIC's size and CRC.
-    bool SameFileInArea(tTic &tic);
+    // existing receives the path of the area's file of that name (empty when there is none).
+    bool SameFileInArea(tTic &tic, std::string *existing = nullptr);
     // The names in the area directory that a Replaces mask names (none for a mask with a directory
     // part; never the area's FILES.BBS lists), taken before a new file arrives so that it is never
     // among them.
@@ -123,6 +124,8 @@ private:
         std::string Placed;         // the file's full path in its area
         bool InArea = false;        // an unfinished run left it there already
         bool RenamesAside = false;  // an older file of its name is in the area
+        std::string Existing;       // that file's path
+        int64_t FileSize = 0;
     };
     // Takes over what a run that did not finish left in the journal.
     void Recover();
@@ -142,6 +145,7 @@ private:
     std::map<std::string, tJournalRecord> Hatches;
     void CompleteLeftHatches();
     tTicStat *AcceptedStats = nullptr;
+    class tTicLogHold *LogHold = nullptr;
 
     // One TIC of the secure inbound: rejected at once, or accepted into the batch.
     void CheckTic(std::unique_ptr<tTic> tic, const std::string &ticName, tTicStat &stats,
@@ -152,8 +156,8 @@ private:
     bool AcceptTic(tAccepted &item);
     // The first failed check's reason and directory; empty reason when every check passed. A
     // file an unfinished run placed already (inArea) is no duplicate of itself.
-    std::string FirstFailedCheck(tTic &tic, const std::string &foundFile, std::string &directory,
-                                 bool &moveFile, bool inArea);
+    std::string FirstFailedCheck(tTic &tic, const std::string &foundFile, const tFileInfo &foundInfo,
+                                 std::string &directory, bool &moveFile, bool inArea, std::string &existing);
     bool CheckTimeStamp(tTic &tic, int64_t fileTime, std::string &reason);
     std::string Inbound() const;
 };

@@ -1,5 +1,6 @@
 #include "ticker/tic_file.h"
 
+#include <algorithm>
 #include <set>
 
 #include "config/area_groups.h"
@@ -110,19 +111,24 @@ void ParseTicAddress(tRunTimeInfo &context, std::string &text, int32_t &id, cons
 bool ReadTic(tTic &tic, const std::string &fileName) {
     tRunTimeInfo &context = tic.Context;
     tFileInfo info;
-    if (Platform().Stat(fileName, info) != 0 || info.Kind != tFileKind::File) return false;
     tFile file;
     int rc = file.Open(fileName, ReadMode());
-    if (rc == 0 && file.Stat(info) != 0) info.ModifiedUnix = 0;
+    // A name that is no file (missing, or a directory) gives false without a word.
+    if (rc == kDosFileNotFound || rc == kDosPathNotFound) return false;
+    if (rc == 0 && (file.Stat(info) != 0 || info.Kind != tFileKind::File)) return false;
     std::string contents;
     if (rc == 0) {
-        char buffer[16384];
+        // Read up to one byte more than the file's size: a short read then ends it.
+        contents.resize(static_cast<std::size_t>(std::max<int64_t>(info.Size, 0)) + 1);
+        std::size_t got = 0;
         for (;;) {
             size_t done = 0;
-            rc = file.Read(buffer, sizeof buffer, done);
-            if (rc != 0 || done == 0) break;
-            contents.append(buffer, done);
+            rc = file.Read(contents.data() + got, contents.size() - got, done);
+            got += done;
+            if (rc != 0 || done == 0 || got < contents.size()) break;
+            contents.resize(contents.size() * 2);
         }
+        contents.resize(got);
     }
     if (rc != 0) {
         TicLog(context, '!', context.Lang->OpenError(fileName, rc));
@@ -303,8 +309,7 @@ std::string tTic::WriteNewTic(const std::string &base, const std::string &extens
     for (uint32_t tries = 0; rc == kDosFileExists && tries < 0x1000000u; ++tries) {
         ++serial;
         name = base + HexStr(serial & 0xFFFFFFu, 6) + extension;
-        tFileInfo info;
-        if (Platform().Stat(name, info) == 0) continue;
+        // Exclusive creation is the look: a name in use answers 80 and the next serial is tried.
         rc = file.Open(name, CreateNewMode());
     }
     if (rc != 0) {
