@@ -61,7 +61,14 @@ void tLog::Log(char level, std::string_view text) {
     WriteText(level, text);
 }
 
-void tLog::WriteScreen(char, std::string_view text) { ConsoleWriteLine(text); }
+void tLog::WriteScreen(char, std::string_view text) {
+    if (Held_ > 0) {
+        HeldScreen_ += text;
+        HeldScreen_ += '\n';
+        return;
+    }
+    ConsoleWriteLine(text);
+}
 
 void tLog::WriteText(char level, std::string_view text) {
     if (!Open_) return;  // nothing to write into; the console already has the entry
@@ -130,6 +137,8 @@ void tLog::Hold() { ++Held_; }
 
 void tLog::Release() {
     if (Held_ > 0 && --Held_ > 0) return;
+    if (!HeldScreen_.empty()) ConsoleWrite(HeldScreen_);
+    HeldScreen_.clear();
     if (!HeldLines_.empty() && F.IsOpen()) F.Write(HeldLines_);
     HeldLines_.clear();
 }

@@ -54,8 +54,8 @@ public:
     void EndSection();
     void EndAllSections();
     // While held (Hold, nested), the file's lines are gathered and leave in one write at the
-    // outermost Release (or Close): a batch of work that is made durable at once is logged at
-    // once. The console still gets every entry as it is made.
+    // outermost Release (or Close), the console's in one write too: a batch of work that is made
+    // durable at once is logged at once.
     void Hold();
     void Release();
 
@@ -86,6 +86,7 @@ private:
     tFile F;
     int Held_ = 0;
     std::string HeldLines_;
+    std::string HeldScreen_;
     std::string Indent_;
     int Depth_ = 0;
     uint8_t Style_ = 0;
