@@ -118,17 +118,11 @@ bool ReadTic(tTic &tic, const std::string &fileName) {
     if (rc == 0 && (file.Stat(info) != 0 || info.Kind != tFileKind::File)) return false;
     std::string contents;
     if (rc == 0) {
-        // Read up to one byte more than the file's size: a short read then ends it.
-        contents.resize(static_cast<std::size_t>(std::max<int64_t>(info.Size, 0)) + 1);
-        std::size_t got = 0;
-        for (;;) {
-            size_t done = 0;
-            rc = file.Read(contents.data() + got, contents.size() - got, done);
-            got += done;
-            if (rc != 0 || done == 0 || got < contents.size()) break;
-            contents.resize(contents.size() * 2);
-        }
-        contents.resize(got);
+        // The file as large as it was when opened; a TIC still growing is the mailer's to finish.
+        contents.resize(static_cast<std::size_t>(std::max<int64_t>(info.Size, 0)));
+        size_t done = 0;
+        if (!contents.empty()) rc = file.Read(contents.data(), contents.size(), done);
+        contents.resize(done);
     }
     if (rc != 0) {
         TicLog(context, '!', context.Lang->OpenError(fileName, rc));
