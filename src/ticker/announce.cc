@@ -47,7 +47,7 @@ int tFileAnnounce::Destroy() {
     KeepNamedFiles();
     int rc = WriteAnnounceQueue(data, Files_, Records_);
     if (rc != 0 && Context.Lang) TicLog(Context, '!', Context.Lang->WriteError(data, rc));
-    if (rc == 0 && Journal != nullptr) Journal->Add("AS", {});
+    if (rc == 0 && Journal != nullptr) Journal->Add(journal::AnnounceSaved, {});
     return rc;
 }
 
@@ -90,7 +90,7 @@ void tFileAnnounce::AddEntry(const std::string &targetTag, const std::string &fr
     if (Journal != nullptr) {
         std::vector<std::string> fields{targetTag, from, to, subject, fileAreaTag, fileName, IntToStr(size), IntToStr(date)};
         fields.insert(fields.end(), lines.begin(), lines.end());
-        Journal->Add("A", std::move(fields));
+        Journal->Add(journal::Announced, std::move(fields));
     }
     const uint32_t id = AnnounceFileId(fileName, fileAreaTag);
     auto it = FileIndex.find(id);

@@ -45,8 +45,7 @@ public:
     const std::vector<tAnnounceFile> &Files() const { return Files_; }
     const tAnnounceFile *FindFile(uint32_t fileId) const;
 
-    // Records every queued announcement ("A": the fields of AddEntry, then the lines) and the
-    // moments the queue is written or announced ("AS": nothing queued before is pending).
+    // Records every queued announcement and the moments the queue is written or announced.
     tTicJournal *Journal = nullptr;
 
 private:

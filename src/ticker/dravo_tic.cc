@@ -92,7 +92,7 @@ tDravoTic::~tDravoTic() {
     for (const auto &[name, intent] : Intents)
         if (FileExists(JoinPath(inbound, name))) Journal->Carry.push_back(intent);
     for (const std::string &name : DoneTics)
-        if (FileExists(JoinPath(inbound, name))) Journal->Carry.push_back({kJournalDone, {name, "0"}});
+        if (FileExists(JoinPath(inbound, name))) Journal->Carry.push_back({journal::Done, {name, "0"}});
     // Without an outbound collector to end it, the journal ends here.
     if (OutBound == nullptr) Journal->Finish(Journal->Carry);
 }
@@ -104,8 +104,8 @@ void tDravoTic::Recover() {
     // What was written to its file before the last mark of a kind is not taken over again.
     std::size_t announced = 0, recorded = 0;
     for (std::size_t i = 0; i < records.size(); ++i) {
-        if (records[i].Kind == "AS") announced = i + 1;
-        if (records[i].Kind == "TS") recorded = i + 1;
+        if (records[i].Kind == journal::AnnounceSaved) announced = i + 1;
+        if (records[i].Kind == journal::ForwardSaved) recorded = i + 1;
     }
     Journal->Replaying = true;
     tAKAs &akas = *Context.Config->AKAs;
@@ -113,25 +113,25 @@ void tDravoTic::Recover() {
     for (std::size_t i = 0; i < records.size(); ++i) {
         const tJournalRecord &record = records[i];
         const std::string &kind = record.Kind;
-        if (kind == kJournalIntent) {
+        if (kind == journal::Intent) {
             Intents[record.Field(0)] = record;
-        } else if (kind == kJournalDone) {
+        } else if (kind == journal::Done) {
             Intents.erase(record.Field(0));
             DoneTics.insert(record.Field(0));
             uint32_t serial = static_cast<uint32_t>(std::strtoul(record.Field(1).c_str(), nullptr, 10));
             if (RunData != nullptr && serial > RunData->Serial) RunData->Serial = serial;
-        } else if (kind == kJournalHatch) {
+        } else if (kind == journal::Hatch) {
             Hatches[record.Field(1) + "/" + record.Field(2)] = record;
-        } else if (kind == kJournalHatchDone) {
+        } else if (kind == journal::HatchDone) {
             Hatches.erase(record.Field(0) + "/" + record.Field(1));
-        } else if (kind == kJournalListEntry || kind == kJournalListGone) {
+        } else if (kind == journal::ListEntry || kind == journal::ListGone) {
             ReplayListRecord(record);
-        } else if (kind == "A" && i >= announced && record.Fields.size() >= 8) {
+        } else if (kind == journal::Announced && i >= announced && record.Fields.size() >= 8) {
             std::vector<std::string> lines(record.Fields.begin() + 8, record.Fields.end());
             Announcer->AddEntry(record.Field(0), record.Field(1), record.Field(2), record.Field(3), record.Field(4),
                                 record.Field(5), StrToIntDef(record.Field(6), 0), StrToIntDef(record.Field(7), 0),
                                 lines);
-        } else if ((kind == "T" || kind == "R") && i >= recorded) {
+        } else if ((kind == journal::Forwarded || kind == journal::ForwardDropped) && i >= recorded) {
             forwarded.push_back(&record);
         } else if (OutBound != nullptr) {
             OutBound->Replay(record);
@@ -140,7 +140,7 @@ void tDravoTic::Recover() {
     // The forwarding records are taken over only for what is still to be listed: a file that is
     // in a flow file already is the mailer's, and a withdrawal must not reach it.
     for (const tJournalRecord *record : forwarded) {
-        if (record->Kind == "R") {
+        if (record->Kind == journal::ForwardDropped) {
             TicOutBound->RemoveByFile(record->Field(0), record->Field(1));
             continue;
         }
@@ -163,7 +163,7 @@ void tDravoTic::RecordHatch(const tTic &tic, const std::string &areaDir) {
                                     IntToStr(tic.Size), IntToStr(tic.Date), HexStr(tic.CRC, 8), tic.Replaces,
                                     tic.Origin,    tic.Desc};
     fields.insert(fields.end(), tic.LDesc.begin(), tic.LDesc.end());
-    Journal->Add(kJournalHatch, std::move(fields));
+    Journal->Add(journal::Hatch, std::move(fields));
     Journal->Sync();
 }
 
@@ -184,7 +184,7 @@ void tDravoTic::CompleteHatch(tTic &tic, const std::string &path, bool keepEntry
     tic.CreateNewTics(path);
     std::string dir = ExtractDir(path);
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    Journal->Add(kJournalHatchDone, {dir, tic.File});
+    Journal->Add(journal::HatchDone, {dir, tic.File});
     Journal->SyncFileSystems({dir, Context.Config->Ticker->TicThru});
 }
 
@@ -225,7 +225,7 @@ void tDravoTic::ReplayListRecord(const tJournalRecord &record) {
     if (list == nullptr) return;
     const std::string &name = record.Field(1);
     while (list->HasEntry(name)) list->RemoveEntry(name);
-    if (record.Kind != kJournalListEntry) return;
+    if (record.Kind != journal::ListEntry) return;
     if (!record.Field(2).empty())
         while (list->HasEntry(record.Field(2))) list->RemoveEntry(record.Field(2));
     auto entry = std::make_unique<tFilesBBSEntry>();
@@ -339,7 +339,7 @@ void tDravoTic::CheckTic(std::unique_ptr<tTic> ticOwned, const std::string &ticN
     item.FileSize = foundInfo.Size;
     // Before the file moves, the journal knows that it may be found in the area.
     if (!inArea)
-        Journal->Add(kJournalIntent, {ticName, tic.File, area->Path, IntToStr(tic.Size), HexStr(tic.CRC, 8)});
+        Journal->Add(journal::Intent, {ticName, tic.File, area->Path, IntToStr(tic.Size), HexStr(tic.CRC, 8)});
     item.Tic = std::move(ticOwned);
     batch.push_back(std::move(item));
     AcceptedStats = &stats;
@@ -573,7 +573,7 @@ void tDravoTic::DeleteReplaced(tFileArea &area, const std::vector<std::string> &
             // The entry's end is on record before the file goes: a run killed in between must
             // not leave an entry without its file.
             if (list != nullptr && !isNew) {
-                Journal->Add(kJournalListGone, {list->Directory(), name});
+                Journal->Add(journal::ListGone, {list->Directory(), name});
                 Journal->Write();
             }
             int rc = DeleteTracked(path);
@@ -665,7 +665,7 @@ bool tDravoTic::AcceptTic(tAccepted &item) {
     item.Placed = ExpandPath(placed);
     tic.CreateNewTics(item.Placed);
     if (AcceptedStats != nullptr) AcceptedStats->AddSuccess(fileSize);
-    Journal->Add(kJournalDone, {item.TicName, NumberToStr(RunData != nullptr ? RunData->Serial : 0)});
+    Journal->Add(journal::Done, {item.TicName, NumberToStr(RunData != nullptr ? RunData->Serial : 0)});
     TicLog(Context, '+', lang.TicProcessedOK());
     return true;
 }
@@ -673,7 +673,7 @@ bool tDravoTic::AcceptTic(tAccepted &item) {
 void tDravoTic::JournalListEntry(tFilesBBS &list, const std::string &shortName) {
     std::unique_ptr<tFilesBBSEntry> entry = list.CopyEntry(shortName);
     if (entry == nullptr || !SameTextA(entry->ShortName, shortName)) {
-        Journal->Add(kJournalListGone, {list.Directory(), shortName});
+        Journal->Add(journal::ListGone, {list.Directory(), shortName});
         return;
     }
     JournalEntry(list.Directory(), *entry);
@@ -682,7 +682,7 @@ void tDravoTic::JournalListEntry(tFilesBBS &list, const std::string &shortName) 
 void tDravoTic::JournalEntry(const std::string &directory, const tFilesBBSEntry &entry) {
     std::vector<std::string> fields{directory, entry.ShortName, entry.LongName, IntToStr(entry.DownloadCounter)};
     fields.insert(fields.end(), entry.Lines.begin(), entry.Lines.end());
-    Journal->Add(kJournalListEntry, std::move(fields));
+    Journal->Add(journal::ListEntry, std::move(fields));
 }
 
 }  // namespace korvalin

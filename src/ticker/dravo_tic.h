@@ -34,21 +34,6 @@ struct tRunData;
 // TICs accepted in one group before the group is made durable with one sync.
 inline constexpr std::size_t kTicBatch = 256;
 
-// Journal records of the TIC processing (fields after the kind):
-//   I  TIC name, file, area directory, size, CRC   the file is about to move into its area
-//   D  TIC name, TIC serial                         everything of the TIC is recorded
-//   E  directory, short name, long name, download counter, lines...   a FILES.BBS entry as it is now
-//   X  directory, name                              no FILES.BBS entry under that name any more
-//   H  area tag, area directory, file, long name, size, date, CRC, replaces, origin, desc, lines...
-//                                                   a hatched file is about to enter its area
-//   HD area directory, file                         the hatch is complete
-inline constexpr const char *kJournalIntent = "I";
-inline constexpr const char *kJournalDone = "D";
-inline constexpr const char *kJournalListEntry = "E";
-inline constexpr const char *kJournalListGone = "X";
-inline constexpr const char *kJournalHatch = "H";
-inline constexpr const char *kJournalHatchDone = "HD";
-
 // The reason logged and noted in a TIC whose password does not match the sender's TIC password.
 inline constexpr const char *kTicWrongPassword = "Falsches TIC-Passwort";
 // Logged when a run takes over what an earlier run did not finish.

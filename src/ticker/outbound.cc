@@ -53,7 +53,7 @@ void tOutBound::AddFile(int32_t addressId, const std::string &fullPath, char pre
         TFTNAddr addr;
         std::string text;
         if (AddressOf(addressId, addr, text))
-            Journal->Add(kJournalQueued, {text, std::string(1, prefix == kAttachPrefixNone ? '-' : prefix),
+            Journal->Add(journal::Queued, {text, std::string(1, prefix == kAttachPrefixNone ? '-' : prefix),
                                           std::string(1, flavour), ExpandPath(fullPath)});
     }
     // The mailer runs elsewhere: the list names every file by its full path.
@@ -93,7 +93,7 @@ bool tOutBound::RemoveFile(int32_t addressId, const std::string &path) {
     if (std::erase_if(records, [&](const tAttachRecord &record) { return record.Path() == full; }) == 0) return false;
     TFTNAddr addr;
     std::string text;
-    if (Journal && AddressOf(addressId, addr, text)) Journal->Add(kJournalWithdrawn, {text, full});
+    if (Journal && AddressOf(addressId, addr, text)) Journal->Add(journal::Withdrawn, {text, full});
     return true;
 }
 
@@ -124,12 +124,12 @@ std::vector<tJournalRecord> tOutBound::CarryOver() {
         std::string text;
         if (!AddressOf(id, addr, text)) continue;
         for (const tAttachRecord &record : Links.at(id)->Records)
-            carry.push_back({kJournalQueued, {text, std::string(1, record.Prefix == kAttachPrefixNone ? '-' : record.Prefix),
+            carry.push_back({journal::Queued, {text, std::string(1, record.Prefix == kAttachPrefixNone ? '-' : record.Prefix),
                                               std::string(1, record.Flavour), record.Path()}});
         auto repairs = Repairs.find(id);
         if (repairs != Repairs.end())
             for (const tRepair &repair : repairs->second)
-                carry.push_back({kJournalListSize, {text, repair.List, NumberToStr(repair.Size)}});
+                carry.push_back({journal::ListSize, {text, repair.List, NumberToStr(repair.Size)}});
     }
     return carry;
 }
@@ -141,17 +141,17 @@ void tOutBound::Replay(const tJournalRecord &record) {
     akas.PushCurrent();
     int32_t id = akas.FindText(addrText) ? akas.Current->ID : 0;
     akas.PopCurrent();
-    if (record.Kind == kJournalQueued && id != 0) {
+    if (record.Kind == journal::Queued && id != 0) {
         const char prefix = record.Field(1) == "-" || record.Field(1).empty() ? kAttachPrefixNone : record.Field(1)[0];
         const char flavour = record.Field(2).empty() ? 'f' : record.Field(2)[0];
         AddFile(id, record.Field(3), prefix, flavour);
-    } else if (record.Kind == kJournalWithdrawn && id != 0) {
+    } else if (record.Kind == journal::Withdrawn && id != 0) {
         RemoveFile(id, record.Field(1));
-    } else if (record.Kind == kJournalBusy) {
+    } else if (record.Kind == journal::Busy) {
         LeftBusy.push_back({record.Field(1), record.Field(2)});
-    } else if (record.Kind == kJournalListSize && id != 0) {
+    } else if (record.Kind == journal::ListSize && id != 0) {
         Repairs[id].push_back({record.Field(1), static_cast<int64_t>(std::strtoll(record.Field(2).c_str(), nullptr, 10))});
-    } else if (record.Kind == kJournalWritten) {
+    } else if (record.Kind == journal::Written) {
         if (id != 0) {
             Repairs.erase(id);
             auto found = Links.find(id);
@@ -310,7 +310,7 @@ bool tOutBound::TakeBusy(tBusyFile &busy, const std::string &addrText) {
     // the next run the means to tell it from a mailer's.
     const std::string mark = BusyMark();
     if (Journal) {
-        Journal->Add(kJournalBusy, {addrText, busy.Name(), mark});
+        Journal->Add(journal::Busy, {addrText, busy.Name(), mark});
         Journal->Write();
     }
     // Another program may take the node between our look and our creation: its turn first.
@@ -336,7 +336,7 @@ void tOutBound::WriteGroup(std::vector<tLinkWrite> &group) {
             }
             tFileInfo info;
             int64_t size = Platform().Stat(list, info) == 0 ? info.Size : 0;
-            if (Journal) Journal->Add(kJournalListSize, {link.AddrText, list, NumberToStr(size)});
+            if (Journal) Journal->Add(journal::ListSize, {link.AddrText, list, NumberToStr(size)});
         }
     }
     if (Journal) Journal->Sync();
@@ -358,7 +358,7 @@ void tOutBound::WriteGroup(std::vector<tLinkWrite> &group) {
     // 3. One sync for the whole group, then the links count as written.
     for (tLinkWrite &link : group) {
         Written.insert(link.Id);
-        if (Journal) Journal->Add(kJournalWritten, {link.AddrText});
+        if (Journal) Journal->Add(journal::Written, {link.AddrText});
     }
     if (Journal) {
         Journal->SyncFileSystems(dirs);
@@ -404,7 +404,7 @@ void tOutBound::WriteXferFlsOutbound() {
         if (!AddressOf(id, addr, text)) continue;
         WriteXferFlsLink(addr, list);
         Written.insert(id);
-        if (Journal) Journal->Add(kJournalWritten, {text});
+        if (Journal) Journal->Add(journal::Written, {text});
     }
     if (Journal) Journal->Sync();
 }

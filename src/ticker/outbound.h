@@ -40,18 +40,6 @@ inline constexpr int64_t kStaleBusySeconds = 12 * 3600;
 inline constexpr int kBusyWaitRounds = 100;
 inline constexpr unsigned kBusyWaitStepMs = 3000;
 
-// Journal records of the outbound (fields after the kind):
-//   Q  address, prefix, flavour, path      a file queued for the link
-//   W  address, path                       a queued file withdrawn again
-//   B  address, busy file, mark            our busy file of the link, about to be taken
-//   O  address, list file, size            the list's size before our lines were appended
-//   S  address                             every line queued for the link so far is written
-inline constexpr const char *kJournalQueued = "Q";
-inline constexpr const char *kJournalWithdrawn = "W";
-inline constexpr const char *kJournalBusy = "B";
-inline constexpr const char *kJournalListSize = "O";
-inline constexpr const char *kJournalWritten = "S";
-
 // Log texts of the busy-file handling.
 inline constexpr const char *kStaleBusyRemoved = "Veraltete Busy-Datei entfernt: ";
 inline constexpr const char *kBusyPostponed = "Immer noch busy, Zeilen fuer den naechsten Lauf aufgehoben: ";

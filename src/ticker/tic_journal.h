@@ -21,6 +21,33 @@
 
 namespace korvalin {
 
+// The kinds of records, and their fields after the kind.
+namespace journal {
+// The outbound's:
+inline constexpr const char *Queued = "Q";        // address, prefix, flavour, path: a file queued for the link
+inline constexpr const char *Withdrawn = "W";     // address, path: a queued file withdrawn again
+inline constexpr const char *Busy = "B";          // address, busy file, mark: our busy file, about to be taken
+inline constexpr const char *ListSize = "O";      // address, list file, size: the size before our lines
+inline constexpr const char *Written = "S";       // address: every line queued for the link so far is out
+// The TIC processing's and the hatch's:
+inline constexpr const char *Intent = "I";        // TIC name, file, area directory, size, CRC: the file is
+                                                  // about to move into its area
+inline constexpr const char *Done = "D";          // TIC name, TIC serial: everything of the TIC is recorded
+inline constexpr const char *ListEntry = "E";     // directory, short name, long name, download counter,
+                                                  // lines...: a FILES.BBS entry as it is now
+inline constexpr const char *ListGone = "X";      // directory, name: no FILES.BBS entry under it any more
+inline constexpr const char *Hatch = "H";         // area tag, area directory, file, long name, size, date, CRC,
+                                                  // replaces, origin, desc, lines...: a hatched file is about
+                                                  // to enter its area
+inline constexpr const char *HatchDone = "HD";    // area directory, file: the hatch is complete
+// The announcement queue's and the forwarded-file database's:
+inline constexpr const char *Announced = "A";     // target, from, to, subject, area, file, size, date, lines...
+inline constexpr const char *AnnounceSaved = "AS";  // nothing announced before is pending any more
+inline constexpr const char *Forwarded = "T";     // address, TIC path, file path, area: a tics.dat record
+inline constexpr const char *ForwardDropped = "R";  // file name, area: its records withdrawn
+inline constexpr const char *ForwardSaved = "TS";   // tics.dat is written with every record before
+}  // namespace journal
+
 struct tJournalRecord {
     std::string Kind;
     std::vector<std::string> Fields;

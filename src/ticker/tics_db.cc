@@ -82,7 +82,7 @@ void tTicOutBound::Add(int32_t addressId, const std::string &ticPath, const std:
         akas.PushCurrent();
         std::string addr = akas.GetByID(addressId) ? akas.Current->Addr.AsString() : std::string();
         akas.PopCurrent();
-        Journal->Add("T", {addr, ticPath, filePath, areaTag});
+        Journal->Add(journal::Forwarded, {addr, ticPath, filePath, areaTag});
     }
     tTicsDatRecord record;
     record.TicPath = ticPath;
@@ -99,7 +99,7 @@ void tTicOutBound::Add(int32_t addressId, const std::string &ticPath, const std:
 
 void tTicOutBound::RemoveByFile(const std::string &fileName, const std::string &areaTag) {
     Load();
-    if (Journal != nullptr) Journal->Add("R", {fileName, areaTag});
+    if (Journal != nullptr) Journal->Add(journal::ForwardDropped, {fileName, areaTag});
     if (Records_.size() == WithdrawnCount) return;
     // The list counts as sorted by name from here on, up to the records added later (see
     // WriteDBF); among equal names the order of adding always holds.
@@ -151,7 +151,7 @@ int tTicOutBound::WriteDBF() {
     Compact();
     if (Records_.empty()) {
         int rc = FileExists(FileName_) ? DeleteFileRetry(FileName_) : 0;
-        if (rc == 0 && Journal != nullptr) Journal->Add("TS", {});
+        if (rc == 0 && Journal != nullptr) Journal->Add(journal::ForwardSaved, {});
         return rc;
     }
     tAKAs *akas = Context.Config && Context.Config->AKAs ? Context.Config->AKAs.get() : nullptr;
@@ -170,7 +170,7 @@ int tTicOutBound::WriteDBF() {
     if (akas != nullptr) akas->PopCurrent();
     int rc = WriteFileAtomically(FileName_, bytes);
     if (rc != 0 && Context.Lang) TicLog(Context, '!', Context.Lang->WriteError(FileName_, rc));
-    if (rc == 0 && Journal != nullptr) Journal->Add("TS", {});
+    if (rc == 0 && Journal != nullptr) Journal->Add(journal::ForwardSaved, {});
     return rc;
 }
 

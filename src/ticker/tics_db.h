@@ -69,8 +69,7 @@ public:
     // the error of writing. A second call does nothing.
     int WriteDBF();
 
-    // Records every added record ("T": address, TIC path, file path, area), every withdrawal
-    // ("R": file name, area) and the moment the file is written ("TS").
+    // Records every added record, every withdrawal and the moment the file is written.
     tTicJournal *Journal = nullptr;
 
     const std::string &FileName() const { return FileName_; }
