@@ -402,35 +402,51 @@ void tOutBound::WriteXferFlsOutbound() {
         TFTNAddr addr;
         std::string text;
         if (!AddressOf(id, addr, text)) continue;
-        WriteXferFlsLink(addr, list);
+        WriteXferFlsLink(id, addr, text, list);
         Written.insert(id);
         if (Journal) Journal->Add(journal::Written, {text});
     }
     if (Journal) Journal->Sync();
 }
 
-void tOutBound::WriteXferFlsLink(const TFTNAddr &addr, const tAttachList &list) {
+void tOutBound::WriteXferFlsLink(int32_t id, const TFTNAddr &addr, const std::string &addrText,
+                                 const tAttachList &list) {
     std::string nodeDir = XferDir(Directory, addr);
     int rc = EnsureDir(nodeDir);
     if (rc != 0) Fatal(Context.Lang->DirNotUsable(nodeDir, rc));
     std::string listName = nodeDir + "/XFER.FLS";
     FindFileNoCase(listName, listName);
 
+    std::string text;
+    for (const tAttachRecord &record : list.Records)
+        if (record.Prefix == kAttachPrefixNone && UsableRecord(record)) text += record.Path() + "\r\n";
+    auto repairs = Repairs.find(id);
+    if (repairs != Repairs.end())
+        for (const tRepair &repair : repairs->second)
+            if (repair.List == listName) RepairList(listName, repair.Size, text);
+    if (Journal) {
+        tFileInfo info;
+        Journal->Add(journal::ListSize,
+                     {addrText, listName, NumberToStr(Platform().Stat(listName, info) == 0 ? info.Size : 0)});
+        Journal->Sync();
+    }
+
     tAppendFile file;
     bool existed = false;
     rc = file.Open(listName, existed);
     if (rc != 0) Fatal(existed ? Context.Lang->OpenError(listName, rc) : Context.Lang->CreateError(listName, rc));
+    if (!text.empty()) {
+        rc = file.Append(text);
+        if (rc != 0) Fatal(Context.Lang->WriteError(listName, rc));
+    }
     std::set<std::string> moved;
     for (const tAttachRecord &record : list.Records) {
-        if (!UsableRecord(record)) continue;
-        if (record.Prefix == kAttachPrefixNone) {
-            rc = file.Append(record.Path() + "\r\n");
-            if (rc != 0) Fatal(Context.Lang->WriteError(listName, rc));
-            continue;
-        }
+        if (record.Prefix == kAttachPrefixNone || !UsableRecord(record)) continue;
         // A file queued twice for the link is in the node directory after the first move.
         if (!moved.insert(record.Path()).second) continue;
         std::string dest = nodeDir + "/" + record.Name;
+        // A run that was killed after moving it left it in the node directory already.
+        if (!EntryExists(record.Path()) && EntryExists(dest)) continue;
         rc = MoveFileRetry(false, dest, record.Path());
         if (rc != 0) Fatal(Context.Lang->RenameError(record.Path(), dest, rc));
     }

@@ -145,7 +145,7 @@ private:
     // False (logged) for a path a list line cannot carry: a control character would end the line
     // and let the rest of the name pose as a line of its own.
     bool UsableRecord(const tAttachRecord &record);
-    void WriteXferFlsLink(const TFTNAddr &addr, const tAttachList &list);
+    void WriteXferFlsLink(int32_t id, const TFTNAddr &addr, const std::string &addrText, const tAttachList &list);
     // Tries to take the node's busy file: true when ours now. A stale busy file is removed first.
     bool TakeBusy(tBusyFile &busy, const std::string &addrText);
     // What our busy files hold, so that the next run knows one a killed run left for its own.

@@ -149,8 +149,46 @@ void CopyTree(const std::string &from, const std::string &to) {
     fs::copy(from, to, fs::copy_options::recursive);
 }
 
-TEST(TicRunKilled, EveryStepOfARunIsCompletedByTheNextRun) {
+// What the links got, file name -> count: the file-only link 2:240/4 lists files, the TIC-only link
+// 2:240/3 gets TICs naming them.
+struct tListed {
+    std::map<std::string, int> Files;
+    std::map<std::string, int> Tics;
+};
+
+std::map<std::string, int> TicFilesNamed(const std::vector<std::string> &paths) {
+    std::map<std::string, int> named;
+    for (const std::string &path : paths)
+        for (const std::string &line : FileLines(path))
+            if (line.rfind("File ", 0) == 0) ++named[line.substr(5)];
+    return named;
+}
+
+tListed ListedBinkley(tTicSystem &sys) {
+    tListed listed;
+    for (const std::string &line : FileLines(sys.Dir.Path("out/00f00004.flo"))) ++listed.Files[line];
+    std::vector<std::string> tics;
+    for (const std::string &line : FileLines(sys.Dir.Path("out/00f00003.flo")))
+        tics.push_back(line.substr(line.rfind("^", 0) == 0 ? 1 : 0));
+    listed.Tics = TicFilesNamed(tics);
+    return listed;
+}
+
+tListed ListedXferFls(tTicSystem &sys) {
+    tListed listed;
+    for (const std::string &line : FileLines(sys.Dir.Path("out/2_240_4/XFER.FLS"))) ++listed.Files[line];
+    std::vector<std::string> tics;
+    if (fs::exists(sys.Dir.Path("out/2_240_3")))
+        for (const auto &entry : fs::directory_iterator(sys.Dir.Path("out/2_240_3")))
+            if (entry.path().extension() == ".tac") tics.push_back(entry.path().string());
+    listed.Tics = TicFilesNamed(tics);
+    return listed;
+}
+
+// Kills the TIC run of a small system at every step and checks what the run after it leaves.
+void KillEveryStepOfATicRun(const std::string &outStyle, tListed (*listed)(tTicSystem &)) {
     tTicSystem sys;
+    sys.OutStyle = outStyle;
     // An older README.TXT in the area steps aside, OLD.ZIP is replaced, two more files arrive.
     sys.Dir.Write("files/test/README.TXT", "older readme\r\n");
     sys.Dir.Write("files/test/OLD.ZIP", "to be replaced\r\n");
@@ -187,19 +225,13 @@ TEST(TicRunKilled, EveryStepOfARunIsCompletedByTheNextRun) {
         EXPECT_TRUE(sys.Files("in").empty()) << ::testing::PrintToString(sys.Files("in"));
         EXPECT_EQ(sys.Files("work"), (std::vector<std::string>{"more.tic", "new.tic", "readme.tic"}));
         // The file-only link lists each file once; the TIC-only link gets one TIC per file.
-        std::map<std::string, int> listed;
-        for (const std::string &line : FileLines(sys.Dir.Path("out/00f00004.flo"))) ++listed[line];
-        for (const std::string &file : files) EXPECT_EQ(listed[sys.Dir.Path("files/test/" + file)], 1) << file;
-        EXPECT_EQ(listed.size(), files.size());
-        std::map<std::string, int> tacs;
-        for (const std::string &line : FileLines(sys.Dir.Path("out/00f00003.flo"))) {
-            ASSERT_EQ(line.rfind("^", 0), 0u) << line;
-            const std::string tac = line.substr(1);
-            ASSERT_TRUE(fs::exists(tac)) << line;
-            for (const std::string &l : FileLines(tac))
-                if (l.rfind("File ", 0) == 0) ++tacs[l.substr(5)];
+        tListed got = listed(sys);
+        for (const std::string &file : files) {
+            EXPECT_EQ(got.Files[sys.Dir.Path("files/test/" + file)], 1) << file;
+            EXPECT_EQ(got.Tics[file], 1) << file;
         }
-        for (const std::string &file : files) EXPECT_EQ(tacs[file], 1) << file;
+        EXPECT_EQ(got.Files.size(), files.size());
+        EXPECT_EQ(got.Tics.size(), files.size());
         // The list names every file once, the older readme under its new name.
         std::map<std::string, int> entries;
         for (const std::string &line : FileLines(sys.Dir.Path("files/test/files.bbs")))
@@ -213,6 +245,14 @@ TEST(TicRunKilled, EveryStepOfARunIsCompletedByTheNextRun) {
         if (::testing::Test::HasFailure()) break;
     }
     fs::remove_all(pristine);
+}
+
+TEST(TicRunKilled, EveryStepOfARunIsCompletedByTheNextRun) { KillEveryStepOfATicRun("BINKLEY", ListedBinkley); }
+
+// The same with per-node directories and XFER.FLS lists, where the TICs are moved into the node
+// directory at the end of the run.
+TEST(TicRunKilled, EveryStepOfARunWithXferListsIsCompletedByTheNextRun) {
+    KillEveryStepOfATicRun("FIPS", ListedXferFls);
 }
 
 // A mask hatch killed at every step, and a run without any command after it: each file that

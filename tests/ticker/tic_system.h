@@ -39,7 +39,7 @@ public:
         Dir.Write("korvalin.cfg", "[Logging]\r\nFile " + Dir.Path("korvalin.log") + "\r\n"
                                   "[Directories]\r\nConfig " + Dir.Path("config") + "\r\nData " + Dir.Path("data") +
                                   "\r\nText " + Dir.Path("text") + "\r\nWork " + Dir.Path("work") +
-                                  "\r\nOutbound BINKLEY " + Dir.Path("out") + "\r\nInbound SECURE " + Dir.Path("in") +
+                                  "\r\nOutbound " + OutStyle + " " + Dir.Path("out") + "\r\nInbound SECURE " + Dir.Path("in") +
                                   "\r\n[Address]\r\n" + Addresses + "[Misc]\r\nSysopName Sys Op\r\n[Ticker]\r\n" + ticker);
         Dir.Write("config/mailrout.cfg", CrLf({"NETAREA NETMAIL " + Dir.Path("mail/netmail"), "GROUP MAIL",
                                                "FILES.NEWS " + Dir.Path("mail/news"), "ENDGROUP"}));
@@ -74,6 +74,7 @@ public:
     std::string AreaLine;
     std::string GroupLine = ";";   // a "*" line of the file group
     std::string Addresses = "2:240/1\r\n";
+    std::string OutStyle = "BINKLEY";
     std::string UsersCfg;
 };
 
