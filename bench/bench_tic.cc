@@ -82,6 +82,7 @@ public:
     int RemoveDir(const std::string &path) override { return R().RemoveDir(path); }
     int ListDir(const std::string &dir, std::vector<tDirEntry> &entries) override { return R().ListDir(dir, entries); }
     int SyncDir(const std::string &dir) override { return R().SyncDir(dir); }
+    int SyncFileSystem(const std::string &path) override { return R().SyncFileSystem(path); }
     int FreeSpace(const std::string &path, uint64_t &bytes) override { return R().FreeSpace(path, bytes); }
     int GetCurrentDir(std::string &dir) override { return R().GetCurrentDir(dir); }
     int SetCurrentDir(const std::string &dir) override { return R().SetCurrentDir(dir); }
