@@ -99,6 +99,23 @@ TEST_F(HatchTest, AFileIsPlacedListedAndForwarded) {
     EXPECT_EQ(Sys.Engine->TicOutBound->Records().size(), 3u);
 }
 
+// A description file whose first line names the long name: the list entry takes it, but neither
+// the TIC sent on nor the announcement carries it as a description line.
+TEST_F(HatchTest, ALongNameLineOfTheDescriptionIsNotForwardedNorAnnounced) {
+    Sys.Dir.Write("local/NEW.ZIP", "the new file");
+    Sys.Dir.Write("local/new.txt", "LONGNAME: The New File.zip\r\nWhat it holds\r\n");
+    Hatch("NEW.ZIP", ".", "", Sys.Dir.Path("local/new.txt"));
+
+    const std::string tic = Tic(".tic");
+    EXPECT_NE(tic.find("LDesc What it holds\r\n"), std::string::npos) << tic;
+    EXPECT_NE(tic.find("Desc What it holds\r\n"), std::string::npos) << tic;
+    EXPECT_EQ(tic.find("LONGNAME"), std::string::npos) << tic;
+    EXPECT_TRUE(List().HasEntry("The New File.zip"));
+    EXPECT_EQ(Description("NEW.ZIP"), (std::vector<std::string>{"What it holds"}));
+    ASSERT_FALSE(Sys.Engine->Announcer->Files().empty());
+    EXPECT_EQ(Sys.Engine->Announcer->Files().front().Lines, (std::vector<std::string>{"What it holds"}));
+}
+
 TEST_F(HatchTest, AnAreaWithoutLinksGetsItsDirectoryAndAnnouncementButNoTic) {
     std::filesystem::remove_all(Sys.Dir.Path("files/empty"));
     Sys.Dir.Write("local/sub/ALONE.TXT", "alone");
