@@ -149,6 +149,15 @@ void CopyTree(const std::string &from, const std::string &to) {
     fs::copy(from, to, fs::copy_options::recursive);
 }
 
+// The untouched copy of a system, restored before every run and removed at the end of the test.
+struct tPristine {
+    explicit tPristine(const std::string &root) : Path(root + ".pristine") { CopyTree(root, Path); }
+    ~tPristine() { fs::remove_all(Path); }
+    tPristine(const tPristine &) = delete;
+    tPristine &operator=(const tPristine &) = delete;
+    const std::string Path;
+};
+
 // What the links got, file name -> count: the file-only link 2:240/4 lists files, the TIC-only link
 // 2:240/3 gets TICs naming them.
 struct tListed {
@@ -205,8 +214,8 @@ void KillEveryStepOfATicRun(const std::string &outStyle, tListed (*listed)(tTicS
         sys.WriteTic(LowerStr(file.substr(0, file.find('.'))) + ".tic", tic);
     }
     const std::string root = sys.Dir.Root();
-    const std::string pristine = root + ".pristine";
-    CopyTree(root, pristine);
+    const tPristine saved(root);
+    const std::string &pristine = saved.Path;
 
     const int total = RunInChild(root, 0);
     ASSERT_GT(total, 10);
@@ -244,7 +253,6 @@ void KillEveryStepOfATicRun(const std::string &outStyle, tListed (*listed)(tTicS
             EXPECT_NE(entry.path().extension(), ".bsy") << entry.path();
         if (::testing::Test::HasFailure()) break;
     }
-    fs::remove_all(pristine);
 }
 
 TEST(TicRunKilled, EveryStepOfARunIsCompletedByTheNextRun) { KillEveryStepOfATicRun("BINKLEY", ListedBinkley); }
@@ -265,8 +273,8 @@ TEST(HatchRunKilled, EveryHatchedFileIsForwardedOnceByTheNextRun) {
     const std::vector<std::string> files{"ONE.TXT", "TWO.TXT"};
     for (const std::string &file : files) sys.Dir.Write("local/" + file, "local " + file + "\r\n");
     const std::string root = sys.Dir.Root();
-    const std::string pristine = root + ".pristine";
-    CopyTree(root, pristine);
+    const tPristine saved(root);
+    const std::string &pristine = saved.Path;
 
     const int total = RunInChild(root, 0, tCommand::HatchLocal);
     ASSERT_GT(total, 10);
@@ -294,7 +302,6 @@ TEST(HatchRunKilled, EveryHatchedFileIsForwardedOnceByTheNextRun) {
         EXPECT_FALSE(fs::exists(sys.Dir.Path("data/tics.jnl")));
         if (::testing::Test::HasFailure()) break;
     }
-    fs::remove_all(pristine);
 }
 
 }  // namespace
