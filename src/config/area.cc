@@ -1,6 +1,7 @@
 #include "config/area.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "config/area_groups.h"
 #include "config/area_list.h"
@@ -19,6 +20,7 @@ namespace korvalin {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+char UpCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 const tDefaultAreaSettings &Defaults(const tModelEnv &env, bool mail) {
     return mail ? env.DefaultMail : env.DefaultFile;
@@ -26,12 +28,9 @@ const tDefaultAreaSettings &Defaults(const tModelEnv &env, bool mail) {
 
 // The address of a registered id; false when the id is not registered. Leaves Current alone.
 bool AddrOfId(const tModelEnv &env, int32_t id, TFTNAddr &addr) {
-    tAKAs &akas = *env.AKAs;
-    akas.PushCurrent();
-    bool found = akas.GetByID(id);
-    if (found) addr = akas.Current->Addr.Addr;
-    akas.PopCurrent();
-    return found;
+    const tAKA *aka = env.AKAs->ById(id);
+    if (aka != nullptr) addr = aka->Addr.Addr;
+    return aka != nullptr;
 }
 
 std::string JoinPath(const std::string &dir, const std::string &name) {
@@ -45,16 +44,8 @@ std::string JoinPath(const std::string &dir, const std::string &name) {
 
 // ---------------------------------------------------------------------------------------------
 
-tFutureLinkState::tFutureLinkState(const tModelEnv &env) : Due(env.PackedNow()) {}
-
-bool tFutureLinkState::IsDue(const tModelEnv &env) const {
-    return DaysBetween(env.PackedNow(), Due) >= 0;
-}
-
-// ---------------------------------------------------------------------------------------------
-
 tArea::tArea(const tModelEnv &env, tAreaDataInfo &root, const std::string &tag)
-    : Env(env), Root(root), Tag(tag) {
+    : Env(env), Root(root), Mail(root.IsMail()), Tag(tag) {
     const tNewAreaSettings &fresh = root.IsMail() ? env.NewMail : env.NewFile;
     Path = MakeAreaFileName(fresh.CorrectPath, JoinPath(fresh.Path, tag));
     Description = env.Lang->NoDescriptionComplain();
@@ -65,8 +56,6 @@ tArea::tArea(const tModelEnv &env, tAreaDataInfo &root, const std::string &tag)
 }
 
 tArea::~tArea() = default;
-
-bool tArea::IsMail() const { return Root.IsMail(); }
 
 int32_t tArea::GetAKA() const {
     if (Aka != 0) return Aka;
@@ -91,24 +80,16 @@ void tArea::SetGroup(int32_t number) {
 
 void tArea::SetDescription(const std::string &text) { Description = CleanDescription(text); }
 
-void tArea::ReindexLinks() {
-    LinkIndex.clear();
-    for (std::size_t i = 0; i < Links.size(); ++i) LinkIndex[Links[i].Id] = i;
-}
-
 void tArea::SetLinkState(int32_t id, tLinkState state) {
     if (state == 0) {
         RemoveLink(id);
         return;
     }
-    if (tLinkInfo *info = GetLinkInfo(id)) {
+    if (tLinkInfo *info = Links.Find(id)) {
         info->State = state;
         return;
     }
-    tLinkEntry entry{id, {}};
-    entry.Info.State = state;
-    LinkIndex[id] = Links.size();
-    Links.push_back(std::move(entry));
+    Links.AddNew(id, state);
 }
 
 void tArea::LinkUplink(int32_t id) {
@@ -116,15 +97,9 @@ void tArea::LinkUplink(int32_t id) {
     SetLinkState(id, static_cast<tLinkState>(base | LinkState::Receive | LinkState::Send | LinkState::Uplink));
 }
 
-tLinkInfo *tArea::GetLinkInfo(int32_t id) {
-    auto it = LinkIndex.find(id);
-    return it == LinkIndex.end() ? nullptr : &Links[it->second].Info;
-}
+tLinkInfo *tArea::GetLinkInfo(int32_t id) { return Links.Find(id); }
 
-const tLinkInfo *tArea::GetLinkInfo(int32_t id) const {
-    auto it = LinkIndex.find(id);
-    return it == LinkIndex.end() ? nullptr : &Links[it->second].Info;
-}
+const tLinkInfo *tArea::GetLinkInfo(int32_t id) const { return Links.Find(id); }
 
 tLinkState tArea::GetLinkState(int32_t id) const {
     const tLinkInfo *info = GetLinkInfo(id);
@@ -166,12 +141,7 @@ tLinkState tArea::Link_GetPossibleState(int32_t userNo, int32_t id, int32_t &use
     return static_cast<tLinkState>(result | GetLinkState(id));
 }
 
-void tArea::RemoveLink(int32_t id) {
-    auto it = LinkIndex.find(id);
-    if (it == LinkIndex.end()) return;
-    Links.erase(Links.begin() + static_cast<std::ptrdiff_t>(it->second));
-    ReindexLinks();
-}
+void tArea::RemoveLink(int32_t id) { Links.Remove(id); }
 
 void tArea::RemoveUser(int32_t userNo) {
     tUser *user = Env.Users ? Env.Users->Get(userNo) : nullptr;
@@ -181,14 +151,9 @@ void tArea::RemoveUser(int32_t userNo) {
 
 void tArea::SortLinks() {
     std::vector<int32_t> ids;
-    ids.reserve(Links.size());
-    for (const auto &e : Links) ids.push_back(e.Id);
-    std::vector<int32_t> order = SortLinksByAddress(ids, Env);
-    std::vector<tLinkEntry> sorted;
-    sorted.reserve(Links.size());
-    for (int32_t id : order) sorted.push_back(std::move(Links[LinkIndex[id]]));
-    Links = std::move(sorted);
-    ReindexLinks();
+    ids.reserve(Links.Size());
+    for (const auto &e : Links.Entries()) ids.push_back(e.Id);
+    Links.Reorder(SortLinksByAddress(ids, Env));
 }
 
 bool tArea::FirstLink(int32_t &id) const {
@@ -197,11 +162,11 @@ bool tArea::FirstLink(int32_t &id) const {
 }
 
 bool tArea::NextLink(int32_t &id) const {
-    if (WalkPos >= Links.size()) {
+    if (WalkPos >= Links.Size()) {
         id = 0;
         return false;
     }
-    id = Links[WalkPos++].Id;
+    id = Links.Entries()[WalkPos++].Id;
     return true;
 }
 
@@ -223,7 +188,10 @@ std::vector<int32_t> SortLinksByAddress(const std::vector<int32_t> &ids, const t
 
 // ---- reading ------------------------------------------------------------------------------
 
-void tArea::AddComment(const std::string &text) { Comment += " " + text; }
+void tArea::AddComment(const std::string &text) {
+    Comment += ' ';
+    Comment += text;
+}
 
 bool tArea::IsLinkChar(char c) const {
     if (c == '.' || (c >= '1' && c <= '9')) return true;
@@ -231,16 +199,17 @@ bool tArea::IsLinkChar(char c) const {
     return c == 'A' || c == 'F' || c == 'N' || c == 'P' || c == 'R' || c == 'S' || c == 'T' || c == 'U';
 }
 
-bool tArea::ParseStateLetters(const std::string &letters, tLinkState &state, const std::string &addr) {
+void tArea::ParseStateLetters(std::string_view letters, tLinkState &state, std::string_view addr) {
     const tLinkState def = static_cast<tLinkState>(Defaults(Env, IsMail()).DefaultLinkState);
     if (letters.empty()) {
         state = def;
-        return true;
+        return;
     }
     tLinkState s = 0;
     bool none = false;
-    for (char c : letters) {
-        char u = c == 'W' ? 'S' : c;
+    for (char written : letters) {
+        const char c = UpCase(written);
+        const char u = c == 'W' ? 'S' : c;
         tLinkState bit = 0;
         switch (u) {
         case 'P': bit = LinkState::Passive; break;
@@ -269,64 +238,125 @@ bool tArea::ParseStateLetters(const std::string &letters, tLinkState &state, con
         s |= def & rs;
     }
     state = s;
-    return true;
 }
 
-// Splits "LETTERS<address or date>" at the first "." or digit.
-static void SplitLetters(const std::string &upper, std::string &letters, std::string &rest) {
+// The letters of "LETTERS<address or date>" end at the first "." or digit.
+static std::size_t LettersEnd(std::string_view token) {
     std::size_t i = 0;
-    while (i < upper.size() && upper[i] != '.' && !IsDigit(upper[i])) ++i;
-    letters = upper.substr(0, i);
-    rest = upper.substr(i);
+    while (i < token.size() && token[i] != '.' && !IsDigit(token[i])) ++i;
+    return i;
 }
 
-bool tArea::ParseLinkToken(const std::string &token, TFTNAddr &previous, bool keepPrevious) {
-    std::string upper = UpperStr(token);
-    std::string letters, rest;
-    SplitLetters(upper, letters, rest);
-    std::string addrText = rest, pending;
-    if (auto comma = rest.find(','); comma != std::string::npos) {
-        addrText = rest.substr(0, comma);
-        pending = TrimStr(rest.substr(comma + 1));
+static std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+// Every link token of the line adds at most one link, so a table twice the size of the links
+// already there plus the line's words never fills beyond half.
+tArea::tLineState::tLineState(const tAreaLinks &links, std::size_t words) {
+    std::size_t capacity = 16;
+    while (capacity < 2 * (links.Size() + words + 1)) capacity *= 2;
+    Seen.assign(capacity, 0);
+    for (std::size_t i = 0; i < links.Size(); ++i) Remember(links.Entries()[i].Id, i);
+}
+
+uint32_t tArea::tLineState::SlotOf(int32_t id) const {
+    return (static_cast<uint32_t>(id) * 0x9E3779B1u >> 8) & static_cast<uint32_t>(Seen.size() - 1);
+}
+
+void tArea::tLineState::Remember(int32_t id, std::size_t position) {
+    uint32_t slot = SlotOf(id);
+    while (Seen[slot] != 0) slot = (slot + 1) & static_cast<uint32_t>(Seen.size() - 1);
+    Seen[slot] = static_cast<uint32_t>(position + 1);
+}
+
+tLinkInfo *tArea::tLineState::Find(tAreaLinks &links, int32_t id) const {
+    for (uint32_t slot = SlotOf(id);; slot = (slot + 1) & static_cast<uint32_t>(Seen.size() - 1)) {
+        const uint32_t held = Seen[slot];
+        if (held == 0) return nullptr;
+        if (links.Entries()[held - 1].Id == id) return &links.InfoAt(held - 1);
     }
+}
+
+tAKA *tArea::FindLinkAddr(const TFTNAddr &addr) {
+    const tAKAs &akas = *Env.AKAs;
+    if (Line_ == nullptr) return akas.Lookup(addr);
+    const uint32_t key = (uint32_t(addr.Zone) << 16) | addr.Net;
+    if (key != Line_->NetKey) {
+        Line_->Net = akas.FindNet(addr.Zone, addr.Net);
+        Line_->NetKey = key;
+    }
+    return Line_->Net ? akas.LookupInNet(*Line_->Net, addr.Node, addr.Point) : nullptr;
+}
+
+tArea::tLinkToken tArea::ParseLinkToken(std::string_view token, TFTNAddr &previous, bool keepPrevious) {
+    // One pass: the letters, then the address up to a "," (the pending part follows it), which
+    // must be made of digits, ".", "/" and ":" only.
+    const std::size_t lettersEnd = LettersEnd(token);
+    const std::string_view letters = token.substr(0, lettersEnd);
+    const std::string_view rest = token.substr(lettersEnd);
+    std::size_t comma = std::string_view::npos;
+    bool addressChars = true;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const char c = rest[i];
+        if (c == ',') {
+            comma = i;
+            break;
+        }
+        if (!(IsDigit(c) || c == '.' || c == '/' || c == ':')) addressChars = false;
+    }
+    const std::string_view addrText = rest.substr(0, comma);
+    const std::string_view pending = comma == std::string_view::npos ? std::string_view() : TrimBlanks(rest.substr(comma + 1));
     TFTNAddr addr;
-    if (!IsAddressText(addrText) || !StrToAddr(addrText, previous, addr)) {
+    if (addrText.empty() || !addressChars || !StrToAddr(addrText, previous, addr)) {
         Env.LogLine('!', Env.Lang->InvalidAKA(Tag, token));
-        return false;
+        return tLinkToken::Invalid;
+    }
+    if (addr.Zone == 0) {
+        // Neither the token nor an address before it names the zone: whatever it was meant to be,
+        // "0:0/..." would only lose it in the next run.
+        const int32_t lineNo = Line_ ? Line_->LineNo : 0;
+        const std::string file = Root.Areas ? Root.Areas->FileName : std::string();
+        Env.LogLine('!', Env.Lang->LinkWithoutZone(file, lineNo, Tag, token));
+        return tLinkToken::Zoneless;
     }
     if (!keepPrevious) previous = addr;
     tLinkState state = 0;
     ParseStateLetters(letters, state, "?");
-    tAKAs &akas = *Env.AKAs;
-    akas.PushCurrent();
-    bool known = akas.FindAddr(addr);
-    int32_t id = known ? akas.Current->ID : 0;
-    akas.PopCurrent();
-    std::string full = AddrToStr(addr);
-    if (!known) {
+    tAKA *aka = FindLinkAddr(addr);
+    if (aka == nullptr) {
         // Kept as written (in full) so that a link the registry does not know yet is not lost.
+        std::string full = AddrToStr(addr);
         Env.LogLine('!', Env.Lang->AKANotFoundIn(Tag, full));
-        std::string kept = token.substr(0, letters.size()) + full;
-        if (auto comma = token.find(','); comma != std::string::npos) kept += token.substr(comma);
-        UnresolvedLinks.push_back(kept);
-        return true;
+        std::string kept(letters);
+        kept += full;
+        if (comma != std::string_view::npos) kept += rest.substr(comma);
+        UnresolvedLinks.push_back(std::move(kept));
+        return tLinkToken::Done;
     }
-    SetLinkState(id, state);
+    const int32_t id = aka->ID;
+    tLinkInfo *info = Line_ ? Line_->Find(Links, id) : Links.Find(id);
+    if (info == nullptr) {
+        if (Line_) Line_->Remember(id, Links.Size());
+        info = &Links.AddNew(id, state);
+    } else {
+        info->State = state;
+    }
     if (!pending.empty()) {
-        std::string pLetters, pDate;
-        SplitLetters(pending, pLetters, pDate);
+        const std::size_t pendingLetters = LettersEnd(pending);
         tLinkState pState = 0;
-        ParseStateLetters(pLetters, pState, "?");
-        tLinkInfo *info = GetLinkInfo(id);
+        ParseStateLetters(pending.substr(0, pendingLetters), pState, "?");
         if (!info->Future) info->Future = std::make_unique<tFutureLinkState>(Env);
         info->Future->State = pState;
-        info->Future->Due = DottedDateToPacked(pDate);
+        info->Future->Due = DottedDateToPacked(std::string(pending.substr(pendingLetters)));
         if (info->Future->IsDue(Env)) {
             info->State = pState;
             info->Future.reset();
         }
     }
-    return true;
+    return tLinkToken::Done;
 }
 
 bool tArea::ParseOption(const std::string &token, const std::string &upper) {
@@ -372,7 +402,8 @@ bool tArea::ParseOption(const std::string &token, const std::string &upper) {
     case 'X':
     case 'Y': {
         TFTNAddr dummy;  // the address it names does not become the default for the next token
-        if (!ParseLinkToken(token.substr(2), XYPrevious ? *XYPrevious : dummy, true)) {
+        if (ParseLinkToken(std::string_view(token).substr(2), Line_ ? Line_->Previous : dummy, true) !=
+            tLinkToken::Done) {
             UnresolvedLinks.push_back(token);
         }
         return true;
@@ -381,73 +412,94 @@ bool tArea::ParseOption(const std::string &token, const std::string &upper) {
     }
 }
 
-void tArea::ParseLine(const std::string &line) {
+void tArea::ParseLine(std::string_view line, int32_t lineNo) {
+    const std::string_view text(line);
     std::size_t pos = 0;
-    while (pos < line.size() && line[pos] == ' ') ++pos;
-    std::size_t end = line.find(' ', pos);
-    if (end == std::string::npos) end = line.size();
-    Path = line.substr(pos, end - pos);
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+    std::size_t end = text.find(' ', pos);
+    if (end == std::string_view::npos) end = text.size();
+    Path = std::string(line.substr(pos, end - pos));
     TakeTypeLetter(Path);
     pos = end;
-    TFTNAddr previous;
-    XYPrevious = &previous;
-    while (pos < line.size()) {
-        while (pos < line.size() && line[pos] == ' ') ++pos;
-        if (pos >= line.size()) break;
-        if (line[pos] == '"') {
-            auto close = line.find('"', pos + 1);
-            if (close == std::string::npos) {
-                SetDescription(line.substr(pos + 1));
+    // Most words of an area line are links: one allocation for all of them.
+    const std::size_t words = static_cast<std::size_t>(std::count(text.begin() + pos, text.end(), ' '));
+    Links.Reserve(Links.Size() + words);
+    tLineState state(Links, words);
+    state.LineNo = lineNo;
+    Line_ = &state;
+    while (pos < text.size()) {
+        while (pos < text.size() && text[pos] == ' ') ++pos;
+        if (pos >= text.size()) break;
+        if (text[pos] == '"') {
+            const std::size_t close = text.find('"', pos + 1);
+            if (close == std::string_view::npos) {
+                SetDescription(std::string(line.substr(pos + 1)));
                 break;
             }
-            SetDescription(line.substr(pos + 1, close - pos - 1));
+            SetDescription(std::string(line.substr(pos + 1, close - pos - 1)));
             pos = close + 1;
             continue;
         }
-        if (line[pos] == ';') {
-            AddComment(line.substr(pos + 1));
+        if (text[pos] == ';') {
+            AddComment(std::string(line.substr(pos + 1)));
             break;
         }
-        end = line.find(' ', pos);
-        if (end == std::string::npos) end = line.size();
-        std::string token = line.substr(pos, end - pos);
+        end = pos;
+        while (end < text.size() && text[end] != ' ') ++end;
+        const std::string_view token = text.substr(pos, end - pos);
         pos = end;
-        std::string upper = UpperStr(token);
-        if (IsLinkChar(upper[0])) {
-            if (!ParseLinkToken(token, previous, false)) {
+        const char first = UpCase(token[0]);
+        if (IsLinkChar(first)) {
+            switch (ParseLinkToken(token, state.Previous, false)) {
+            case tLinkToken::Done: break;
+            case tLinkToken::Invalid:
                 Env.LogLine('!', Env.Lang->NoAKAGiven(Tag, token));
-                UnresolvedLinks.push_back(token);
+                UnresolvedLinks.emplace_back(token);
+                break;
+            case tLinkToken::Zoneless: ZonelessLinks.emplace_back(token); break;
             }
-        } else if (upper[0] == '-') {
-            if (!ParseOption(token, upper)) AddComment(upper);
+        } else if (first == '-') {
+            const std::string written(token);
+            const std::string upper = UpperStr(written);
+            if (!ParseOption(written, upper)) AddComment(upper);
         } else {
-            AddComment(upper);
+            AddComment(UpperStr(std::string(token)));
         }
     }
-    XYPrevious = nullptr;
+    Line_ = nullptr;
     if (!Comment.empty() && Comment[0] == ' ') Comment.erase(0, 1);
 }
 
 // ---- writing ------------------------------------------------------------------------------
 
-std::string tArea::StateLetters(tLinkState s) const {
-    std::string out;
+char *tArea::PutStateLetters(char *p, tLinkState s) const {
     const bool r = s & LinkState::Receive, w = s & LinkState::Send;
-    if (s & LinkState::Passive) out += 'p';
-    if (s & LinkState::Notify) out += 'a';
+    if (s & LinkState::Passive) *p++ = 'p';
+    if (s & LinkState::Notify) *p++ = 'a';
     if (!(r && w)) {
-        if (r) out += 'r';
-        if (w) out += 's';
+        if (r) *p++ = 'r';
+        if (w) *p++ = 's';
     }
-    if (s & LinkState::Uplink) out += 'U';
+    if (s & LinkState::Uplink) *p++ = 'U';
     if (!IsMail()) {
         const bool f = s & LinkState::Files, t = s & LinkState::Tic;
         if (!(f && t)) {
-            if (f) out += 'f';
-            if (t) out += 't';
+            if (f) *p++ = 'f';
+            if (t) *p++ = 't';
         }
-        if (!r && !w) out += 'n';
+        if (!r && !w) *p++ = 'n';
     }
+    return p;
+}
+
+void tArea::WriteStateLetters(std::string &out, tLinkState s) const {
+    char letters[16];
+    out.append(letters, PutStateLetters(letters, s));
+}
+
+std::string tArea::StateLetters(tLinkState s) const {
+    std::string out;
+    WriteStateLetters(out, s);
     return out;
 }
 
@@ -462,46 +514,78 @@ int32_t tMailArea::ImpliedAKA() const {
     return tArea::ImpliedAKA();
 }
 
+static void WriteOption(std::string &out, const char *option, int32_t value) {
+    out += option;
+    char digits[16];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
 void tArea::WriteLine(std::string &out) const {
-    out += Tag + " ";
+    out += Tag;
+    out += ' ';
     WriteTypeAndPath(out);
-    int32_t aka = GetAKA();
-    TFTNAddr akaAddr;
-    if (aka != ImpliedAKA() && AddrOfId(Env, aka, akaAddr)) {
-        out += " -p" + AddrToStr(akaAddr);
+    const int32_t aka = GetAKA();
+    const tAKA *akaEntry = aka != ImpliedAKA() ? Env.AKAs->ById(aka) : nullptr;
+    if (akaEntry != nullptr) {
+        out += " -p";
+        WriteAddr(out, akaEntry->Addr.Addr);
     } else if (Zone != DefaultZone) {
-        out += " -Z" + std::to_string(Zone);
+        WriteOption(out, " -Z", Zone);
     }
     if (Flags & AreaFlags::PassThrough) out += " -0";
     const tDefaultAreaSettings &d = Defaults(Env, IsMail());
-    if (Days != d.Days) out += " -d" + std::to_string(Days);
-    if (Max != d.Max) out += " -m" + std::to_string(Max);
+    if (Days != d.Days) WriteOption(out, " -d", Days);
+    if (Max != d.Max) WriteOption(out, " -m", Max);
     WriteKindOptions(out);
     if (Flags & AreaFlags::Forced) out += " -!";
     if (Flags & AreaFlags::ReadOnly) out += " -R";
     if (!IsMail() && (Flags & AreaFlags::NoAnnounce)) out += " -A-";
-    std::vector<int32_t> ids;
-    ids.reserve(Links.size());
-    for (const auto &e : Links) ids.push_back(e.Id);
+    for (const auto &token : ZonelessLinks) {
+        out += ' ';
+        out += token;
+    }
+    // The links ordered by address (equal addresses keep their order), as an abbreviated list.
+    struct tOrdered {
+        uint64_t Key;
+        TFTNAddr Addr;
+        const tLinkInfo *Info;
+    };
+    std::vector<tOrdered> ordered;
+    ordered.reserve(Links.Size());
+    for (const auto &e : Links.Entries()) {
+        const tAKA *entry = Env.AKAs->ById(e.Id);
+        const TFTNAddr addr = entry ? entry->Addr.Addr : TFTNAddr{};
+        ordered.push_back({AddrKey(addr), addr, &e.Info});
+    }
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const tOrdered &x, const tOrdered &y) { return x.Key < y.Key; });
     TFTNAddr prev;
-    for (int32_t id : SortLinksByAddress(ids, Env)) {
-        const tLinkInfo &info = Links[LinkIndex.at(id)].Info;
-        TFTNAddr addr;
-        AddrOfId(Env, id, addr);
-        std::size_t before = out.size();
-        std::string prefix(1, ' ');
-        prefix += StateLetters(info.State);
-        WriteAddrAbbrev(out, prev, addr, prefix);
-        prev = addr;
-        if (info.Future && out.size() != before) {
+    for (const tOrdered &link : ordered) {
+        const std::size_t before = out.size();
+        char prefix[16];
+        prefix[0] = ' ';
+        const std::size_t letters = PutStateLetters(prefix + 1, link.Info->State) - prefix;
+        WriteAddrAbbrev(out, prev, link.Addr, std::string_view(prefix, letters));
+        prev = link.Addr;
+        if (link.Info->Future && out.size() != before) {
             out += ',';
-            out += StateLetters(info.Future->State);
-            out += FormatDatePicture(info.Future->Due, "DD.MM.YYYY");
+            WriteStateLetters(out, link.Info->Future->State);
+            out += FormatDatePicture(link.Info->Future->Due, "DD.MM.YYYY");
         }
     }
-    for (const auto &token : UnresolvedLinks) out += " " + token;
-    if (Description != Env.Lang->NoDescriptionComplain()) out += " \"" + Description + "\"";
-    if (!Comment.empty()) out += " ;" + Comment;
+    for (const auto &token : UnresolvedLinks) {
+        out += ' ';
+        out += token;
+    }
+    if (Description != Env.Lang->NoDescriptionComplain()) {
+        out += " \"";
+        out += Description;
+        out += '"';
+    }
+    if (!Comment.empty()) {
+        out += " ;";
+        out += Comment;
+    }
     out += "\r\n";
 }
 

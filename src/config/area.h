@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
+#include "config/area_links.h"
 #include "config/link_state.h"
+#include "foundation/address_registry.h"
 #include "foundation/fido_address.h"
 
 namespace korvalin {
@@ -18,20 +20,6 @@ class tModelEnv;
 class tAreaDataInfo;
 
 
-class tFutureLinkState {
-public:
-    explicit tFutureLinkState(const tModelEnv &env);
-    // From 24 hours before the due time on.
-    bool IsDue(const tModelEnv &env) const;
-    tLinkState State = 0;
-    uint32_t Due = 0;  // DOS packed date/time
-};
-
-struct tLinkInfo {
-    tLinkState State = 0;
-    std::unique_ptr<tFutureLinkState> Future;
-};
-
 class tArea {
 public:
     tArea(const tModelEnv &env, tAreaDataInfo &root, const std::string &tag);
@@ -39,10 +27,11 @@ public:
     tArea(const tArea &) = delete;
     tArea &operator=(const tArea &) = delete;
 
-    bool IsMail() const;
+    bool IsMail() const { return Mail; }
 
-    // The area line after its tag; the whole line, tag first, CR LF at the end.
-    void ParseLine(const std::string &line);
+    // The area line after its tag (line number lineNo of the area's routing file, 0 when it comes
+    // from elsewhere); the whole line, tag first, CR LF at the end.
+    void ParseLine(std::string_view line, int32_t lineNo = 0);
     void WriteLine(std::string &out) const;
 
     int32_t GetAKA() const;
@@ -67,10 +56,11 @@ public:
     // Walk in list order; false and id 0 at the end.
     bool FirstLink(int32_t &id) const;
     bool NextLink(int32_t &id) const;
-    int LinkCount() const { return static_cast<int>(Links.size()); }
+    int LinkCount() const { return static_cast<int>(Links.Size()); }
 
     const tModelEnv &Env;
     tAreaDataInfo &Root;
+    const bool Mail;  // the kind of Root, asked for every link token
     std::string Description;
     int32_t Group = 0;
     int32_t Aka = 0;
@@ -86,13 +76,13 @@ public:
     // Link tokens that name no registered address (or no valid one), kept as written so that the
     // operator's file loses nothing: written back after the links.
     std::vector<std::string> UnresolvedLinks;
+    // Link tokens without a zone before any address on the line ("200"): kept as written and
+    // written back before the links, where nothing precedes them again, so they keep their sense.
+    std::vector<std::string> ZonelessLinks;
 
-    struct tLinkEntry {
-        int32_t Id;
-        tLinkInfo Info;
-    };
+    using tLinkEntry = tAreaLinkEntry;
     // In insertion order, one entry per address id.
-    const std::vector<tLinkEntry> &LinkEntries() const { return Links; }
+    const std::vector<tLinkEntry> &LinkEntries() const { return Links.Entries(); }
 
 protected:
     virtual void WriteTypeAndPath(std::string &out) const;
@@ -101,19 +91,39 @@ protected:
     virtual void WriteKindOptions(std::string &out) const {}
     // The own address a line without "-p" reads back with.
     virtual int32_t ImpliedAKA() const;
+    // c in upper case.
     bool IsLinkChar(char c) const;
+    // At most 8 letters.
+    char *PutStateLetters(char *p, tLinkState state) const;
+    void WriteStateLetters(std::string &out, tLinkState state) const;
     std::string StateLetters(tLinkState state) const;
-    bool ParseStateLetters(const std::string &letters, tLinkState &state, const std::string &addr);
-    bool ParseLinkToken(const std::string &token, TFTNAddr &previous, bool keepPrevious);
+    void ParseStateLetters(std::string_view letters, tLinkState &state, std::string_view addr);
+    enum class tLinkToken { Done, Invalid, Zoneless };
+    // Done also for a well-formed address that is not registered (kept in UnresolvedLinks).
+    tLinkToken ParseLinkToken(std::string_view token, TFTNAddr &previous, bool keepPrevious);
+    tAKA *FindLinkAddr(const TFTNAddr &addr);
     void AddComment(const std::string &text);
 
-    std::vector<tLinkEntry> Links;
-    std::unordered_map<int32_t, std::size_t> LinkIndex;  // id -> position in Links
+    tAreaLinks Links;
     mutable std::size_t WalkPos = 0;
-    TFTNAddr *XYPrevious = nullptr;  // the line's previous address while ParseLine runs
 
 private:
-    void ReindexLinks();
+    // While ParseLine runs: the line's previous address, the net the last lookup found (the next
+    // address of an abbreviated list is in the same net as a rule), and where the line stands.
+    // Repeated addresses on the line are found in a table of the line's own (positions + 1).
+    struct tLineState {
+        tLineState(const tAreaLinks &links, std::size_t words);
+        uint32_t SlotOf(int32_t id) const;
+        void Remember(int32_t id, std::size_t position);
+        tLinkInfo *Find(tAreaLinks &links, int32_t id) const;
+
+        TFTNAddr Previous;
+        const tAKAs::tNet *Net = nullptr;
+        uint32_t NetKey = ~0u;
+        int32_t LineNo = 0;
+        std::vector<uint32_t> Seen;
+    };
+    tLineState *Line_ = nullptr;
 };
 
 class tMailArea : public tArea {

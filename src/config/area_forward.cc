@@ -71,7 +71,7 @@ void tAreaForward::LoadLists() {
         Env.LogLine('S', "Lese Forwarding-Listen...");
         for (const auto &e : Entries) {
             std::vector<std::string> lines;
-            if (ReadModelFile(e->ListFile, lines) != 0) continue;
+            if (ReadModelFile(Env, e->ListFile, lines) != 0) continue;
             for (const std::string &line : lines) {
                 if (line.empty() || line[0] == ';') continue;
                 std::string t = TrimStr(line);

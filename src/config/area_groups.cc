@@ -24,11 +24,11 @@ std::unique_ptr<tArea> tAreaGroup::MakeArea(const std::string &tag) const {
     return std::make_unique<tFileArea>(Env, Root, tag);
 }
 
-void tAreaGroup::Create(const std::string &headerLine, const std::vector<std::string> &lines, std::size_t &pos) {
+void tAreaGroup::Create(std::string_view headerLine, const std::vector<std::string_view> &lines, std::size_t &pos) {
     std::size_t after = 0;
     LeadingWord(headerLine, 0, after);                   // "GROUP"
     Name = LeadingWord(headerLine, after, after);
-    std::string rest = headerLine.substr(after);
+    const std::string rest(headerLine.substr(after));
     auto quote = rest.find('"');
     auto semi = rest.find(';');
     if (quote != std::string::npos && (semi == std::string::npos || semi > quote)) {
@@ -40,16 +40,16 @@ void tAreaGroup::Create(const std::string &headerLine, const std::vector<std::st
     if (semi != std::string::npos) Comment = rest.substr(semi + 1);
 
     for (++pos; pos < lines.size(); ++pos) {
-        const std::string &line = lines[pos];
+        const std::string_view line = lines[pos];
         std::string first = LeadingWord(line, 0, after);
         std::string upper = UpperStr(first);
         if (upper == "ENDGROUP") {
-            EndComment = TrimStr(line.substr(after));
+            EndComment = TrimStr(std::string(line.substr(after)));
             return;
         }
         if (upper == "GROUP") {
             // An unclosed block ends where the next one begins.
-            Env.LogLine('!', "GROUP " + Name + ": EndGroup fehlt vor \"" + TrimStr(line) + "\"");
+            Env.LogLine('!', "GROUP " + Name + ": EndGroup fehlt vor \"" + TrimStr(std::string(line)) + "\"");
             ClosedByGroupLine = true;
             --pos;
             return;
@@ -60,12 +60,12 @@ void tAreaGroup::Create(const std::string &headerLine, const std::vector<std::st
             AddCommentFileLine(line, Comments);
         } else if (upper == "*AUTOADD") {
             std::string mask = LeadingWord(line, after, after);
-            StoredAutoAdd.push_back({mask, line.substr(after), 0});
+            StoredAutoAdd.push_back({mask, line.substr(after), 0, static_cast<int32_t>(pos + 1)});
         } else if (upper == "*FORWARDINGLIST") {
             // Its comment belongs to the entry and is written back with it.
-            RawLines.push_back(TrimStr(line));
+            RawLines.push_back(TrimStr(std::string(line)));
         } else if (first[0] == '*') {
-            std::string raw = line;
+            std::string raw(line);
             if (auto s = raw.find(';'); s != std::string::npos) {
                 std::string c = TrimStr(raw.substr(s + 1));
                 if (!c.empty()) Comments.push_back(tFileLine{tFileLineKind::Comment, c, nullptr});
@@ -73,9 +73,9 @@ void tAreaGroup::Create(const std::string &headerLine, const std::vector<std::st
             }
             RawLines.push_back(TrimStr(raw));
         } else if ((upper[0] >= '0' && upper[0] <= '9') || (upper[0] >= 'A' && upper[0] <= 'Z')) {
-            StoredAreas.push_back({upper, line.substr(after), 0});
+            StoredAreas.push_back({upper, line.substr(after), 0, static_cast<int32_t>(pos + 1)});
         } else {
-            Comments.push_back(tFileLine{tFileLineKind::Comment, Env.Lang->Invalid() + line, nullptr});
+            Comments.push_back(tFileLine{tFileLineKind::Comment, Env.Lang->Invalid() + std::string(line), nullptr});
         }
     }
 }
@@ -122,14 +122,14 @@ void tAreaGroup::Create2(int32_t number) {
         auto area = MakeArea(stored.Tag);
         area->Id = stored.Id;
         area->SetDefaultZone(DefaultZone);
-        area->ParseLine(stored.Line);
+        area->ParseLine(stored.Line, stored.LineNo);
         Areas.push_back(std::move(area));
     }
     StoredAreas.clear();
     for (const auto &stored : StoredAutoAdd) {
         auto area = MakeArea(stored.Tag);
         area->SetDefaultZone(DefaultZone);
-        area->ParseLine(stored.Line);
+        area->ParseLine(stored.Line, stored.LineNo);
         AutoAdd.push_back(std::move(area));
     }
     StoredAutoAdd.clear();

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -28,7 +29,9 @@ public:
 
     // Reads the block after its header line from lines[pos...]; pos ends after the ENDGROUP line
     // (or before a GROUP line that closes this block early, or at the end).
-    void Create(const std::string &headerLine, const std::vector<std::string> &lines, std::size_t &pos);
+    // The stored lines are views into the routing file's text, which the area list keeps until the
+    // post-load step has read them.
+    void Create(std::string_view headerLine, const std::vector<std::string_view> &lines, std::size_t &pos);
     // Post-load step: "*" lines, then the area objects.
     void Create2(int32_t number);
     // The block as written back (CR LF line ends).
@@ -51,8 +54,9 @@ public:
     std::vector<tFileLine> Comments;
     struct tStoredLine {
         std::string Tag;
-        std::string Line;
+        std::string_view Line;
         int32_t Id = 0;
+        int32_t LineNo = 0;  // in the routing file
     };
     std::vector<tStoredLine> StoredAreas;      // until Create2
     std::vector<tStoredLine> StoredAutoAdd;    // until Create2

@@ -76,8 +76,10 @@ tAreas::tAreas(const tModelEnv &env, tAreaDataInfo &root, const std::string &fil
 tAreas::~tAreas() = default;
 
 bool tAreas::ReadTopLevel(const std::string &fileName, bool mail) {
-    std::vector<std::string> lines;
-    int rc = ReadModelFile(fileName, lines);
+    std::vector<std::string_view> lines;
+    int rc = ReadModelText(Env, fileName, Text);
+    ReadSize = Text.size();
+    SplitModelLines(Text, lines);
     if (rc == 2 || rc == 3) return false;
     if (rc != 0) {
         // The operator's file exists but cannot be read: it must not be replaced by an empty one.
@@ -88,7 +90,7 @@ bool tAreas::ReadTopLevel(const std::string &fileName, bool mail) {
     }
     FileRead = true;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string &line = lines[i];
+        const std::string_view line = lines[i];
         std::size_t after = 0;
         std::string first = UpperStr(LeadingWord(line, 0, after));
         if (first.empty() || first[0] == ';') {
@@ -108,7 +110,7 @@ bool tAreas::ReadTopLevel(const std::string &fileName, bool mail) {
                     ++it;
                     continue;
                 }
-                AddCommentFileLine(Env.Lang->Invalid() + it->Tag + it->Line, group->Comments);
+                AddCommentFileLine(Env.Lang->Invalid() + it->Tag + std::string(it->Line), group->Comments);
                 it = stored.erase(it);
             }
             tFileLine record;
@@ -116,17 +118,17 @@ bool tAreas::ReadTopLevel(const std::string &fileName, bool mail) {
             record.Data = group.get();
             FileLines.push_back(record);
             Root.Groups->AddGroup(std::move(group));
-        } else if (mail && TakeSpecialLine(first, line)) {
+        } else if (mail && TakeSpecialLine(first, std::string(line), static_cast<int32_t>(i + 1))) {
             continue;
         } else if (mail && (first == "LOCALAREA" || first == "ECHOAREA")) {
             tFileLine record;
             record.Kind = tFileLineKind::Comment;
-            record.Text = "noch nicht implementiert: " + line;
+            record.Text = "noch nicht implementiert: " + std::string(line);
             FileLines.push_back(std::move(record));
         } else {
             tFileLine record;
             record.Kind = tFileLineKind::Comment;
-            record.Text = Env.Lang->Invalid() + line;
+            record.Text = Env.Lang->Invalid() + std::string(line);
             FileLines.push_back(std::move(record));
         }
     }
@@ -175,16 +177,24 @@ void tAreas::Init2() {
         group->IndexAreaIds();
         for (auto &t : group->AutoAdd) t->Id = ++templateId;
     }
+    // Every stored line has been parsed.
+    Text.clear();
+    Text.shrink_to_fit();
 }
 
 bool tAreas::Done() {
     bool mail = Root.IsMail();
     tModelTrace trace(Env, mail ? "MailAreas.Done" : "FileAreas.Done");
     std::string out;
+    // The file comes back about as large as it was read.
+    out.reserve(ReadSize + ReadSize / 8 + 4096);
     WriteSpecialLines(out);
-    out += WriteFileLines(FileLines, [](const tFileLine &l, std::string &text) {
-        if (l.Kind == tFileLineKind::Group) static_cast<const tAreaGroup *>(l.Data)->ExportData(text);
-    });
+    WriteFileLines(
+        FileLines,
+        [](const tFileLine &l, std::string &text) {
+            if (l.Kind == tFileLineKind::Group) static_cast<const tAreaGroup *>(l.Data)->ExportData(text);
+        },
+        out);
     std::string path = ModelPath(Env.WorkDir, RouteFileName(mail));
     bool ok = false;
     if (ReadError != 0) {
@@ -267,18 +277,22 @@ tMailAreas::tMailAreas(const tModelEnv &env, tAreaDataInfo &root, const std::str
     ReadTopLevel(fileName, true);
 }
 
-bool tMailAreas::TakeSpecialLine(const std::string &keyword, const std::string &line) {
+bool tMailAreas::TakeSpecialLine(const std::string &keyword, const std::string &line, int32_t lineNo) {
     std::string *slot = nullptr;
     bool *have = nullptr;
+    int32_t *number = nullptr;
     if (keyword == "BADAREA") {
         slot = &BadLine;
         have = &HaveBad;
+        number = &BadLineNo;
     } else if (keyword == "DUPEAREA") {
         slot = &DupeLine;
         have = &HaveDupe;
+        number = &DupeLineNo;
     } else if (keyword == "NETAREA") {
         slot = &NetLine;
         have = &HaveNet;
+        number = &NetLineNo;
     } else {
         return false;
     }
@@ -293,6 +307,7 @@ bool tMailAreas::TakeSpecialLine(const std::string &keyword, const std::string &
     }
     *slot = line;
     *have = true;
+    *number = lineNo;
     return true;
 }
 
@@ -303,13 +318,13 @@ void tMailAreas::Init2() {
         throw tFatalEnd(100);
     }
     int32_t nextId = 1;
-    auto make = [&](const std::string &line, uint8_t kind) -> tMailArea * {
+    auto make = [&](const std::string &line, int32_t lineNo, uint8_t kind) -> tMailArea * {
         std::size_t after = 0;
         LeadingWord(line, 0, after);  // the keyword
         std::string rest = line.substr(after);
         std::string tag = LeadingWord(rest, 0, after);
         auto area = std::make_unique<tMailArea>(Env, Root, tag);
-        area->ParseLine(rest.substr(after));
+        area->ParseLine(rest.substr(after), lineNo);
         area->Kind = kind;
         // The main address, unless the line chose an own address itself (kept, not overwritten).
         if (area->Aka == 0 && Env.OwnAKAs && Env.OwnAKAs->MainAKA) area->SetAKA(Env.OwnAKAs->MainAKA->ID);
@@ -319,9 +334,9 @@ void tMailAreas::Init2() {
         Owned.push_back(std::move(area));
         return raw;
     };
-    Net = make(NetLine, tMailArea::Net);
-    if (HaveBad) Bad = make(BadLine, tMailArea::Bad);
-    if (HaveDupe) Dupe = make(DupeLine, tMailArea::Dupe);
+    Net = make(NetLine, NetLineNo, tMailArea::Net);
+    if (HaveBad) Bad = make(BadLine, BadLineNo, tMailArea::Bad);
+    if (HaveDupe) Dupe = make(DupeLine, DupeLineNo, tMailArea::Dupe);
     tAreas::Init2();
 }
 

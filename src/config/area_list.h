@@ -128,8 +128,13 @@ public:
 protected:
     virtual void WriteSpecialLines(std::string &out) const {}
     bool ReadTopLevel(const std::string &fileName, bool mail);
-    virtual bool TakeSpecialLine(const std::string &keyword, const std::string &line) { return false; }
+    virtual bool TakeSpecialLine(const std::string &keyword, const std::string &line, int32_t lineNo) {
+        return false;
+    }
     void GiveIds();
+    // The routing file as read: the stored area lines are views into it until Init2 has parsed them.
+    std::string Text;
+    std::size_t ReadSize = 0;
     std::unordered_map<int32_t, tArea *> ById;
     std::unordered_map<std::string, tArea *> ByTag;     // upper-cased tag
     std::unordered_map<std::string, int32_t> TagIds;    // upper-cased tag -> id, from reading on
@@ -149,10 +154,11 @@ public:
 
 protected:
     void WriteSpecialLines(std::string &out) const override;
-    bool TakeSpecialLine(const std::string &keyword, const std::string &line) override;
+    bool TakeSpecialLine(const std::string &keyword, const std::string &line, int32_t lineNo) override;
 
 private:
     std::string BadLine, DupeLine, NetLine;   // "TAG rest" as read
+    int32_t BadLineNo = 0, DupeLineNo = 0, NetLineNo = 0;
     bool HaveBad = false, HaveDupe = false, HaveNet = false;
 };
 

@@ -98,7 +98,7 @@ bool tAreaGroupDivs::FindById(int32_t id) {
 void tAreaGroupDivs::Init(const std::string &fileName) {
     FileName = fileName;
     std::vector<std::string> lines;
-    if (ReadModelFile(fileName, lines) != 0) return;
+    if (ReadModelFile(Env, fileName, lines) != 0) return;
     Env.BeginSection('D', "tAreaGroupDivs.Init");
     int n = 0;
     for (const std::string &raw : lines) {

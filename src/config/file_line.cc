@@ -2,8 +2,8 @@
 
 namespace korvalin {
 
-void AddCommentFileLine(const std::string &text, std::vector<tFileLine> &list) {
-    std::string t = (!text.empty() && text[0] == ';') ? text.substr(1) : text;
+void AddCommentFileLine(std::string_view text, std::vector<tFileLine> &list) {
+    std::string t(!text.empty() && text[0] == ';' ? text.substr(1) : text);
     tFileLine line;
     if (t.empty()) {
         line.Kind = tFileLineKind::Blank;
@@ -14,13 +14,13 @@ void AddCommentFileLine(const std::string &text, std::vector<tFileLine> &list) {
     list.push_back(std::move(line));
 }
 
-std::string LeadingWord(const std::string &line, std::size_t from, std::size_t &after) {
+std::string LeadingWord(std::string_view line, std::size_t from, std::size_t &after) {
     std::size_t i = from;
     while (i < line.size() && line[i] == ' ') ++i;
     std::size_t j = i;
     while (j < line.size() && line[j] != ' ') ++j;
     after = j;
-    return line.substr(i, j - i);
+    return std::string(line.substr(i, j - i));
 }
 
 std::vector<std::string> BlankWords(const std::string &text) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvalin {
@@ -26,7 +27,7 @@ struct tFileLine {
 
 // Strips one leading ";" from text and appends a comment record, or a blank record when nothing is
 // left. Texts have no length limit: a routing file's line comes back whole.
-void AddCommentFileLine(const std::string &text, std::vector<tFileLine> &list);
+void AddCommentFileLine(std::string_view text, std::vector<tFileLine> &list);
 
 // Line end of every configuration file the model writes.
 inline constexpr const char *kCrLf = "\r\n";
@@ -34,8 +35,7 @@ inline constexpr const char *kCrLf = "\r\n";
 // Writes the records in order: a blank record as an empty line, a comment as ";" + text, every
 // other record through writeRecord(record, out).
 template <class F>
-std::string WriteFileLines(const std::vector<tFileLine> &lines, F writeRecord) {
-    std::string out;
+void WriteFileLines(const std::vector<tFileLine> &lines, F writeRecord, std::string &out) {
     for (const tFileLine &l : lines) {
         if (l.Kind == tFileLineKind::Blank) {
             out += kCrLf;
@@ -47,12 +47,17 @@ std::string WriteFileLines(const std::vector<tFileLine> &lines, F writeRecord) {
             writeRecord(l, out);
         }
     }
+}
+template <class F>
+std::string WriteFileLines(const std::vector<tFileLine> &lines, F writeRecord) {
+    std::string out;
+    WriteFileLines(lines, writeRecord, out);
     return out;
 }
 
 // The first blank-separated word of line from position from on (leading blanks skipped); after
 // is the position behind it.
-std::string LeadingWord(const std::string &line, std::size_t from, std::size_t &after);
+std::string LeadingWord(std::string_view line, std::size_t from, std::size_t &after);
 // Every blank-separated word of text.
 std::vector<std::string> BlankWords(const std::string &text);
 

@@ -1,36 +1,67 @@
 #include "config/model_io.h"
 
+#include "config/eof_marks.h"
+#include "config/model_env.h"
 #include "foundation/atomic_file.h"
+#include "foundation/kvl_lang.h"
 #include "foundation/platform.h"
 
 namespace korvalin {
 
-int ReadModelFile(const std::string &path, std::vector<std::string> &lines) {
-    lines.clear();
+int ReadModelText(const tModelEnv &env, const std::string &path, std::string &text) {
+    text.clear();
     tFile f;
     int rc = f.Open(path, ReadMode());
     if (rc != 0) return rc;
-    std::string data;
-    char buffer[65536];
-    for (;;) {
+    // Straight into the text, then whatever a writer may have appended meanwhile.
+    int64_t size = 0;
+    if (f.Size(size) != 0 || size < 0) size = 0;
+    text.resize(static_cast<std::size_t>(size));
+    std::size_t got = 0;
+    while (got < text.size()) {
         size_t done = 0;
-        rc = f.Read(buffer, sizeof buffer, done);
+        rc = f.Read(text.data() + got, text.size() - got, done);
         if (rc != 0) return rc;
         if (done == 0) break;
-        data.append(buffer, done);
+        got += done;
+    }
+    text.resize(got);
+    char more[65536];
+    for (;;) {
+        size_t done = 0;
+        rc = f.Read(more, sizeof more, done);
+        if (rc != 0) return rc;
+        if (done == 0) break;
+        text.append(more, done);
     }
     f.Close();
-    // A ^Z ends the text (DOS editors append one).
-    if (auto z = data.find('\x1a'); z != std::string::npos) data.resize(z);
+    std::vector<int32_t> strayLines;
+    ResolveEofMarks(text, strayLines);
+    for (int32_t line : strayLines) env.LogLine('!', env.Lang->StrayEofMark(path, line));
+    return 0;
+}
+
+void SplitModelLines(std::string_view text, std::vector<std::string_view> &lines) {
+    lines.clear();
     std::size_t start = 0;
-    while (start < data.size()) {
-        std::size_t end = data.find('\n', start);
-        if (end == std::string::npos) end = data.size();
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
         std::size_t stop = end;
-        if (stop > start && data[stop - 1] == '\r') --stop;
-        lines.emplace_back(data, start, stop - start);
+        if (stop > start && text[stop - 1] == '\r') --stop;
+        lines.push_back(text.substr(start, stop - start));
         start = end + 1;
     }
+}
+
+int ReadModelFile(const tModelEnv &env, const std::string &path, std::vector<std::string> &lines) {
+    lines.clear();
+    std::string text;
+    const int rc = ReadModelText(env, path, text);
+    if (rc != 0) return rc;
+    std::vector<std::string_view> views;
+    SplitModelLines(text, views);
+    lines.assign(views.begin(), views.end());
     return 0;
 }
 

@@ -1,15 +1,24 @@
 #pragma once
 // Reading and writing the model's text files (routing files, users.cfg, zones.cfg, division files).
-// Readers accept CR LF, LF and a trailing ^Z and keep lines whole; writers replace a file only
-// after the new content is complete (temporary file in the same directory, flush, rename).
+// Readers accept CR LF and LF and keep lines whole; a ^Z is read as eof_marks.h says, and one with
+// content after it is logged with file and line. Writers replace a file only after the new content
+// is complete (temporary file in the same directory, flush, rename).
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvalin {
 
-// 0 and the lines; 2 (or 3) when the file does not exist; another DOS code when it cannot be read.
-int ReadModelFile(const std::string &path, std::vector<std::string> &lines);
+class tModelEnv;
+
+// 0 and the file's text; 2 (or 3) when the file does not exist; another DOS code when it cannot be
+// read.
+int ReadModelText(const tModelEnv &env, const std::string &path, std::string &text);
+// The lines of such a text, as views into it: LF and CR LF end a line.
+void SplitModelLines(std::string_view text, std::vector<std::string_view> &lines);
+// Both in one, each line a string of its own.
+int ReadModelFile(const tModelEnv &env, const std::string &path, std::vector<std::string> &lines);
 bool ModelFileExists(const std::string &path);
 // 0 when the new content is in place; otherwise the old file is untouched.
 int WriteModelFile(const std::string &path, const std::string &content);

@@ -505,7 +505,7 @@ void tUser::InitACS() {
 tUsers::tUsers(const tModelEnv &env, const std::string &fileName) : Env(env), FileName(fileName) {
     tModelTrace trace(env, "tUsers.Create");
     std::vector<std::string> lines;
-    int rc = ReadModelFile(fileName, lines);
+    int rc = ReadModelFile(Env, fileName, lines);
     if (rc != 0) {
         ReadOk = false;
         Missing = rc == 2 || rc == 3;

@@ -257,7 +257,7 @@ void tOwnAKAs::ReadZonesCfg(const std::string &fileName) {
     Env.BeginSection('D', "ReadZonesCfg");
     ZonesCfgName = fileName;
     std::vector<std::string> lines;
-    if (ReadModelFile(fileName, lines) != 0) {
+    if (ReadModelFile(Env, fileName, lines) != 0) {
         Env.EndSection();
         return;
     }

@@ -8,7 +8,6 @@
 // PopCurrent.
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -43,6 +42,15 @@ struct tAKA {
 
 class tAKAs {
 public:
+    // The registered addresses of one zone:net. A reader of an address list, where each address
+    // is written relative to the one before, finds the net once and then each node in it.
+    class tNet;
+
+    tAKAs();
+    ~tAKAs();
+    tAKAs(const tAKAs &) = delete;
+    tAKAs &operator=(const tAKAs &) = delete;
+
     tAKA *Current = nullptr;
 
     // Registers Text unless a registered text equals it (ASCII case ignored); Current is the
@@ -62,12 +70,23 @@ public:
     void PopCurrent();                           // nullptr when nothing is saved
     int32_t Count() const { return static_cast<int32_t>(ByID_.size()); }
 
+    // Lookups that leave Current alone (no push and pop needed); nullptr on a miss.
+    tAKA *ById(int32_t id) const;
+    tAKA *Lookup(const TFTNAddr &addr) const;
+    const tNet *FindNet(uint16_t zone, uint16_t net) const;
+    tAKA *LookupInNet(const tNet &net, uint16_t node, uint16_t point) const;
+
 private:
     bool SetCurrent(tAKA *aka);
+    // The ordered walk's list, sorted again only after a registration.
+    void SortWalk();
 
     std::vector<std::unique_ptr<tAKA>> ByID_;          // id - 1
     std::unordered_map<std::string, tAKA *> ByText_;   // upper-cased text
-    std::map<TFTNAddr, tAKA *> ByAddr_;
+    // By zone:net, each holding the most recently registered entry of every node.point.
+    std::unordered_map<uint32_t, std::unique_ptr<tNet>> ByNet_;
+    bool Sorted_ = true;
+    std::vector<tAKA *> Walk_;                         // one entry per distinct address
     std::vector<tAKA *> Stack_;
 };
 

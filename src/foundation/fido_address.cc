@@ -1,59 +1,144 @@
 #include "foundation/fido_address.h"
 
-#include "foundation/strings.h"
-
 namespace korvalin {
 
 namespace {
 
+// Address texts are a few characters long: plain loops beat the library's searches here, and a
+// hub reads half a million of them at every start.
+std::string_view TrimBlanksAndTabs(std::string_view text) {
+    std::size_t start = 0, end = text.size();
+    while (start < end && (text[start] == ' ' || text[start] == '\t')) ++start;
+    while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+    return text.substr(start, end - start);
+}
+
+std::size_t Find(std::string_view text, char c) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == c) return i;
+    return std::string_view::npos;
+}
+
+// A whole number as the program reads numbers everywhere: an optional sign, then decimal digits
+// or "$" and up to 8 hexadecimal digits.
+bool ParseNumber(std::string_view s, int32_t &value) {
+    value = 0;
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    if (i >= s.size()) return false;
+    uint32_t magnitude = 0;
+    if (s[i] == '$') {
+        ++i;
+        const std::size_t digits = s.size() - i;
+        if (digits < 1 || digits > 8) return false;
+        for (; i < s.size(); ++i) {
+            const char c = s[i];
+            int d = -1;
+            if (c >= '0' && c <= '9') d = c - '0';
+            else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+            if (d < 0) return false;
+            magnitude = (magnitude << 4) | uint32_t(d);
+        }
+    } else {
+        for (; i < s.size(); ++i) {
+            if (s[i] < '0' || s[i] > '9') return false;
+            magnitude = magnitude * 10 + uint32_t(s[i] - '0');
+            if (magnitude > 2147483647u) return false;
+        }
+    }
+    value = static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
+    return true;
+}
+
 // One part of an address text. A part that is no number, or lies outside the 16 bits of its
 // field, fails and leaves 0: cutting 70000 down to 4464 would silently name another system.
-bool ParsePart(const std::string &text, uint16_t &field) {
+bool ParsePart(std::string_view text, uint16_t &field) {
     int32_t value = 0;
-    bool ok = ParseLong(TrimWhite(text), value) && value >= 0 && value <= 0xFFFF;
+    const bool ok = ParseNumber(TrimBlanksAndTabs(text), value) && value >= 0 && value <= 0xFFFF;
     field = ok ? static_cast<uint16_t>(value) : 0;
     return ok;
 }
 
 // When Text holds Separator, the part before it is the field and Text continues after it;
 // otherwise the field comes from the default.
-bool TakeLeadingPart(std::string &text, char separator, uint16_t fallback, uint16_t &field) {
-    std::size_t at = text.find(separator);
-    if (at == std::string::npos) {
+bool TakeLeadingPart(std::string_view &text, char separator, uint16_t fallback, uint16_t &field) {
+    const std::size_t at = Find(text, separator);
+    if (at == std::string_view::npos) {
         field = fallback;
         return true;
     }
-    bool ok = ParsePart(text.substr(0, at), field);
-    text.erase(0, at + 1);
+    const bool ok = ParsePart(text.substr(0, at), field);
+    text.remove_prefix(at + 1);
     return ok;
 }
 
-std::string PointSuffix(const TFTNAddr &addr) {
-    return addr.Point != 0 ? "." + std::to_string(addr.Point) : std::string();
+// The decimal digits of value at p; the end of them.
+char *PutNumber(char *p, uint16_t value) {
+    char digits[5];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value = static_cast<uint16_t>(value / 10);
+    } while (value != 0);
+    while (n > 0) *p++ = digits[--n];
+    return p;
 }
+
+char *PutPointSuffix(char *p, const TFTNAddr &addr) {
+    if (addr.Point == 0) return p;
+    *p++ = '.';
+    return PutNumber(p, addr.Point);
+}
+
+char *PutAddr(char *p, const TFTNAddr &addr) {
+    p = PutNumber(p, addr.Zone);
+    *p++ = ':';
+    p = PutNumber(p, addr.Net);
+    *p++ = '/';
+    p = PutNumber(p, addr.Node);
+    return PutPointSuffix(p, addr);
+}
+
+// Room for the longest address text, "65535:65535/65535.65535".
+constexpr std::size_t kAddrRoom = 24;
 
 }  // namespace
 
 std::string AddrToStr3D(const TFTNAddr &addr) {
-    return std::to_string(addr.Zone) + ":" + std::to_string(addr.Net) + "/" + std::to_string(addr.Node);
+    char text[kAddrRoom];
+    char *p = PutNumber(text, addr.Zone);
+    *p++ = ':';
+    p = PutNumber(p, addr.Net);
+    *p++ = '/';
+    p = PutNumber(p, addr.Node);
+    return std::string(text, p);
 }
 
-std::string AddrToStr(const TFTNAddr &addr) { return AddrToStr3D(addr) + PointSuffix(addr); }
+void WriteAddr(std::string &out, const TFTNAddr &addr) {
+    char text[kAddrRoom];
+    out.append(text, PutAddr(text, addr));
+}
 
-bool StrToAddr(const std::string &s, TFTNAddr defaultAddr, TFTNAddr &addr) {
-    std::string text = TrimWhite(UpperStr(s));
-    std::size_t at = text.find('@');
-    if (at != std::string::npos) text.erase(at);
+std::string AddrToStr(const TFTNAddr &addr) {
+    char text[kAddrRoom];
+    return std::string(text, PutAddr(text, addr));
+}
+
+bool StrToAddr(std::string_view s, TFTNAddr defaultAddr, TFTNAddr &addr) {
+    std::string_view text = TrimBlanksAndTabs(s);
+    // The domain is ignored.
+    if (const std::size_t at = Find(text, '@'); at != std::string_view::npos) text = text.substr(0, at);
 
     TFTNAddr result;
     bool ok = TakeLeadingPart(text, ':', defaultAddr.Zone, result.Zone);
     ok &= TakeLeadingPart(text, '/', defaultAddr.Net, result.Net);
-    std::size_t dot = text.find('.');
-    if (dot != std::string::npos) {
+    if (const std::size_t dot = Find(text, '.'); dot != std::string_view::npos) {
         ok &= ParsePart(text.substr(dot + 1), result.Point);
-        text.erase(dot);
+        text = text.substr(0, dot);
     }
-    text = TrimWhite(text);
+    text = TrimBlanksAndTabs(text);
     if (text.empty()) {
         result.Node = defaultAddr.Node;
     } else {
@@ -63,13 +148,33 @@ bool StrToAddr(const std::string &s, TFTNAddr defaultAddr, TFTNAddr &addr) {
     return ok;
 }
 
+void WriteAddrAbbrev(std::string &out, const TFTNAddr &prev, const TFTNAddr &addr, std::string_view prefix) {
+    char text[kAddrRoom];
+    char *p = text;
+    if (addr.Zone != prev.Zone) {
+        p = PutAddr(p, addr);
+    } else if (addr.Net != prev.Net) {
+        p = PutNumber(p, addr.Net);
+        *p++ = '/';
+        p = PutNumber(p, addr.Node);
+        p = PutPointSuffix(p, addr);
+    } else if (addr.Node != prev.Node) {
+        p = PutNumber(p, addr.Node);
+        p = PutPointSuffix(p, addr);
+    } else if (addr.Point != prev.Point) {
+        *p++ = '.';
+        p = PutNumber(p, addr.Point);
+    } else {
+        return;
+    }
+    out += prefix;
+    out.append(text, p);
+}
+
 std::string AddrAbbrev(const TFTNAddr &prev, const TFTNAddr &addr, const std::string &prefix) {
-    if (addr.Zone != prev.Zone) return prefix + AddrToStr(addr);
-    if (addr.Net != prev.Net)
-        return prefix + std::to_string(addr.Net) + "/" + std::to_string(addr.Node) + PointSuffix(addr);
-    if (addr.Node != prev.Node) return prefix + std::to_string(addr.Node) + PointSuffix(addr);
-    if (addr.Point != prev.Point) return prefix + "." + std::to_string(addr.Point);
-    return {};
+    std::string out;
+    WriteAddrAbbrev(out, prev, addr, prefix);
+    return out;
 }
 
 }  // namespace korvalin

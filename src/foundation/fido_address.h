@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace korvalin {
 
@@ -45,16 +46,15 @@ std::string AddrToStr3D(const TFTNAddr &addr);
 // (that is how abbreviated lists are read). Every field is assigned in any case (a failed part
 // holds 0). False when a zone, net, node or point part that is present is no number or lies
 // outside 0..65535.
-bool StrToAddr(const std::string &s, TFTNAddr defaultAddr, TFTNAddr &addr);
+bool StrToAddr(std::string_view s, TFTNAddr defaultAddr, TFTNAddr &addr);
 
 // The shortest text of Addr relative to Prev, preceded by Prefix; nothing at all (not even
 // Prefix) when both are equal. A writer of an address list starts with Prev 0:0/0.0 and sets Prev
 // to each address written.
 std::string AddrAbbrev(const TFTNAddr &prev, const TFTNAddr &addr, const std::string &prefix);
 // The same, appended to Out (the line being built for a text file).
-inline void WriteAddrAbbrev(std::string &out, const TFTNAddr &prev, const TFTNAddr &addr,
-                            const std::string &prefix) {
-    out += AddrAbbrev(prev, addr, prefix);
-}
+void WriteAddrAbbrev(std::string &out, const TFTNAddr &prev, const TFTNAddr &addr, std::string_view prefix);
+// AddrToStr appended to Out.
+void WriteAddr(std::string &out, const TFTNAddr &addr);
 
 }  // namespace korvalin

@@ -244,6 +244,22 @@ std::string tKvl_Lang::InvalidSenderAKA(std::string_view context, std::string_vi
     return Join({context, ": Ungueltige Absende-AKA-Angabe: ", value, "."});
 }
 
+std::string tKvl_Lang::FileLinePrefix(std::string_view file, int32_t line) const {
+    if (line == 0) return Join({file, ": "});
+    return Join({file, ", ", LinePrefix(line)});
+}
+
+std::string tKvl_Lang::StrayEofMark(std::string_view file, int32_t line) const {
+    return Join({FileLinePrefix(file, line),
+                 "Dateiende-Zeichen ^Z mitten im Text; es wird als Zeilenende gelesen, der Rest der Datei bleibt erhalten."});
+}
+
+std::string tKvl_Lang::LinkWithoutZone(std::string_view file, int32_t line, std::string_view context,
+                                       std::string_view token) const {
+    return Join({FileLinePrefix(file, line), context, ": Link ", token,
+                 " ohne Zone und Netz (keine Adresse davor); bleibt unveraendert stehen."});
+}
+
 std::string tKvl_Lang::NoAKAGiven(std::string_view context, std::string_view value) const {
     return Join({context, ": Keine AKA angeben: ", value, "."});
 }

@@ -86,6 +86,12 @@ public:
     std::string InvalidFlagAtAKA(std::string_view context, std::string_view aka, char flag) const;
     std::string InvalidFlag(std::string_view context, std::string_view flag) const;
     std::string InvalidSenderAKA(std::string_view context, std::string_view value) const;
+    // "<file>, Zeile <line>: " (without the line when it is 0); begins the texts about a line of a
+    // configuration file.
+    std::string FileLinePrefix(std::string_view file, int32_t line) const;
+    std::string StrayEofMark(std::string_view file, int32_t line) const;
+    std::string LinkWithoutZone(std::string_view file, int32_t line, std::string_view context,
+                                std::string_view token) const;
     std::string NoAKAGiven(std::string_view context, std::string_view value) const;
     std::string AreaCreated(std::string_view area) const;
     std::string AreaNotFound(std::string_view area) const;
