@@ -78,7 +78,14 @@ void tArea::SetGroup(int32_t number) {
     }
 }
 
-void tArea::SetDescription(const std::string &text) { Description = CleanDescription(text); }
+void tArea::SetDescription(const std::string &text) {
+    // Most descriptions are plain ASCII already, which the cleaning leaves as it is.
+    const bool plain = text.size() <= 255 && std::all_of(text.begin(), text.end(), [](char c) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        return u >= 32 && u < 128 && c != '"';
+    });
+    Description = plain ? text : CleanDescription(text);
+}
 
 void tArea::SetLinkState(int32_t id, tLinkState state) {
     if (state == 0) {
@@ -168,6 +175,16 @@ bool tArea::NextLink(int32_t &id) const {
     }
     id = Links.Entries()[WalkPos++].Id;
     return true;
+}
+
+bool TagLess(const std::string &a, const std::string &b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char x = static_cast<unsigned char>(UpCase(a[i]));
+        const unsigned char y = static_cast<unsigned char>(UpCase(b[i]));
+        if (x != y) return x < y;
+    }
+    return a.size() < b.size();
 }
 
 std::vector<int32_t> SortLinksByAddress(const std::vector<int32_t> &ids, const tModelEnv &env) {
@@ -494,7 +511,7 @@ char *tArea::PutStateLetters(char *p, tLinkState s) const {
 
 void tArea::WriteStateLetters(std::string &out, tLinkState s) const {
     char letters[16];
-    out.append(letters, PutStateLetters(letters, s));
+    out.append(letters, static_cast<std::size_t>(PutStateLetters(letters, s) - letters));
 }
 
 std::string tArea::StateLetters(tLinkState s) const {
@@ -557,8 +574,9 @@ void tArea::WriteLine(std::string &out) const {
         const TFTNAddr addr = entry ? entry->Addr.Addr : TFTNAddr{};
         ordered.push_back({AddrKey(addr), addr, &e.Info});
     }
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const tOrdered &x, const tOrdered &y) { return x.Key < y.Key; });
+    // Links read from a written file are in order already.
+    const auto byKey = [](const tOrdered &x, const tOrdered &y) { return x.Key < y.Key; };
+    if (!std::is_sorted(ordered.begin(), ordered.end(), byKey)) std::stable_sort(ordered.begin(), ordered.end(), byKey);
     TFTNAddr prev;
     for (const tOrdered &link : ordered) {
         const std::size_t before = out.size();

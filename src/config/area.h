@@ -150,6 +150,9 @@ protected:
     bool ParseOption(const std::string &token, const std::string &upper) override;
 };
 
+// Byte order of the upper-cased (ASCII) tags, the order areas are listed and written in.
+bool TagLess(const std::string &a, const std::string &b);
+
 // The same (id, link info) entries ordered by zone, net, node and point of each id's address;
 // entries with equal addresses keep their order.
 std::vector<int32_t> SortLinksByAddress(const std::vector<int32_t> &ids, const tModelEnv &env);

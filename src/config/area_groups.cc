@@ -157,7 +157,7 @@ void tAreaGroup::ExportData(std::string &out) const {
     std::vector<const tArea *> templates;
     for (const auto &t : AutoAdd) templates.push_back(t.get());
     std::stable_sort(templates.begin(), templates.end(),
-                     [](const tArea *a, const tArea *b) { return UpperStr(a->Tag) < UpperStr(b->Tag); });
+                     [](const tArea *a, const tArea *b) { return TagLess(a->Tag, b->Tag); });
     for (const tArea *t : templates) {
         out += "*AutoAdd ";
         t->WriteLine(out);
@@ -166,7 +166,7 @@ void tAreaGroup::ExportData(std::string &out) const {
     areas.reserve(Areas.size());
     for (const auto &a : Areas) areas.push_back(a.get());
     std::stable_sort(areas.begin(), areas.end(),
-                     [](const tArea *a, const tArea *b) { return UpperStr(a->Tag) < UpperStr(b->Tag); });
+                     [](const tArea *a, const tArea *b) { return TagLess(a->Tag, b->Tag); });
     for (const tArea *a : areas) a->WriteLine(out);
     out += "EndGroup";
     if (!EndComment.empty()) {

@@ -177,17 +177,18 @@ void tAreas::Init2() {
         group->IndexAreaIds();
         for (auto &t : group->AutoAdd) t->Id = ++templateId;
     }
-    // Every stored line has been parsed.
+    // Every stored line has been parsed. The buffer is kept for writing the file back: memory
+    // touched once already costs no new pages.
     Text.clear();
-    Text.shrink_to_fit();
 }
 
 bool tAreas::Done() {
     bool mail = Root.IsMail();
     tModelTrace trace(Env, mail ? "MailAreas.Done" : "FileAreas.Done");
-    std::string out;
+    std::string out = std::move(Text);
+    out.clear();
     // The file comes back about as large as it was read.
-    out.reserve(ReadSize + ReadSize / 8 + 4096);
+    if (out.capacity() < ReadSize) out.reserve(ReadSize + ReadSize / 8 + 4096);
     WriteSpecialLines(out);
     WriteFileLines(
         FileLines,
@@ -229,7 +230,7 @@ bool tAreas::FirstSorted() {
         Sorted.reserve(ByTag.size());
         for (auto &[key, area] : ByTag) Sorted.push_back(area);
         std::sort(Sorted.begin(), Sorted.end(),
-                  [](const tArea *a, const tArea *b) { return UpperStr(a->Tag) < UpperStr(b->Tag); });
+                  [](const tArea *a, const tArea *b) { return TagLess(a->Tag, b->Tag); });
         SortedValid = true;
     }
     SortedPos = 0;

@@ -10,8 +10,29 @@ namespace korvalin {
 
 tUserACS::tUserACS(const tModelEnv &env, tAreaDataInfo *root) : Env(env), Root(root) {}
 
+namespace {
+
+constexpr int32_t kBitGroups = 1 << 16;
+
+}  // namespace
+
+bool tUserACS::HasGroup(int32_t number) const {
+    if (number < 0 || number >= kBitGroups) return Others.count(number) != 0;
+    const std::size_t word = static_cast<std::size_t>(number) / 64;
+    return word < GroupBits.size() && (GroupBits[word] >> (number % 64) & 1) != 0;
+}
+
 void tUserACS::AddGroup(int32_t number) {
-    if (GroupSet.insert(number).second) Groups.push_back(number);
+    if (number < 0 || number >= kBitGroups) {
+        if (Others.insert(number).second) Groups.push_back(number);
+        return;
+    }
+    const std::size_t word = static_cast<std::size_t>(number) / 64;
+    if (word >= GroupBits.size()) GroupBits.resize(word + 1, 0);
+    const uint64_t bit = uint64_t(1) << (number % 64);
+    if (GroupBits[word] & bit) return;
+    GroupBits[word] |= bit;
+    Groups.push_back(number);
 }
 
 void tUserACS::AddDivision(int32_t id) {

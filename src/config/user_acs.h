@@ -15,7 +15,7 @@ class tAreaDataInfo;
 class tUserACS {
 public:
     tUserACS(const tModelEnv &env, tAreaDataInfo *root);
-    bool HasGroup(int32_t number) const { return GroupSet.count(number) != 0; }
+    bool HasGroup(int32_t number) const;
     void AddGroup(int32_t number);
     void AddDivision(int32_t id);
     // Group and division names separated by blanks; unknown names are logged.
@@ -29,7 +29,10 @@ public:
     std::vector<int32_t> Divisions;
 
 private:
-    std::unordered_set<int32_t> GroupSet;
+    // Group numbers are small (positions of GROUP blocks): one bit each, no heap node per group of
+    // every link. Numbers outside the bits' range (none that a routing file gives) go to Others.
+    std::vector<uint64_t> GroupBits;
+    std::unordered_set<int32_t> Others;
 };
 
 }  // namespace korvalin

@@ -52,6 +52,106 @@ bool ParseNumber(std::string_view s, int32_t &value) {
     return true;
 }
 
+// Digits, ":", "/" and "." only, as in every address list of the configuration files.
+bool IsPlainAddressText(std::string_view text) {
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || c == ':' || c == '/' || c == '.')) return false;
+    return true;
+}
+
+// A part of a plain address text: digits only, and at most 65535.
+bool DigitsPart(std::string_view text, uint16_t &field) {
+    field = 0;
+    if (text.empty()) return false;
+    uint32_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + uint32_t(c - '0');
+        if (value > 0xFFFF) return false;
+    }
+    field = static_cast<uint16_t>(value);
+    return true;
+}
+
+// StrToAddr of a plain address text, the same steps without blanks, signs or domains to mind.
+bool PlainStrToAddrSteps(std::string_view text, TFTNAddr defaultAddr, TFTNAddr &addr) {
+    TFTNAddr result;
+    bool ok = true;
+    if (const std::size_t colon = Find(text, ':'); colon != std::string_view::npos) {
+        ok &= DigitsPart(text.substr(0, colon), result.Zone);
+        text.remove_prefix(colon + 1);
+    } else {
+        result.Zone = defaultAddr.Zone;
+    }
+    if (const std::size_t slash = Find(text, '/'); slash != std::string_view::npos) {
+        ok &= DigitsPart(text.substr(0, slash), result.Net);
+        text.remove_prefix(slash + 1);
+    } else {
+        result.Net = defaultAddr.Net;
+    }
+    if (const std::size_t dot = Find(text, '.'); dot != std::string_view::npos) {
+        ok &= DigitsPart(text.substr(dot + 1), result.Point);
+        text = text.substr(0, dot);
+    }
+    if (text.empty()) {
+        result.Node = defaultAddr.Node;
+    } else {
+        ok &= DigitsPart(text, result.Node);
+    }
+    addr = result;
+    return ok;
+}
+
+// The same in one pass for the usual forms, where ":", "/" and "." each come at most once and in
+// this order ("2:240/5.1", "240/5", "5", ".1"); any other text takes the steps above.
+bool PlainStrToAddr(std::string_view text, TFTNAddr defaultAddr, TFTNAddr &addr) {
+    // Up to four digit groups, each ended by a separator or the end of the text.
+    uint32_t value[4] = {0, 0, 0, 0};
+    std::size_t digits[4] = {0, 0, 0, 0};
+    char separator[3];
+    int groups = 0;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            if (value[groups] <= 0xFFFF) value[groups] = value[groups] * 10 + uint32_t(c - '0');
+            ++digits[groups];
+            continue;
+        }
+        const char last = groups == 0 ? 0 : separator[groups - 1];
+        const bool inOrder = (c == ':' && last == 0) || (c == '/' && (last == 0 || last == ':')) ||
+                             (c == '.' && last != '.');
+        if (!inOrder || groups == 3) return PlainStrToAddrSteps(text, defaultAddr, addr);
+        separator[groups++] = c;
+    }
+    auto take = [&](int group, uint16_t &field) {
+        const bool ok = digits[group] > 0 && value[group] <= 0xFFFF;
+        field = ok ? static_cast<uint16_t>(value[group]) : 0;
+        return ok;
+    };
+    TFTNAddr result;
+    result.Zone = defaultAddr.Zone;
+    result.Net = defaultAddr.Net;
+    bool ok = true;
+    int group = 0;
+    int sep = 0;
+    if (sep < groups && separator[sep] == ':') {
+        ok &= take(group++, result.Zone);
+        ++sep;
+    }
+    if (sep < groups && separator[sep] == '/') {
+        ok &= take(group++, result.Net);
+        ++sep;
+    }
+    const int nodeGroup = group++;
+    if (sep < groups) ok &= take(group, result.Point);  // the "."
+    if (digits[nodeGroup] == 0) {
+        result.Node = defaultAddr.Node;
+    } else {
+        ok &= take(nodeGroup, result.Node);
+    }
+    addr = result;
+    return ok;
+}
+
 // One part of an address text. A part that is no number, or lies outside the 16 bits of its
 // field, fails and leaves 0: cutting 70000 down to 4464 would silently name another system.
 bool ParsePart(std::string_view text, uint16_t &field) {
@@ -118,7 +218,7 @@ std::string AddrToStr3D(const TFTNAddr &addr) {
 
 void WriteAddr(std::string &out, const TFTNAddr &addr) {
     char text[kAddrRoom];
-    out.append(text, PutAddr(text, addr));
+    out.append(text, static_cast<std::size_t>(PutAddr(text, addr) - text));
 }
 
 std::string AddrToStr(const TFTNAddr &addr) {
@@ -127,6 +227,7 @@ std::string AddrToStr(const TFTNAddr &addr) {
 }
 
 bool StrToAddr(std::string_view s, TFTNAddr defaultAddr, TFTNAddr &addr) {
+    if (IsPlainAddressText(s)) return PlainStrToAddr(s, defaultAddr, addr);
     std::string_view text = TrimBlanksAndTabs(s);
     // The domain is ignored.
     if (const std::size_t at = Find(text, '@'); at != std::string_view::npos) text = text.substr(0, at);
@@ -149,8 +250,15 @@ bool StrToAddr(std::string_view s, TFTNAddr defaultAddr, TFTNAddr &addr) {
 }
 
 void WriteAddrAbbrev(std::string &out, const TFTNAddr &prev, const TFTNAddr &addr, std::string_view prefix) {
-    char text[kAddrRoom];
+    if (addr == prev) return;
+    // Prefix and address in one piece: area lines append half a million of them.
+    char text[64 + kAddrRoom];
+    if (prefix.size() > 64) {
+        out += prefix;
+        prefix = {};
+    }
     char *p = text;
+    for (char c : prefix) *p++ = c;
     if (addr.Zone != prev.Zone) {
         p = PutAddr(p, addr);
     } else if (addr.Net != prev.Net) {
@@ -161,14 +269,11 @@ void WriteAddrAbbrev(std::string &out, const TFTNAddr &prev, const TFTNAddr &add
     } else if (addr.Node != prev.Node) {
         p = PutNumber(p, addr.Node);
         p = PutPointSuffix(p, addr);
-    } else if (addr.Point != prev.Point) {
+    } else {
         *p++ = '.';
         p = PutNumber(p, addr.Point);
-    } else {
-        return;
     }
-    out += prefix;
-    out.append(text, p);
+    out.append(text, static_cast<std::size_t>(p - text));
 }
 
 std::string AddrAbbrev(const TFTNAddr &prev, const TFTNAddr &addr, const std::string &prefix) {
