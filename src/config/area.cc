@@ -44,11 +44,13 @@ std::string JoinPath(const std::string &dir, const std::string &name) {
 
 // ---------------------------------------------------------------------------------------------
 
-tArea::tArea(const tModelEnv &env, tAreaDataInfo &root, const std::string &tag)
+tArea::tArea(const tModelEnv &env, tAreaDataInfo &root, const std::string &tag, bool withDefaultPath)
     : Env(env), Root(root), Mail(root.IsMail()), Tag(tag) {
-    const tNewAreaSettings &fresh = root.IsMail() ? env.NewMail : env.NewFile;
-    Path = MakeAreaFileName(fresh.CorrectPath, JoinPath(fresh.Path, tag));
-    Description = env.Lang->NoDescriptionComplain();
+    if (withDefaultPath) {
+        const tNewAreaSettings &fresh = root.IsMail() ? env.NewMail : env.NewFile;
+        Path = MakeAreaFileName(fresh.CorrectPath, JoinPath(fresh.Path, tag));
+    }
+    Description = env.NoDescription();
     SetGroup(0);
     const tDefaultAreaSettings &d = Defaults(env, root.IsMail());
     Days = d.Days;
@@ -438,9 +440,14 @@ void tArea::ParseLine(std::string_view line, int32_t lineNo) {
     Path = std::string(line.substr(pos, end - pos));
     TakeTypeLetter(Path);
     pos = end;
-    // Most words of an area line are links: one allocation for all of them.
-    const std::size_t words = static_cast<std::size_t>(std::count(text.begin() + pos, text.end(), ' '));
-    Links.Reserve(Links.Size() + words);
+    // One allocation for the links of the line: at most one per word that starts like a link.
+    std::size_t words = 0, linkWords = 0;
+    for (std::size_t i = pos; i + 1 < text.size(); ++i) {
+        if (text[i] != ' ' || text[i + 1] == ' ') continue;
+        ++words;
+        if (IsLinkChar(UpCase(text[i + 1]))) ++linkWords;
+    }
+    Links.Reserve(Links.Size() + linkWords);
     tLineState state(Links, words);
     state.LineNo = lineNo;
     Line_ = &state;
@@ -595,7 +602,7 @@ void tArea::WriteLine(std::string &out) const {
         out += ' ';
         out += token;
     }
-    if (Description != Env.Lang->NoDescriptionComplain()) {
+    if (Description != Env.NoDescription()) {
         out += " \"";
         out += Description;
         out += '"';
@@ -609,8 +616,8 @@ void tArea::WriteLine(std::string &out) const {
 
 // ---- mail and file areas ------------------------------------------------------------------
 
-tMailArea::tMailArea(const tModelEnv &env, tAreaDataInfo &root, const std::string &tag)
-    : tArea(env, root, tag) {
+tMailArea::tMailArea(const tModelEnv &env, tAreaDataInfo &root, const std::string &tag, bool withDefaultPath)
+    : tArea(env, root, tag, withDefaultPath) {
     Skip = env.DefaultMail.Skip;
     MsgBaseType = env.DefaultMail.Storage;
 }
@@ -683,8 +690,8 @@ bool tMailArea::ParseOption(const std::string &token, const std::string &upper) 
     return tArea::ParseOption(token, upper);
 }
 
-tFileArea::tFileArea(const tModelEnv &env, tAreaDataInfo &root, const std::string &tag)
-    : tArea(env, root, tag) {}
+tFileArea::tFileArea(const tModelEnv &env, tAreaDataInfo &root, const std::string &tag, bool withDefaultPath)
+    : tArea(env, root, tag, withDefaultPath) {}
 
 bool tFileArea::ParseOption(const std::string &token, const std::string &upper) {
     std::string u = upper.substr(1);

@@ -22,7 +22,8 @@ class tAreaDataInfo;
 
 class tArea {
 public:
-    tArea(const tModelEnv &env, tAreaDataInfo &root, const std::string &tag);
+    // withDefaultPath false: the caller reads the area's line next, which gives the path.
+    tArea(const tModelEnv &env, tAreaDataInfo &root, const std::string &tag, bool withDefaultPath = true);
     virtual ~tArea();
     tArea(const tArea &) = delete;
     tArea &operator=(const tArea &) = delete;
@@ -129,7 +130,7 @@ private:
 class tMailArea : public tArea {
 public:
     enum tMailAreaKind : uint8_t { Normal = 0, Bad = 1, Dupe = 2, Net = 3 };
-    tMailArea(const tModelEnv &env, tAreaDataInfo &root, const std::string &tag);
+    tMailArea(const tModelEnv &env, tAreaDataInfo &root, const std::string &tag, bool withDefaultPath = true);
     char MsgBaseType = 'F';
     int32_t Skip = 0;
     uint8_t Kind = Normal;
@@ -144,7 +145,7 @@ protected:
 
 class tFileArea : public tArea {
 public:
-    tFileArea(const tModelEnv &env, tAreaDataInfo &root, const std::string &tag);
+    tFileArea(const tModelEnv &env, tAreaDataInfo &root, const std::string &tag, bool withDefaultPath = true);
 
 protected:
     bool ParseOption(const std::string &token, const std::string &upper) override;

@@ -19,9 +19,9 @@ tAreaGroup::~tAreaGroup() = default;
 
 bool tAreaGroup::IsMail() const { return Root.IsMail(); }
 
-std::unique_ptr<tArea> tAreaGroup::MakeArea(const std::string &tag) const {
-    if (IsMail()) return std::make_unique<tMailArea>(Env, Root, tag);
-    return std::make_unique<tFileArea>(Env, Root, tag);
+std::unique_ptr<tArea> tAreaGroup::MakeArea(const std::string &tag, bool withDefaultPath) const {
+    if (IsMail()) return std::make_unique<tMailArea>(Env, Root, tag, withDefaultPath);
+    return std::make_unique<tFileArea>(Env, Root, tag, withDefaultPath);
 }
 
 void tAreaGroup::Create(std::string_view headerLine, const std::vector<std::string_view> &lines, std::size_t &pos) {
@@ -119,7 +119,7 @@ void tAreaGroup::Create2(int32_t number) {
     }
     RawLines.clear();
     for (const auto &stored : StoredAreas) {
-        auto area = MakeArea(stored.Tag);
+        auto area = MakeArea(stored.Tag, false);
         area->Id = stored.Id;
         area->SetDefaultZone(DefaultZone);
         area->ParseLine(stored.Line, stored.LineNo);
@@ -127,7 +127,7 @@ void tAreaGroup::Create2(int32_t number) {
     }
     StoredAreas.clear();
     for (const auto &stored : StoredAutoAdd) {
-        auto area = MakeArea(stored.Tag);
+        auto area = MakeArea(stored.Tag, false);
         area->SetDefaultZone(DefaultZone);
         area->ParseLine(stored.Line, stored.LineNo);
         AutoAdd.push_back(std::move(area));

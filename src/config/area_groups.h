@@ -46,7 +46,7 @@ public:
     void DropUplink(int32_t keepId, int32_t dropId);
 
     bool IsMail() const;
-    std::unique_ptr<tArea> MakeArea(const std::string &tag) const;
+    std::unique_ptr<tArea> MakeArea(const std::string &tag, bool withDefaultPath = true) const;
 
     const tModelEnv &Env;
     tAreaDataInfo &Root;

@@ -324,7 +324,7 @@ void tMailAreas::Init2() {
         LeadingWord(line, 0, after);  // the keyword
         std::string rest = line.substr(after);
         std::string tag = LeadingWord(rest, 0, after);
-        auto area = std::make_unique<tMailArea>(Env, Root, tag);
+        auto area = std::make_unique<tMailArea>(Env, Root, tag, false);
         area->ParseLine(rest.substr(after), lineNo);
         area->Kind = kind;
         // The main address, unless the line chose an own address itself (kept, not overwritten).

@@ -1,6 +1,7 @@
 #include "config/model_env.h"
 
 #include "foundation/dates.h"
+#include "foundation/kvl_lang.h"
 #include "foundation/log.h"
 #include "foundation/platform.h"
 #include "foundation/procs.h"
@@ -29,6 +30,11 @@ void tModelEnv::Enter(const std::string &routine) const {
 
 void tModelEnv::Leave() const {
     if (!LogHook && Procs) Procs->Leave();
+}
+
+const std::string &tModelEnv::NoDescription() const {
+    if (NoDescriptionText.empty() && Lang) NoDescriptionText = Lang->NoDescriptionComplain();
+    return NoDescriptionText;
 }
 
 int64_t tModelEnv::UnixNow() const { return Now ? Now() : Platform().UnixNow(); }

@@ -81,9 +81,16 @@ public:
     void EndSection() const;
     void Enter(const std::string &routine) const;
     void Leave() const;
+    // The text of an area without a description (the texts' NoDescriptionComplain, asked once).
+    const std::string &NoDescription() const;
     // Today as seen by pending link states (Unix seconds); tests may pin it.
     std::function<int64_t()> Now;
     int64_t UnixNow() const;
+
+private:
+    mutable std::string NoDescriptionText;
+
+public:
     // Now as a DOS packed date/time (the local clock, or the pinned time).
     uint32_t PackedNow() const;
 };
