@@ -42,7 +42,14 @@ void tABSSection::Write(tConfigOut &file) {
 void tABSSection::Report(const std::string &text) { ReportError(Owner, text); }
 
 void tABSSection::ReportUnknownKeyword(const std::string &keyword) {
-    ConsoleWriteLine(Name + ": " + Texts(Owner).UnknownKeyword(keyword));
+    Report(Name + ": " + Texts(Owner).UnknownKeyword(keyword));
+}
+
+void tABSSection::KeepUnknownLine(const std::string &line) {
+    std::string keyword, value, comment;
+    SplitConfigLine(line, keyword, value, comment);
+    if (!keyword.empty() && keyword[0] != '#') ReportUnknownKeyword(keyword);
+    AddCommentLine(line);
 }
 
 void tABSSection::RejectEnumLine(const std::string &line, std::string_view keyword, std::string_view value) {
@@ -61,7 +68,7 @@ void tAbsSection_Directory::ParseLine(const std::string &line) {
     std::string keyword, value, comment;
     SplitConfigLine(line, keyword, value, comment);
     if (keyword != "DIRECTORY") {
-        tABSSection::ParseLine(line);
+        KeepUnknownLine(line);
         return;
     }
     SplitConfigValue(value, comment, false, true, false);

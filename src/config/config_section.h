@@ -48,8 +48,11 @@ public:
 protected:
     // Logs at level '!' when the log exists, else writes the text on the console.
     void Report(const std::string &text);
-    // The section name, ": " and the unknown-keyword text, on the console only.
+    // The section name, ": " and the unknown-keyword text, reported like any other mistake.
     void ReportUnknownKeyword(const std::string &keyword);
+    // A line the section does not take is kept as a comment line; when it names a keyword (it is
+    // no blank or comment line), the unknown keyword is reported.
+    void KeepUnknownLine(const std::string &line);
     // The line becomes a comment after an enumeration word nobody knows; logged.
     void RejectEnumLine(const std::string &line, std::string_view keyword, std::string_view value);
 };

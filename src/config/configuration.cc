@@ -3,6 +3,7 @@
 #include "config/area_list.h"
 #include "config/config_text.h"
 #include "config/divisions.h"
+#include "config/eof_marks.h"
 #include "config/fix_change.h"
 #include "config/run_time_info.h"
 #include "config/section_support.h"
@@ -33,14 +34,13 @@ const char *const kSectionNames[kConfigSections + 1] = {
 
 constexpr const char *kCrLfEnd = "\r\n";
 
-// The lines of a text file: CR LF, LF and a lone CR end a line; a trailing ^Z ends the text.
+// The lines of a text file: CR LF, LF and a lone CR end a line (^Z bytes are resolved before).
 std::vector<std::string> SplitLines(const std::string &text) {
     std::vector<std::string> lines;
     std::string line;
     bool pending = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '\x1A' && i + 1 == text.size()) break;
         if (c == '\r' || c == '\n') {
             lines.push_back(line);
             line.clear();
@@ -85,7 +85,13 @@ std::string ProgramIdentity() { return "Korvalin/LNX v0.08.433a"; }
 tMainConfig_OwnAKAs::tMainConfig_OwnAKAs(std::string name, tRunTimeInfo &owner, tOwnAKAs &akas)
     : tABSSection(std::move(name), owner), AKAs(akas) {}
 
-void tMainConfig_OwnAKAs::ParseLine(const std::string &line) { AKAs.ParseAddressLine(line); }
+void tMainConfig_OwnAKAs::ParseLine(const std::string &line) {
+    if (AKAs.ParseAddressLine(line)) return;
+    ++Rejected;
+    std::string value = line, rest;
+    SplitConfigValue(value, rest, true, true, false);
+    Report(Texts(Owner).InvalidOwnAddress(value));
+}
 
 void tMainConfig_OwnAKAs::Write(tConfigOut &file) {
     tABSSection::Write(file);
@@ -195,6 +201,7 @@ void tConfiguration::ReadMainConfig() {
         SectionTable[i].Extra.clear();
     }
     const std::string name = JoinPath(Directories->Korvalin, "korvalin.cfg");
+    MainFileName = name;
     if (Owner.Lang) Owner.Lang->ErrorFileName = name;
     std::string text;
     const int code = ReadWholeFile(name, text);
@@ -202,6 +209,9 @@ void tConfiguration::ReadMainConfig() {
         Owner.SetInformation(Texts(Owner).FileOpenError(code));
         throw tFatalEnd(100);
     }
+    std::vector<int32_t> strayLines;
+    ResolveEofMarks(text, strayLines);
+    for (int32_t line : strayLines) ReportError(Owner, Texts(Owner).StrayEofMark(name, line));
     MainLines = SplitLines(text);
     int current = 0;         // the known section whose lines follow, 0 none
     bool inHeader = true;    // lines belong to the header lines
@@ -227,6 +237,8 @@ void tConfiguration::ReadMainConfig() {
                 if (!extra.empty()) SectionTable[index].Extra = Cut255(extra);
                 continue;
             }
+            // Kept with the header lines; a misspelt name must not go unnoticed all the same.
+            ReportError(Owner, Texts(Owner).FileLinePrefix(name, n) + Texts(Owner).UnknownSection(sectionName));
             inHeader = true;
         }
         if (inHeader) HeaderLines.push_back(line);
@@ -237,8 +249,25 @@ void tConfiguration::ReadMainConfig() {
 void tConfiguration::FeedSectionLines(int i) {
     const tConfigSectionEntry &row = SectionTable[i];
     if (row.FirstLine == 0 || !row.Section) return;
-    for (int n = row.FirstLine; n <= row.LastLine && n <= static_cast<int>(MainLines.size()); ++n)
+    for (int n = row.FirstLine; n <= row.LastLine && n <= static_cast<int>(MainLines.size()); ++n) {
+        SourceLine = n;
         row.Section->ParseLine(MainLines[n - 1]);
+    }
+    SourceLine = 0;
+}
+
+std::string tConfiguration::SourcePrefix() const {
+    return SourceLine == 0 ? std::string() : Texts(Owner).FileLinePrefix(MainFileName, SourceLine);
+}
+
+void tConfiguration::ReleaseHeldReports() {
+    HoldingReports = false;
+    std::vector<std::string> held;
+    held.swap(HeldReports);
+    for (const std::string &text : held) {
+        if (Owner.Log && Owner.Log->IsOpen()) Owner.Log->Log(tLog::LevelError, text);
+        else ConsoleWriteLine(text);
+    }
 }
 
 void tConfiguration::InitSection(int i) {
@@ -300,7 +329,30 @@ void tConfiguration::CreateSection(int i) {
 }
 
 void tConfiguration::CreateEarlySections() {
-    for (int i = 3; i <= 14; ++i) CreateSection(i);
+    for (int i = 3; i <= 14; ++i) {
+        CreateSection(i);
+        if (i == 3) CheckOwnAddresses();
+    }
+}
+
+void tConfiguration::CheckOwnAddresses() {
+    if (Address->Rejected == 0 || OwnAKAs->FirstOwnAKA() != 0) return;
+    // Running on without an own address only produces internal errors further on.
+    if (Owner.Log) Owner.Log->Log(tLog::LevelError, Texts(Owner).NoOwnAddressLeft());
+    throw tFatalEnd(100);
+}
+
+void tConfiguration::CheckConfigDirectory() {
+    const std::string &dir = Directories->Config;
+    const std::string where =
+        Directories->ConfigLine != 0 ? Texts(Owner).FileLinePrefix(MainFileName, Directories->ConfigLine) : "";
+    tFileInfo info;
+    if (Platform().Stat(dir, info) != 0 || info.Kind != tFileKind::Directory) {
+        ReportError(Owner, where + Texts(Owner).ConfigDirMissing(dir));
+        return;
+    }
+    const std::string routing = JoinPath(dir, "mailrout.cfg");
+    if (Platform().Stat(routing, info) != 0) ReportError(Owner, where + Texts(Owner).RouteFileMissing(routing));
 }
 
 void tConfiguration::CreateLateSections() {
@@ -346,9 +398,10 @@ void tConfiguration::Init() {
     SectionTable[1].Section = Logging.get();
     for (int i = 1; i <= kConfigSections; ++i) SectionTable[i].Name = UpperStr(SectionTable[i].Name);
 
+    // Until the log exists, reports wait for it: under cron only the log is read.
+    HoldingReports = true;
     ReadMainConfig();
 
-    // [Logging] reports to the console: the log does not exist yet.
     if (!SectionTable[1].Extra.empty()) Logging->SetExtra(SectionTable[1].Extra);
     FeedSectionLines(1);
 
@@ -356,10 +409,12 @@ void tConfiguration::Init() {
     if (!Owner.Log->Open(Logging->File, "KoVa", static_cast<uint8_t>(Logging->Style))) {
         Owner.SetInformation(Texts(Owner).LogStartFailed());
         Owner.Log.reset();
+        ReleaseHeldReports();
         throw tFatalEnd(100);
     }
     ModelEnv.Log = Owner.Log.get();
     if (Owner.Lang) Owner.Log->WriteText(tLog::LevelInfo, Owner.Lang->LogStarted());
+    ReleaseHeldReports();
 
     if (Owner.Lang) {
         Owner.Procs = std::make_unique<tProcs>(*Owner.Log, *Owner.Lang);
@@ -381,6 +436,7 @@ void tConfiguration::Init() {
                                                  JoinPath(Directories->Data, "compress.bin"), osWord);
 
     const std::string &configDir = Directories->Config;
+    CheckConfigDirectory();
     MailAreaData->ReadRouteFile(JoinPath(configDir, "mailrout.cfg"));
     FileAreaData->ReadRouteFile(JoinPath(configDir, "filerout.cfg"));
     Users = std::make_unique<tUsers>(ModelEnv, JoinPath(configDir, "users.cfg"));
@@ -396,6 +452,8 @@ void tConfiguration::Init() {
 
     Directories->EnsureDirectories();
     Ticker->EnsureDirectories();
+    NewMailAreaSettings->EnsureDirectory();
+    NewFileAreaSettings->EnsureDirectory();
     ModelEnv.WorkDir = Directories->Work;
     ModelEnv.ConfigDir = Directories->Config;
 

@@ -34,6 +34,7 @@ public:
     void ParseLine(const std::string &line) override;
     void Write(tConfigOut &file) override;
     tOwnAKAs &AKAs;
+    int32_t Rejected = 0;  // lines meant as addresses that gave none
 };
 
 // One row of the section table.
@@ -124,6 +125,18 @@ public:
 
     std::array<tConfigSectionEntry, kConfigSections + 1> SectionTable;  // rows 1..25
 
+    // The full name of korvalin.cfg, once it is read.
+    std::string MainFileName;
+    // While a section reads its lines, the line of korvalin.cfg it is reading (0 otherwise):
+    // every report about a line names the file and the line.
+    int32_t SourceLine = 0;
+    // "<korvalin.cfg>, Zeile <n>: " while a line is read, else empty.
+    std::string SourcePrefix() const;
+    // Reports made before the log exists wait here; they go into the log (and so onto the console)
+    // as soon as it is open, or onto the console when it cannot be opened.
+    bool HoldingReports = false;
+    std::vector<std::string> HeldReports;
+
 private:
     void Init_ID();
     void ReadMainConfig();
@@ -134,6 +147,12 @@ private:
     void CreateSection(int i);
     void FillModelEnv();
     void ResetSection(int i);
+    // The held reports into the log (or onto the console without one); holding ends.
+    void ReleaseHeldReports();
+    // An [Address] that names addresses of which none could be read ends the run.
+    void CheckOwnAddresses();
+    // A missing Config directory or mailrout.cfg is named before the missing NETAREA ends the run.
+    void CheckConfigDirectory();
 
     std::vector<std::string> MainLines;  // during Init only; index = line number - 1
     bool Complete = false;

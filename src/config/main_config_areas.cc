@@ -2,6 +2,7 @@
 
 #include "config/config_text.h"
 #include "config/configuration.h"
+#include "config/main_config_general.h"
 #include "config/run_time_info.h"
 #include "config/section_support.h"
 #include "foundation/file_utils.h"
@@ -74,7 +75,8 @@ void tMainConfig_DefaultFileAreaSettings::ParseLine(const std::string &line) {
     std::string keyword, value, comment;
     SplitConfigLine(line, keyword, value, comment);
     if (IsAnnounceKeyword(keyword)) Announce->ParseLine(line);
-    else if (!ParseCommon(keyword, value, comment)) AddCommentLine(line);
+    else if (keyword == "DEFAULTLINKSTATE") AddCommentLine(line);  // not settable from the file
+    else if (!ParseCommon(keyword, value, comment)) KeepUnknownLine(line);
 }
 
 void tMainConfig_DefaultFileAreaSettings::Write(tConfigOut &file) {
@@ -100,9 +102,11 @@ void tMainConfig_DefaultMailAreaSettings::ParseLine(const std::string &line) {
         const char *row = keyword == "STORAGE" ? "Storage" : "StoragePassthrough";
         if (!ParseKeywordEnum(Owner, row, ConvertType::MsgBase, value, comment, MailTable))
             RejectEnumLine(line, row, value);
-    } else if (!ParseCommon(keyword, value, comment)) {
-        // Also DefaultLinkState: it is not settable from the file.
+    } else if (keyword == "DEFAULTLINKSTATE") {
+        // Not settable from the file: kept as a comment.
         AddCommentLine(line);
+    } else if (!ParseCommon(keyword, value, comment)) {
+        KeepUnknownLine(line);
     }
 }
 
@@ -116,10 +120,13 @@ void tMainConfig_DefaultMailAreaSettings::Write(tConfigOut &file) {
 // ---- new area settings ----
 
 tMainConfig_NewAreaSettings::tMainConfig_NewAreaSettings(std::string name, tRunTimeInfo &owner, tAreaDataInfo *root,
-                                                         const tMainConfig_DefaultAreaSettings *defaults)
+                                                         const tMainConfig_DefaultAreaSettings *defaults,
+                                                         const char *defaultDir)
     : tABSSection(std::move(name), owner), Root(root) {
     Announce = std::make_unique<tAnnounceData>(Owner);
-    SetKeywordString(Owner, "Path", "/", "", Table, &Path);
+    // Like the other directory defaults below the program directory: never the root of the file
+    // system, whose areas a tosser's configuration would then name.
+    SetKeywordString(Owner, "Path", JoinPath(ProgramDirOf(Owner), defaultDir), "", Table, &Path);
     SetKeywordInt(Owner, "CorrectPath", FileNameStyle::CRC32, "", Table, &CorrectPath);
     SetKeywordInt(Owner, "Days", defaults ? defaults->Days : 0, "", Table, &Days);
     SetKeywordInt(Owner, "Max", defaults ? defaults->Max : 0, "", Table, &Max);
@@ -146,8 +153,12 @@ void tMainConfig_NewAreaSettings::ParseLine(const std::string &line) {
     } else if (IsAnnounceKeyword(keyword)) {
         Announce->ParseLine(line);
     } else if (!ParseExtra(line, keyword, value, comment)) {
-        AddCommentLine(line);
+        KeepUnknownLine(line);
     }
+}
+
+void tMainConfig_NewAreaSettings::EnsureDirectory() {
+    if (Table.Rows[0].IsDefault) TryCreateDir(Path, Owner);
 }
 
 void tMainConfig_NewAreaSettings::Write(tConfigOut &file) {
@@ -164,7 +175,7 @@ void tMainConfig_NewAreaSettings::Write(tConfigOut &file) {
 tMainConfig_NewMailAreaSettings::tMainConfig_NewMailAreaSettings(std::string name, tRunTimeInfo &owner,
                                                                  tAreaDataInfo *root,
                                                                  const tMainConfig_DefaultMailAreaSettings *defaults)
-    : tMainConfig_NewAreaSettings(std::move(name), owner, root, defaults) {
+    : tMainConfig_NewAreaSettings(std::move(name), owner, root, defaults, "mail") {
     SetKeywordInt(Owner, "Skip", defaults ? defaults->Skip : 0, "", MailTable, &Skip);
     SetKeywordInt(Owner, "Storage", defaults ? defaults->Storage : 'F', "", MailTable, &Storage);
 }
@@ -190,7 +201,7 @@ void tMainConfig_NewMailAreaSettings::WriteExtra(tConfigOut &file) {
 tMainConfig_NewFileAreaSettings::tMainConfig_NewFileAreaSettings(std::string name, tRunTimeInfo &owner,
                                                                  tAreaDataInfo *root,
                                                                  const tMainConfig_DefaultFileAreaSettings *defaults)
-    : tMainConfig_NewAreaSettings(std::move(name), owner, root, defaults) {}
+    : tMainConfig_NewAreaSettings(std::move(name), owner, root, defaults, "files") {}
 
 // ---- [Kill] ----
 
@@ -213,7 +224,7 @@ void tMainConfig_Kill::ParseLine(const std::string &line) {
     } else if (IsAnnounceKeyword(keyword)) {
         Announce->ParseLine(line);
     } else {
-        AddCommentLine(line);
+        KeepUnknownLine(line);
     }
 }
 
@@ -244,9 +255,11 @@ void tMainConfig_FilesBBS::ParseLine(const std::string &line) {
             return;
         }
         SetKeywordByte(Owner, row, on, comment, Table, nullptr);
-    } else {
-        // BBS-System is accepted but has no effect; like any other line it is kept as a comment.
+    } else if (keyword == "BBS-SYSTEM") {
+        // Accepted but without effect: kept as a comment.
         AddCommentLine(line);
+    } else {
+        KeepUnknownLine(line);
     }
 }
 

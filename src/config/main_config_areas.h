@@ -59,17 +59,21 @@ private:
 
 class tMainConfig_NewAreaSettings : public tABSSection {
 public:
+    // defaultDir: the directory below the program directory that new areas of the kind go into
+    // unless a Path line says otherwise.
     tMainConfig_NewAreaSettings(std::string name, tRunTimeInfo &owner, tAreaDataInfo *root,
-                                const tMainConfig_DefaultAreaSettings *defaults);
+                                const tMainConfig_DefaultAreaSettings *defaults, const char *defaultDir);
 
     void ParseLine(const std::string &line) override;
     void Write(tConfigOut &file) override;
     std::vector<const tKeywordTable *> KeywordTables() const override { return {&Table}; }
     std::string GetPath() const { return Path; }
+    // Creates the default directory (a Path line created its directory when it was read).
+    void EnsureDirectory();
 
     tAreaDataInfo *Root;
     std::unique_ptr<tAnnounceData> Announce;
-    std::string Path = "/";
+    std::string Path;
     int32_t CorrectPath = 1;  // file-name style: 1 CRC32, 2 LONG, 3 8.3
     int32_t Days = 0;
     int32_t Max = 0;

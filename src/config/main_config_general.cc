@@ -93,9 +93,13 @@ void tMainConfig_Directories::ParseLine(const std::string &line) {
         StoreDirectory(kind == "SECURE" ? "Inbound_Secure" : "Inbound_UnSecure", MakeAbsolute(value, kind), comment);
     } else if (keyword == "CONFIG" || keyword == "DATA" || keyword == "TEXT" || keyword == "WORK") {
         StoreDirectory(keyword.c_str(), MakeAbsolute(value, keyword), comment);
-    } else {
-        // Also "Korvalin": the program directory cannot be moved by the file.
+        if (keyword == "CONFIG" && Owner.Config) ConfigLine = Owner.Config->SourceLine;
+    } else if (keyword == "KORVALIN" || keyword == "OUTSTYLE") {
+        // The program directory cannot be moved by the file, and the outbound style belongs on the
+        // Outbound line: both are kept as comments.
         AddCommentLine(line);
+    } else {
+        KeepUnknownLine(line);
     }
 }
 
@@ -142,7 +146,7 @@ void tMainConfig_Logging::ParseLine(const std::string &line) {
     if (keyword.empty()) return;
     const tConvert &convert = Converter(Owner);
     auto invalid = [&](const char *key, const std::string &current) {
-        ConsoleWriteLine(Texts(Owner).InvalidEntryUseDefault(key, value, current));
+        Report(Texts(Owner).InvalidEntryUseDefault(key, value, current));
     };
     if (keyword == "STYLE") {
         int32_t style = convert.StrToLogStyle(value);
@@ -216,7 +220,7 @@ void tMainConfig_Misc::ParseLine(const std::string &line) {
         }
         SetKeywordString(Owner, "EchoTossLog", value, comment, Table, nullptr);
     } else {
-        AddCommentLine(line);
+        KeepUnknownLine(line);
     }
 }
 
@@ -241,8 +245,13 @@ void tMainConfig_Linux::ParseLine(const std::string &line) {
     std::string keyword, value, comment;
     SplitConfigLine(line, keyword, value, comment);
     const std::vector<std::string> words = BlankWords(value);
-    if (keyword != "MAP" || words.empty()) {
+    if (keyword != "MAP") {
+        KeepUnknownLine(line);
+        return;
+    }
+    if (words.empty()) {
         // A MAP without a prefix would map every path; it stays a comment.
+        Report(Texts(Owner).InvalidEntry("MAP", value));
         AddCommentLine(line);
         return;
     }

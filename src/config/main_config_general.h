@@ -38,6 +38,8 @@ public:
     int32_t OutStyle = 1;          // 0 FrontDoor (nothing written), 1 BinkleyTerm, 2 FIPS
     std::string Inbound_Secure;
     std::string Inbound_UnSecure;
+    // The line of korvalin.cfg that set Config, 0 when it is the default.
+    int32_t ConfigLine = 0;
 
 private:
     // Empty: program directory + "/" + the keyword as written in upper case; relative: program
@@ -51,7 +53,7 @@ class tMainConfig_Logging : public tABSSection {
 public:
     tMainConfig_Logging(std::string name, tRunTimeInfo &owner);
 
-    // Runs before the log exists: every message goes to the console.
+    // Runs before the log exists: its messages wait for the log (see tConfiguration).
     void ParseLine(const std::string &line) override;
     void Write(tConfigOut &file) override;
     std::vector<const tKeywordTable *> KeywordTables() const override { return {&Table}; }

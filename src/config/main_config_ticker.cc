@@ -30,9 +30,11 @@ tMainConfig_Ticker::tMainConfig_Ticker(std::string name, tRunTimeInfo &owner) : 
     SetKeywordString(Owner, "Dupes", JoinPath(dir, "Dupes/Dupes"), Texts(Owner).DescDupesDir(), Table, &Dupes);
     SetKeywordString(Owner, "TicThru", JoinPath(dir, "Ticker/TicThru"), Texts(Owner).DescTicThruDir(), Table,
                      &TicThru);
-    SetKeywordByte(Owner, "CheckCRC", 0, Texts(Owner).DescCheckCRC(), Table, &CheckCRC);
+    // A file damaged in transfer must not be accepted and sent on: size and CRC are checked unless
+    // the configuration (or the TIC command for one run) switches the checks off.
+    SetKeywordByte(Owner, "CheckCRC", 1, Texts(Owner).DescCheckCRC(), Table, &CheckCRC);
     SetKeywordByte(Owner, "CheckSeenBy", 0, Texts(Owner).DescCheckSeenBy(), Table, &CheckSeenBy);
-    SetKeywordByte(Owner, "CheckSize", 0, Texts(Owner).DescCheckSize(), Table, &CheckSize);
+    SetKeywordByte(Owner, "CheckSize", 1, Texts(Owner).DescCheckSize(), Table, &CheckSize);
     SetKeywordByte(Owner, "CheckTimeStamp", 0, Texts(Owner).DescCheckTimeStamp(), Table, &CheckTimeStamp);
     SetKeywordInt(Owner, "CorrectPath", 0, "", Table, &CorrectPath);
     SetKeywordString(Owner, "FileBaseCompiler", JoinPath(dir, "FBC.EXE"), Texts(Owner).DescFileBaseCompiler(),

@@ -27,9 +27,9 @@ public:
     std::string Badfiles_WrongCRC;
     std::string Dupes;
     std::string TicThru;
-    uint8_t CheckCRC = 0;
+    uint8_t CheckCRC = 1;
     uint8_t CheckSeenBy = 0;
-    uint8_t CheckSize = 0;
+    uint8_t CheckSize = 1;
     uint8_t CheckTimeStamp = 0;
     int32_t CorrectPath = 0;
     std::string FileBaseCompiler;

@@ -33,7 +33,7 @@ struct tDefaultAreaSettings {
 
 // [NewMailAreaSettings] / [NewFileAreaSettings]: what an area created by the program gets.
 struct tNewAreaSettings {
-    std::string Path = "C:\\";
+    std::string Path;  // the configuration sets it (below the program directory by default)
     int32_t CorrectPath = 1;  // tFileNameStyle
     int32_t Days = 0;
     int32_t Max = 0;

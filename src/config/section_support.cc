@@ -26,8 +26,11 @@ std::string ProgramDirOf(tRunTimeInfo &owner) {
 }
 
 void ReportError(tRunTimeInfo &owner, const std::string &text) {
-    if (owner.Log && owner.Log->IsOpen()) owner.Log->Log(tLog::LevelError, text);
-    else ConsoleWriteLine(text);
+    tConfiguration *config = owner.Config.get();
+    const std::string full = config ? config->SourcePrefix() + text : text;
+    if (owner.Log && owner.Log->IsOpen()) owner.Log->Log(tLog::LevelError, full);
+    else if (config && config->HoldingReports) config->HeldReports.push_back(full);
+    else ConsoleWriteLine(full);
 }
 
 }  // namespace korvalin

@@ -154,14 +154,14 @@ void tOwnAKAs::AddComment(const std::string &text) {
     if (!c.empty()) Comments.push_back(c);
 }
 
-void tOwnAKAs::ParseAddressLine(const std::string &line) {
+bool tOwnAKAs::ParseAddressLine(const std::string &line) {
     std::string value = line, rest;
     SplitConfigValue(value, rest, true, true, false);
     TFTNAddr addr;
     bool ok = StrToAddr(value, TFTNAddr{}, addr);
     if (!ok || addr.Zone == 0) {
         AddComment(line);
-        return;
+        return value.empty() || value[0] == ';' || value[0] == '#';
     }
     if (!rest.empty()) AddComment(rest);
     tAKAs &akas = *Env.AKAs;
@@ -172,6 +172,7 @@ void tOwnAKAs::ParseAddressLine(const std::string &line) {
     AddOwnAKA(aka->ID);
     if (!MainAKA) MainAKA = aka;
     if (Env.MainZone == 0) const_cast<tModelEnv &>(Env).MainZone = addr.Zone;
+    return true;
 }
 
 void tOwnAKAs::WriteAddressLines(std::string &out) const {

@@ -67,7 +67,9 @@ public:
     tOwnAKAs &operator=(const tOwnAKAs &) = delete;
 
     // One line of the [Address] section. Non-address text becomes a comment line (Comments).
-    void ParseAddressLine(const std::string &line);
+    // False when the line names something that is meant as an address (it is no blank or comment
+    // line) but gives none: no number where one belongs, or no zone.
+    bool ParseAddressLine(const std::string &line);
     // The address lines of [Address] in order (canonical text), each ending in CR LF.
     void WriteAddressLines(std::string &out) const;
     // Comment lines collected from [Address] (to be written as ";" + text under the header).

@@ -111,6 +111,40 @@ tKvl_Lang::tKvl_Lang() : CreatorId(ProgramId) {}
 
 std::string tKvl_Lang::LinePrefix(int32_t line) const { return "Zeile " + Num(line) + ": "; }
 
+std::string tKvl_Lang::FileLinePrefix(std::string_view file, int32_t line) const {
+    if (line == 0) return Join({file, ": "});
+    return Join({file, ", ", LinePrefix(line)});
+}
+
+std::string tKvl_Lang::StrayEofMark(std::string_view file, int32_t line) const {
+    return Join({FileLinePrefix(file, line),
+                 "Dateiende-Zeichen ^Z mitten im Text; es wird als Zeilenende gelesen, der Rest der Datei bleibt erhalten."});
+}
+
+std::string tKvl_Lang::LinkWithoutZone(std::string_view file, int32_t line, std::string_view context,
+                                       std::string_view token) const {
+    return Join({FileLinePrefix(file, line), context, ": Link ", token,
+                 " ohne Zone und Netz (keine Adresse davor); bleibt unveraendert stehen."});
+}
+
+std::string tKvl_Lang::UnknownSection(std::string_view name) const {
+    return Join({"unbekannte Section \"[", name, "]\"; ihre Zeilen bis zur naechsten bekannten Section werden nicht ausgewertet."});
+}
+
+std::string tKvl_Lang::InvalidOwnAddress(std::string_view text) const {
+    return Join({"Ungueltige eigene Adresse \"", text, "\"; die Zeile bleibt nur als Kommentar stehen."});
+}
+
+std::string tKvl_Lang::NoOwnAddressLeft() const { return "Keine gueltige eigene Adresse konfiguriert"; }
+
+std::string tKvl_Lang::ConfigDirMissing(std::string_view dir) const {
+    return Join({"Das Config-Verzeichnis ", dir, " existiert nicht."});
+}
+
+std::string tKvl_Lang::RouteFileMissing(std::string_view file) const {
+    return Join({"Die Datei ", file, " existiert nicht; ohne sie ist keine Area konfiguriert."});
+}
+
 std::string tKvl_Lang::UnknownKeyword(std::string_view keyword) const {
     return Join({"unbekanntes Schluesselwort \"", keyword, "\""});
 }
@@ -242,22 +276,6 @@ std::string tKvl_Lang::InvalidFlag(std::string_view context, std::string_view fl
 
 std::string tKvl_Lang::InvalidSenderAKA(std::string_view context, std::string_view value) const {
     return Join({context, ": Ungueltige Absende-AKA-Angabe: ", value, "."});
-}
-
-std::string tKvl_Lang::FileLinePrefix(std::string_view file, int32_t line) const {
-    if (line == 0) return Join({file, ": "});
-    return Join({file, ", ", LinePrefix(line)});
-}
-
-std::string tKvl_Lang::StrayEofMark(std::string_view file, int32_t line) const {
-    return Join({FileLinePrefix(file, line),
-                 "Dateiende-Zeichen ^Z mitten im Text; es wird als Zeilenende gelesen, der Rest der Datei bleibt erhalten."});
-}
-
-std::string tKvl_Lang::LinkWithoutZone(std::string_view file, int32_t line, std::string_view context,
-                                       std::string_view token) const {
-    return Join({FileLinePrefix(file, line), context, ": Link ", token,
-                 " ohne Zone und Netz (keine Adresse davor); bleibt unveraendert stehen."});
 }
 
 std::string tKvl_Lang::NoAKAGiven(std::string_view context, std::string_view value) const {

@@ -43,6 +43,17 @@ public:
 
     // ---- configuration lines and keywords ----
     std::string LinePrefix(int32_t line) const;                       // "Zeile <line>: "
+    // "<file>, Zeile <line>: " (without the line when it is 0); begins the texts about a line of a
+    // configuration file.
+    std::string FileLinePrefix(std::string_view file, int32_t line) const;
+    std::string StrayEofMark(std::string_view file, int32_t line) const;
+    std::string LinkWithoutZone(std::string_view file, int32_t line, std::string_view context,
+                                std::string_view token) const;
+    std::string UnknownSection(std::string_view name) const;
+    std::string InvalidOwnAddress(std::string_view text) const;
+    std::string NoOwnAddressLeft() const;
+    std::string ConfigDirMissing(std::string_view dir) const;
+    std::string RouteFileMissing(std::string_view file) const;
     std::string UnknownKeyword(std::string_view keyword) const;
     std::string UnknownPacker(std::string_view name) const;
     std::string LineHasComment(int32_t line) const;
@@ -86,12 +97,6 @@ public:
     std::string InvalidFlagAtAKA(std::string_view context, std::string_view aka, char flag) const;
     std::string InvalidFlag(std::string_view context, std::string_view flag) const;
     std::string InvalidSenderAKA(std::string_view context, std::string_view value) const;
-    // "<file>, Zeile <line>: " (without the line when it is 0); begins the texts about a line of a
-    // configuration file.
-    std::string FileLinePrefix(std::string_view file, int32_t line) const;
-    std::string StrayEofMark(std::string_view file, int32_t line) const;
-    std::string LinkWithoutZone(std::string_view file, int32_t line, std::string_view context,
-                                std::string_view token) const;
     std::string NoAKAGiven(std::string_view context, std::string_view value) const;
     std::string AreaCreated(std::string_view area) const;
     std::string AreaNotFound(std::string_view area) const;

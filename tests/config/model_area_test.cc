@@ -171,6 +171,31 @@ TEST_F(AreaLine, UnknownAndInvalidLinksAreKept) {
     EXPECT_EQ(Written(*a), "F/e 2:100/1 2 2:999/1 R2:999/5 R2:x/1 ;Q7");
 }
 
+TEST(AreaLineWithoutZone, FirstLinkWithoutNetOrZoneIsKeptAsWrittenAndStaysStable) {
+    // "200" with nothing before it names neither zone nor net. It must neither become 0:0/200 (which
+    // the next run turns into a comment) nor take the net of a link written before it.
+    ModelSystem sys("zoneless");
+    sys.Put("users.cfg", CrLf({"Name Link One", "AKA 2:100/1 2", "End"}));
+    sys.Put("mailrout.cfg",
+            CrLf({"NETAREA NETMAIL /msg/net", "GROUP Echo", "FOO /msg/foo 200 R100/3 2:100/2", "BAR /msg/bar 2:100/1",
+                  "ENDGROUP"}));
+    sys.Load({"2:240/1"});
+    EXPECT_EQ(sys.Mail("FOO")->LinkCount(), 1);
+    const std::string file = sys.Config("mailrout.cfg").string();
+    EXPECT_TRUE(sys.Logged("!" + file + ", Zeile 3: FOO: Link 200 ohne Zone und Netz"));
+    EXPECT_TRUE(sys.Logged("!" + file + ", Zeile 3: FOO: Link R100/3 ohne Zone und Netz"));
+    sys.WriteBack();
+    const std::string written = ReadAll(sys.Work("mailrout.cfg"));
+    EXPECT_EQ(written, CrLf({"NetArea NETMAIL F/msg/net", "Group Echo", "BAR F/msg/bar 2:100/1",
+                             "FOO F/msg/foo 200 R100/3 2:100/2", "EndGroup"}));
+    ModelSystem again("zoneless2");
+    again.Put("users.cfg", ReadAll(sys.Work("users.cfg")));
+    again.Put("mailrout.cfg", written);
+    again.Load({"2:240/1"});
+    again.WriteBack();
+    EXPECT_EQ(ReadAll(again.Work("mailrout.cfg")), written);
+}
+
 TEST_F(AreaLine, LongLinesKeepEveryLink) {
     // A hub's line with 300 links runs far past 255 characters and comes back whole.
     std::string users;

@@ -30,6 +30,35 @@ std::string Replace(std::string text, const std::string &what, const std::string
 // The file compares line by line: a difference shows as the first lines that differ.
 std::string Normalised(const std::string &text) { return Replace(text, "\r\n", "\n"); }
 
+// The log file's entries of one level, in order, joined by blanks: the file wraps a long entry
+// onto further lines at blanks, so an entry's text is found again whole. Trace indents are cut.
+std::string LogEntries(const tSystem &system, char level) {
+    std::string all;
+    for (const std::string &line : system.Lines("korvalin.log")) {
+        const std::string text = LogText(line);
+        if (text.size() < 2 || text[0] != level) continue;
+        std::size_t start = 2;
+        while (start < text.size() && static_cast<unsigned char>(text[start]) >= 0x80) ++start;
+        all += text.substr(start) + " ";
+    }
+    return all;
+}
+
+// The text is in the log at level '!' and on the console.
+void ExpectReported(const tSystem &system, const tRunResult &run, const std::string &text) {
+    EXPECT_NE(LogEntries(system, '!').find(text), std::string::npos) << text << "\n" << system.Read("korvalin.log");
+    EXPECT_NE(run.Stdout.find(text), std::string::npos) << text << "\n" << run.Stdout;
+}
+
+// The basic system with text appended to korvalin.cfg; the line number of the first appended line.
+int AppendToMainConfig(tSystem &system, const std::string &text) {
+    const std::string cfg = system.Read("korvalin.cfg");
+    int lines = 0;
+    for (char c : cfg) lines += c == '\n';
+    system.Write("korvalin.cfg", cfg + text);
+    return lines + 1;
+}
+
 TEST(MainConfigE2E, EverySectionIsWrittenBackIntoWorkAsExpected) {
     tSystem system(ConfigFixtures + "/full");
     const tRunResult run = system.Run({});
@@ -72,6 +101,107 @@ TEST(MainConfigE2E, ConfiguredDirectoriesAreCreated) {
     ASSERT_FALSE(system.Exists("data"));
     ASSERT_EQ(system.Run({}).ExitCode, 0);
     for (const char *dir : {"config", "data", "text", "work"}) EXPECT_TRUE(system.Exists(dir)) << dir;
+}
+
+TEST(MainConfigE2E, MisspeltSectionNameIsReportedWithFileAndLine) {
+    tSystem system("basic");
+    const int line = AppendToMainConfig(system, "\n[Directries]\nConfig elsewhere\n");
+    const tRunResult run = system.Run({});
+    ASSERT_EQ(run.ExitCode, 0) << run.Stdout;
+    ExpectReported(system, run, system.Path("korvalin.cfg") + ", Zeile " + std::to_string(line + 1) +
+                                    ": unbekannte Section \"[Directries]\"");
+}
+
+TEST(MainConfigE2E, UnknownKeywordsAndInvalidValuesReachTheLogWithFileAndLine) {
+    tSystem system("basic");
+    // [Logging] is read before the log exists; its mistakes still reach the log.
+    std::string cfg = system.Read("korvalin.cfg");
+    cfg = Replace(cfg, "Style BINKLEY\n", "Style BINKLEY\nVerbose yes\nStyle LOUD\n");
+    system.Write("korvalin.cfg", cfg);
+    const int line = AppendToMainConfig(system, "\n[Misc]\nOrgin The BBS\nMaxMsgSize big\n\n[Ticker]\nCheckFoo\n");
+    const tRunResult run = system.Run({});
+    ASSERT_EQ(run.ExitCode, 0) << run.Stdout;
+    const std::string file = system.Path("korvalin.cfg");
+    ExpectReported(system, run, file + ", Zeile 4: Logging: unbekanntes Schluesselwort \"VERBOSE\"");
+    ExpectReported(system, run, file + ", Zeile 5: Ungueltiger Eintrag LOUD fuer Style.");
+    ExpectReported(system, run, file + ", Zeile " + std::to_string(line + 2) +
+                                    ": MISC: unbekanntes Schluesselwort \"ORGIN\"");
+    ExpectReported(system, run, file + ", Zeile " + std::to_string(line + 3) +
+                                    ": Ungueltiger Eintrag big fuer MaxMsgSize.");
+    ExpectReported(system, run, file + ", Zeile " + std::to_string(line + 6) +
+                                    ": TICKER: unbekanntes Schluesselwort \"CHECKFOO\"");
+}
+
+TEST(MainConfigE2E, OwnAddressThatDoesNotParseIsReported) {
+    tSystem system("basic");
+    system.Write("korvalin.cfg", Replace(system.Read("korvalin.cfg"), "2:240/5000\n", "2:240/5000\n2:240/500x\n"));
+    const tRunResult run = system.Run({});
+    ASSERT_EQ(run.ExitCode, 0) << run.Stdout;
+    ExpectReported(system, run, system.Path("korvalin.cfg") + ", Zeile 13: Ungueltige eigene Adresse \"2:240/500x\"");
+}
+
+TEST(MainConfigE2E, WithoutAnyOwnAddressLeftTheRunEndsLikeWithoutNetmailArea) {
+    tSystem system("basic");
+    system.Write("korvalin.cfg", Replace(system.Read("korvalin.cfg"), "2:240/5000\n", "2:240/5000x\n240/5000\n"));
+    const tRunResult run = system.Run({});
+    EXPECT_EQ(run.ExitCode, 100) << run.Stdout;
+    const std::string file = system.Path("korvalin.cfg");
+    ExpectReported(system, run, file + ", Zeile 12: Ungueltige eigene Adresse \"2:240/5000x\"");
+    ExpectReported(system, run, file + ", Zeile 13: Ungueltige eigene Adresse \"240/5000\"");
+    ExpectReported(system, run, "Keine gueltige eigene Adresse konfiguriert");
+    EXPECT_EQ(run.Stdout.find("SCHWERER_AUSNAHMEFEHLER"), std::string::npos) << run.Stdout;
+    EXPECT_FALSE(system.Exists("work/mailrout.cfg"));
+}
+
+TEST(MainConfigE2E, MissingConfigDirectoryOrRoutingFileIsNamed) {
+    {
+        tSystem system("basic");
+        system.Write("korvalin.cfg", Replace(system.Read("korvalin.cfg"), "Config config\n", "Config konfig\n"));
+        const tRunResult run = system.Run({});
+        EXPECT_EQ(run.ExitCode, 100) << run.Stdout;
+        ExpectReported(system, run, system.Path("korvalin.cfg") + ", Zeile 6: Das Config-Verzeichnis " +
+                                        system.Path("konfig") + " existiert nicht.");
+        ExpectReported(system, run, "Keine Netmailarea konfiguriert");
+    }
+    {
+        tSystem system("basic");
+        system.Remove("config/mailrout.cfg");
+        const tRunResult run = system.Run({});
+        EXPECT_EQ(run.ExitCode, 100) << run.Stdout;
+        ExpectReported(system, run, "Die Datei " + system.Path("config/mailrout.cfg") + " existiert nicht");
+    }
+}
+
+TEST(MainConfigE2E, StrayEofMarksEndNeitherKorvalinCfgNorTheRoutingFile) {
+    tSystem system("basic");
+    // Two files joined with cat: the first one's ^Z stands before the second one's lines.
+    const int line = AppendToMainConfig(system, std::string("\x1A") + "[Misc]\nSysopName Ida Ende\n");
+    system.Write("config/mailrout.cfg",
+                 system.Read("config/mailrout.cfg") + "\x1AGROUP MORE\nMORE.ECHO " + system.Path("mail/more") +
+                     " 2:240/100\nENDGROUP\n");
+    const tRunResult run = system.Run({});
+    ASSERT_EQ(run.ExitCode, 0) << run.Stdout;
+    EXPECT_NE(system.Read("work/korvalin.cfg").find("SysopName Ida Ende"), std::string::npos);
+    EXPECT_NE(system.Read("config/mailrout.cfg").find("MORE.ECHO"), std::string::npos);
+    ExpectReported(system, run, system.Path("korvalin.cfg") + ", Zeile " + std::to_string(line) +
+                                    ": Dateiende-Zeichen ^Z mitten im Text");
+    ExpectReported(system, run, system.Path("config/mailrout.cfg") + ", Zeile 7: Dateiende-Zeichen ^Z mitten im Text");
+}
+
+TEST(MainConfigE2E, NewAreasGoBelowTheProgramDirectory) {
+    tSystem system(std::string(KORVALIN_SOURCE_DIR) + "/tests/areamgr/fixtures/import_basic");
+    // Without [NewMailAreaSettings] and [NewFileAreaSettings] the defaults hold.
+    std::string cfg = system.Read("korvalin.cfg");
+    cfg = cfg.substr(0, cfg.find("[NewMailAreaSettings]"));
+    system.Write("korvalin.cfg", cfg);
+    const tRunResult run = system.Run({"IMPORT", "AREASBBS", system.Path("areas.bbs"), "CREATE", "FIDO"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Stdout;
+    std::string created;
+    for (const std::string &l : system.Lines("work/mailrout.cfg"))
+        if (l.rfind("FIDO.NEW ", 0) == 0) created = l;
+    EXPECT_EQ(created.rfind("FIDO.NEW F" + system.Path("mail/"), 0), 0u) << created;
+    EXPECT_TRUE(system.Exists("mail"));
+    EXPECT_TRUE(system.Exists("files"));
 }
 
 }  // namespace
