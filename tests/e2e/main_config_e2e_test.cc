@@ -188,6 +188,34 @@ TEST(MainConfigE2E, StrayEofMarksEndNeitherKorvalinCfgNorTheRoutingFile) {
     ExpectReported(system, run, system.Path("config/mailrout.cfg") + ", Zeile 7: Dateiende-Zeichen ^Z mitten im Text");
 }
 
+// CheckCRC and CheckSize are on unless korvalin.cfg switches them off: a file damaged in transfer
+// (its size and CRC are not those of the TIC) is refused with neither line in [Ticker].
+TEST(MainConfigE2E, ReceivedFilesAreCheckedUnlessTheConfigurationSaysOtherwise) {
+    const std::string fixture = std::string(KORVALIN_SOURCE_DIR) + "/tests/ticker/fixtures/tic_basic";
+    const std::string damaged = "Area TESTFILE\r\nFile README.TXT\r\nDesc The readme of the test\r\nFrom 2:240/2\r\n"
+                                "To 2:240/1\r\nOrigin 2:240/2\r\nSize 99\r\nCrc 12345678\r\nPw sekret\r\n";
+    struct tCase {
+        const char *Checks;  // the [Ticker] lines in place of the fixture's
+        bool Delivered;
+    };
+    for (const tCase &c : {tCase{"", false}, tCase{"CheckCRC no\r\nCheckSize no\r\n", true},
+                           tCase{"CheckCRC no\r\n", false}, tCase{"CheckSize no\r\n", false}}) {
+        SCOPED_TRACE(c.Checks);
+        tSystem system(fixture);
+        system.Remove("inbound/secure/bad.tic");
+        system.Write("inbound/secure/readme.tic", damaged);
+        const std::string cfg = system.Read("korvalin.cfg");
+        ASSERT_NE(cfg.find("CheckCRC yes\r\nCheckSize yes\r\n"), std::string::npos);
+        system.Write("korvalin.cfg", Replace(cfg, "CheckCRC yes\r\nCheckSize yes\r\n", c.Checks));
+        const tRunResult run = system.Run({"TIC"});
+        EXPECT_EQ(run.ExitCode, 0) << run.Stdout;
+        EXPECT_EQ(system.Exists("files/test/README.TXT"), c.Delivered) << run.Stdout;
+        // A setting read from the file is written back as it was.
+        const std::string written = system.Read("work/korvalin.cfg");
+        EXPECT_EQ(written.find("CheckCRC No") != std::string::npos, std::string(c.Checks).find("CheckCRC") == 0);
+    }
+}
+
 TEST(MainConfigE2E, NewAreasGoBelowTheProgramDirectory) {
     tSystem system(std::string(KORVALIN_SOURCE_DIR) + "/tests/areamgr/fixtures/import_basic");
     // Without [NewMailAreaSettings] and [NewFileAreaSettings] the defaults hold.
