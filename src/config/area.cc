@@ -329,7 +329,7 @@ tArea::tLinkToken tArea::ParseLinkToken(std::string_view token, TFTNAddr &previo
     const std::string_view addrText = rest.substr(0, comma);
     const std::string_view pending = comma == std::string_view::npos ? std::string_view() : TrimBlanks(rest.substr(comma + 1));
     TFTNAddr addr;
-    if (addrText.empty() || !addressChars || !StrToAddr(addrText, previous, addr)) {
+    if (addrText.empty() || !addressChars || !StrToAddrPlain(addrText, previous, addr)) {
         Env.LogLine('!', Env.Lang->InvalidAKA(Tag, token));
         return tLinkToken::Invalid;
     }
@@ -343,7 +343,11 @@ tArea::tLinkToken tArea::ParseLinkToken(std::string_view token, TFTNAddr &previo
     }
     if (!keepPrevious) previous = addr;
     tLinkState state = 0;
-    ParseStateLetters(letters, state, "?");
+    if (letters.empty()) {
+        state = static_cast<tLinkState>(Defaults(Env, IsMail()).DefaultLinkState);
+    } else {
+        ParseStateLetters(letters, state, "?");
+    }
     tAKA *aka = FindLinkAddr(addr);
     if (aka == nullptr) {
         // Kept as written (in full) so that a link the registry does not know yet is not lost.
@@ -569,34 +573,55 @@ void tArea::WriteLine(std::string &out) const {
         out += token;
     }
     // The links ordered by address (equal addresses keep their order), as an abbreviated list.
-    struct tOrdered {
-        uint64_t Key;
-        TFTNAddr Addr;
-        const tLinkInfo *Info;
-    };
-    std::vector<tOrdered> ordered;
-    ordered.reserve(Links.Size());
-    for (const auto &e : Links.Entries()) {
-        const tAKA *entry = Env.AKAs->ById(e.Id);
-        const TFTNAddr addr = entry ? entry->Addr.Addr : TFTNAddr{};
-        ordered.push_back({AddrKey(addr), addr, &e.Info});
-    }
-    // Links read from a written file are in order already.
-    const auto byKey = [](const tOrdered &x, const tOrdered &y) { return x.Key < y.Key; };
-    if (!std::is_sorted(ordered.begin(), ordered.end(), byKey)) std::stable_sort(ordered.begin(), ordered.end(), byKey);
+    // Links read from a written file are in that order already and are written in one pass.
     TFTNAddr prev;
-    for (const tOrdered &link : ordered) {
+    auto writeLink = [&](const TFTNAddr &addr, const tLinkInfo &info) {
         const std::size_t before = out.size();
         char prefix[16];
         prefix[0] = ' ';
-        const std::size_t letters = PutStateLetters(prefix + 1, link.Info->State) - prefix;
-        WriteAddrAbbrev(out, prev, link.Addr, std::string_view(prefix, letters));
-        prev = link.Addr;
-        if (link.Info->Future && out.size() != before) {
+        const std::size_t letters = PutStateLetters(prefix + 1, info.State) - prefix;
+        WriteAddrAbbrev(out, prev, addr, std::string_view(prefix, letters));
+        prev = addr;
+        if (info.Future && out.size() != before) {
             out += ',';
-            WriteStateLetters(out, link.Info->Future->State);
-            out += FormatDatePicture(link.Info->Future->Due, "DD.MM.YYYY");
+            WriteStateLetters(out, info.Future->State);
+            out += FormatDatePicture(info.Future->Due, "DD.MM.YYYY");
         }
+    };
+    auto addrOf = [this](int32_t id) {
+        const tAKA *entry = Env.AKAs->ById(id);
+        return entry ? entry->Addr.Addr : TFTNAddr{};
+    };
+    const std::size_t start = out.size();
+    bool inOrder = true;
+    uint64_t lastKey = 0;
+    for (const auto &e : Links.Entries()) {
+        const TFTNAddr addr = addrOf(e.Id);
+        const uint64_t key = AddrKey(addr);
+        if (key < lastKey) {
+            inOrder = false;
+            break;
+        }
+        lastKey = key;
+        writeLink(addr, e.Info);
+    }
+    if (!inOrder) {
+        out.resize(start);
+        prev = TFTNAddr{};
+        struct tOrdered {
+            uint64_t Key;
+            TFTNAddr Addr;
+            const tLinkInfo *Info;
+        };
+        std::vector<tOrdered> ordered;
+        ordered.reserve(Links.Size());
+        for (const auto &e : Links.Entries()) {
+            const TFTNAddr addr = addrOf(e.Id);
+            ordered.push_back({AddrKey(addr), addr, &e.Info});
+        }
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [](const tOrdered &x, const tOrdered &y) { return x.Key < y.Key; });
+        for (const tOrdered &link : ordered) writeLink(link.Addr, *link.Info);
     }
     for (const auto &token : UnresolvedLinks) {
         out += ' ';

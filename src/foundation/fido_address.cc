@@ -226,6 +226,10 @@ std::string AddrToStr(const TFTNAddr &addr) {
     return std::string(text, PutAddr(text, addr));
 }
 
+bool StrToAddrPlain(std::string_view s, TFTNAddr defaultAddr, TFTNAddr &addr) {
+    return PlainStrToAddr(s, defaultAddr, addr);
+}
+
 bool StrToAddr(std::string_view s, TFTNAddr defaultAddr, TFTNAddr &addr) {
     if (IsPlainAddressText(s)) return PlainStrToAddr(s, defaultAddr, addr);
     std::string_view text = TrimBlanksAndTabs(s);

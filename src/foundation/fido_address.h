@@ -47,6 +47,9 @@ std::string AddrToStr3D(const TFTNAddr &addr);
 // holds 0). False when a zone, net, node or point part that is present is no number or lies
 // outside 0..65535.
 bool StrToAddr(std::string_view s, TFTNAddr defaultAddr, TFTNAddr &addr);
+// StrToAddr of a text its caller knows to hold only digits, ":", "/" and "." (the address lists
+// of the configuration files), without looking at it for anything else first.
+bool StrToAddrPlain(std::string_view s, TFTNAddr defaultAddr, TFTNAddr &addr);
 
 // The shortest text of Addr relative to Prev, preceded by Prefix; nothing at all (not even
 // Prefix) when both are equal. A writer of an address list starts with Prev 0:0/0.0 and sets Prev
