@@ -272,9 +272,10 @@ static std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
-// Every link token of the line adds at most one link, so a table twice the size of the links
-// already there plus the line's words never fills beyond half.
-tArea::tLineState::tLineState(const tAreaLinks &links, std::size_t words) {
+// Every link token of the line adds at most one link: a table twice the size of the links already
+// there plus the line's words is seldom more than half full. It grows when it is (words glued to a
+// description are not counted), so a probe always ends.
+tArea::tLineState::tLineState(const tAreaLinks &links, std::size_t words) : Links(&links) {
     std::size_t capacity = 16;
     while (capacity < 2 * (links.Size() + words + 1)) capacity *= 2;
     Seen.assign(capacity, 0);
@@ -286,9 +287,20 @@ uint32_t tArea::tLineState::SlotOf(int32_t id) const {
 }
 
 void tArea::tLineState::Remember(int32_t id, std::size_t position) {
+    if (2 * (Count + 1) > Seen.size()) {
+        std::vector<uint32_t> old(Seen.size() * 2, 0);
+        old.swap(Seen);
+        for (uint32_t held : old) {
+            if (held == 0) continue;
+            uint32_t slot = SlotOf(Links->Entries()[held - 1].Id);
+            while (Seen[slot] != 0) slot = (slot + 1) & static_cast<uint32_t>(Seen.size() - 1);
+            Seen[slot] = held;
+        }
+    }
     uint32_t slot = SlotOf(id);
     while (Seen[slot] != 0) slot = (slot + 1) & static_cast<uint32_t>(Seen.size() - 1);
     Seen[slot] = static_cast<uint32_t>(position + 1);
+    ++Count;
 }
 
 tLinkInfo *tArea::tLineState::Find(tAreaLinks &links, int32_t id) const {

@@ -122,6 +122,8 @@ private:
         const tAKAs::tNet *Net = nullptr;
         uint32_t NetKey = ~0u;
         int32_t LineNo = 0;
+        const tAreaLinks *Links;
+        std::size_t Count = 0;
         std::vector<uint32_t> Seen;
     };
     tLineState *Line_ = nullptr;

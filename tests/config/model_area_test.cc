@@ -196,6 +196,16 @@ TEST(AreaLineWithoutZone, FirstLinkWithoutNetOrZoneIsKeptAsWrittenAndStaysStable
     EXPECT_EQ(ReadAll(again.Work("mailrout.cfg")), written);
 }
 
+TEST_F(AreaLine, LinksGluedToDescriptionsAreAllRead) {
+    // Words that follow a closing quote without a blank: the reader's table of the line's links
+    // must make room for them too.
+    std::string line = "/e";
+    for (int n = 0; n < 40; ++n) line += " \"d\"\"e\"2:100/" + std::to_string(n % 2 + 1);
+    auto a = Parse(true, line);
+    EXPECT_EQ(a->LinkCount(), 2);
+    EXPECT_EQ(Written(*a), "F/e 2:100/1 2 \"e\"");
+}
+
 TEST_F(AreaLine, LongLinesKeepEveryLink) {
     // A hub's line with 300 links runs far past 255 characters and comes back whole.
     std::string users;
