@@ -6,8 +6,6 @@
 // Prints the medians, the ratio to cp, the growth from 5,000 to 10,000 areas, the child's peak
 // memory, and whether the written files came back byte for byte the same in every run.
 
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -76,34 +74,6 @@ void WriteHub(const fs::path &root, int areas) {
     std::ofstream(root / "config" / "zones.cfg", std::ios::binary) << "[Zone 2]\r\nName FidoNet\r\nMailGroup ALLE\r\n";
 }
 
-struct tRun {
-    int Code = -1;
-    double Seconds = 0;
-    long PeakKb = 0;
-};
-
-tRun Run(const fs::path &dir, std::vector<std::string> argv) {
-    std::vector<char *> raw;
-    for (auto &a : argv) raw.push_back(a.data());
-    raw.push_back(nullptr);
-    std::fflush(stdout);  // the child must not print our buffered lines again
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (std::freopen("/dev/null", "w", stdout) == nullptr || chdir(dir.c_str()) != 0) _exit(126);
-        execv(raw[0], raw.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    tRun run;
-    run.Seconds = bench::Seconds(start);
-    run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.PeakKb = usage.ru_maxrss;
-    return run;
-}
-
 std::string Slurp(const fs::path &name) {
     std::ifstream in(name, std::ios::binary);
     std::ostringstream text;
@@ -135,7 +105,7 @@ tShape Measure(const fs::path &binary, int areas) {
     tShape shape;
     // The first run turns the generated files into the program's own form (abbreviated address
     // lists, sorted areas) and copies the routing files back: later runs read what they write.
-    shape.Code = Run(root, {(root / "korvalin").string()}).Code;
+    shape.Code = bench::RunChild(root, {(root / "korvalin").string()}).Code;
     const std::string mail = Slurp(root / "config" / "mailrout.cfg");
     const std::string file = Slurp(root / "config" / "filerout.cfg");
     const std::string users = Slurp(root / "work" / "users.cfg");
@@ -147,8 +117,8 @@ tShape Measure(const fs::path &binary, int areas) {
     copy.push_back((root / "copy").string());
     std::vector<double> program, cp, ratio;
     for (int pair = 0; pair < kPairs; ++pair) {
-        const tRun run = Run(root, {(root / "korvalin").string()});
-        const tRun copied = Run(root, copy);
+        const bench::tChildRun run = bench::RunChild(root, {(root / "korvalin").string()});
+        const bench::tChildRun copied = bench::RunChild(root, copy);
         if (run.Code != 0) shape.Code = run.Code;
         shape.PeakKb = std::max(shape.PeakKb, run.PeakKb);
         program.push_back(run.Seconds);

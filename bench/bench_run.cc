@@ -2,8 +2,6 @@
 // is copied beside a generated korvalin.cfg and run as a child, once without command words and once
 // with a 1,000-word command line. Prints the wall time and the child's peak memory of each run.
 
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -57,34 +55,10 @@ void WriteHub(const fs::path &root) {
     areaFile(root / "config" / "filerout.cfg", "F", "FILES.", kFileEchoes, "");
 }
 
-struct tRun {
-    int Code = -1;
-    double Seconds = 0;
-    long PeakKb = 0;
-};
-
-tRun RunProgram(const fs::path &root, const std::vector<std::string> &args) {
+bench::tChildRun RunProgram(const fs::path &root, const std::vector<std::string> &args) {
     std::vector<std::string> argv{(root / "korvalin").string()};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char *> raw;
-    for (auto &a : argv) raw.push_back(a.data());
-    raw.push_back(nullptr);
-    std::fflush(stdout);  // the child must not print our buffered lines again
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (std::freopen("/dev/null", "w", stdout) == nullptr || chdir(root.c_str()) != 0) _exit(126);
-        execv(raw[0], raw.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    tRun run;
-    run.Seconds = bench::Seconds(start);
-    run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.PeakKb = usage.ru_maxrss;
-    return run;
+    return bench::RunChild(root, argv);
 }
 
 }  // namespace
@@ -100,12 +74,12 @@ int main() {
     fs::copy_file(binary, root / "korvalin");
 
     std::printf("hub: %d mail areas, %d file areas, %d links\n", kEchoes, kFileEchoes, kHubLinks);
-    const tRun plain = RunProgram(root, {});
+    const bench::tChildRun plain = RunProgram(root, {});
     std::printf("run without command words: exit %d, %.3f s, peak %ld KB\n", plain.Code, plain.Seconds,
                 plain.PeakKb);
     std::vector<std::string> words;
     for (int i = 0; i < 1000; ++i) words.push_back(i % 10 == 0 ? "?" : "NOSUCHWORD");
-    const tRun longLine = RunProgram(root, words);
+    const bench::tChildRun longLine = RunProgram(root, words);
     std::printf("run with 1,000 command words: exit %d, %.3f s, peak %ld KB\n", longLine.Code, longLine.Seconds,
                 longLine.PeakKb);
     std::error_code ignored;

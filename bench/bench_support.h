@@ -3,6 +3,7 @@
 // beside a generated system that the benchmarks of whole commands need.
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "config/convert.h"
 #include "config/run_time_info.h"
@@ -48,6 +50,36 @@ inline std::unique_ptr<korvalin::tRunTimeInfo> NewRunTime() {
     rti->Lang = std::make_unique<korvalin::tKvl_Lang>();
     rti->Convert = std::make_unique<korvalin::tConvert>(rti->Lang.get());
     return rti;
+}
+
+// A program run as a child in dir, its standard output thrown away: exit code (-1 when it did not
+// exit), wall time and the child's peak memory.
+struct tChildRun {
+    int Code = -1;
+    double Seconds = 0;
+    long PeakKb = 0;
+};
+
+inline tChildRun RunChild(const std::filesystem::path &dir, std::vector<std::string> argv) {
+    std::vector<char *> raw;
+    for (auto &a : argv) raw.push_back(a.data());
+    raw.push_back(nullptr);
+    std::fflush(stdout);  // the child must not print our buffered lines again
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (std::freopen("/dev/null", "w", stdout) == nullptr || chdir(dir.c_str()) != 0) _exit(126);
+        execv(raw[0], raw.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    tChildRun run;
+    run.Seconds = Seconds(start);
+    run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.PeakKb = usage.ru_maxrss;
+    return run;
 }
 
 // Where the restarted benchmark finds the system it generated.

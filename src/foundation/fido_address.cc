@@ -1,5 +1,7 @@
 #include "foundation/fido_address.h"
 
+#include "foundation/strings.h"
+
 namespace korvalin {
 
 namespace {
@@ -19,39 +21,6 @@ std::size_t Find(std::string_view text, char c) {
     return std::string_view::npos;
 }
 
-// A whole number as the program reads numbers everywhere: an optional sign, then decimal digits
-// or "$" and up to 8 hexadecimal digits.
-bool ParseNumber(std::string_view s, int32_t &value) {
-    value = 0;
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    if (i >= s.size()) return false;
-    uint32_t magnitude = 0;
-    if (s[i] == '$') {
-        ++i;
-        const std::size_t digits = s.size() - i;
-        if (digits < 1 || digits > 8) return false;
-        for (; i < s.size(); ++i) {
-            const char c = s[i];
-            int d = -1;
-            if (c >= '0' && c <= '9') d = c - '0';
-            else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-            if (d < 0) return false;
-            magnitude = (magnitude << 4) | uint32_t(d);
-        }
-    } else {
-        for (; i < s.size(); ++i) {
-            if (s[i] < '0' || s[i] > '9') return false;
-            magnitude = magnitude * 10 + uint32_t(s[i] - '0');
-            if (magnitude > 2147483647u) return false;
-        }
-    }
-    value = static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
-    return true;
-}
-
 // Digits, ":", "/" and "." only, as in every address list of the configuration files.
 bool IsPlainAddressText(std::string_view text) {
     for (char c : text)
@@ -59,51 +28,11 @@ bool IsPlainAddressText(std::string_view text) {
     return true;
 }
 
-// A part of a plain address text: digits only, and at most 65535.
-bool DigitsPart(std::string_view text, uint16_t &field) {
-    field = 0;
-    if (text.empty()) return false;
-    uint32_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + uint32_t(c - '0');
-        if (value > 0xFFFF) return false;
-    }
-    field = static_cast<uint16_t>(value);
-    return true;
-}
+bool StepwiseStrToAddr(std::string_view text, TFTNAddr defaultAddr, TFTNAddr &addr);
 
-// StrToAddr of a plain address text, the same steps without blanks, signs or domains to mind.
-bool PlainStrToAddrSteps(std::string_view text, TFTNAddr defaultAddr, TFTNAddr &addr) {
-    TFTNAddr result;
-    bool ok = true;
-    if (const std::size_t colon = Find(text, ':'); colon != std::string_view::npos) {
-        ok &= DigitsPart(text.substr(0, colon), result.Zone);
-        text.remove_prefix(colon + 1);
-    } else {
-        result.Zone = defaultAddr.Zone;
-    }
-    if (const std::size_t slash = Find(text, '/'); slash != std::string_view::npos) {
-        ok &= DigitsPart(text.substr(0, slash), result.Net);
-        text.remove_prefix(slash + 1);
-    } else {
-        result.Net = defaultAddr.Net;
-    }
-    if (const std::size_t dot = Find(text, '.'); dot != std::string_view::npos) {
-        ok &= DigitsPart(text.substr(dot + 1), result.Point);
-        text = text.substr(0, dot);
-    }
-    if (text.empty()) {
-        result.Node = defaultAddr.Node;
-    } else {
-        ok &= DigitsPart(text, result.Node);
-    }
-    addr = result;
-    return ok;
-}
-
-// The same in one pass for the usual forms, where ":", "/" and "." each come at most once and in
-// this order ("2:240/5.1", "240/5", "5", ".1"); any other text takes the steps above.
+// StrToAddr of a plain address text in one pass, for the usual forms where ":", "/" and "." each
+// come at most once and in this order ("2:240/5.1", "240/5", "5", ".1"); any other text takes the
+// general steps.
 bool PlainStrToAddr(std::string_view text, TFTNAddr defaultAddr, TFTNAddr &addr) {
     // Up to four digit groups, each ended by a separator or the end of the text.
     uint32_t value[4] = {0, 0, 0, 0};
@@ -119,7 +48,7 @@ bool PlainStrToAddr(std::string_view text, TFTNAddr defaultAddr, TFTNAddr &addr)
         const char last = groups == 0 ? 0 : separator[groups - 1];
         const bool inOrder = (c == ':' && last == 0) || (c == '/' && (last == 0 || last == ':')) ||
                              (c == '.' && last != '.');
-        if (!inOrder || groups == 3) return PlainStrToAddrSteps(text, defaultAddr, addr);
+        if (!inOrder || groups == 3) return StepwiseStrToAddr(text, defaultAddr, addr);
         separator[groups++] = c;
     }
     auto take = [&](int group, uint16_t &field) {
@@ -156,7 +85,7 @@ bool PlainStrToAddr(std::string_view text, TFTNAddr defaultAddr, TFTNAddr &addr)
 // field, fails and leaves 0: cutting 70000 down to 4464 would silently name another system.
 bool ParsePart(std::string_view text, uint16_t &field) {
     int32_t value = 0;
-    const bool ok = ParseNumber(TrimBlanksAndTabs(text), value) && value >= 0 && value <= 0xFFFF;
+    const bool ok = ParseLong(TrimBlanksAndTabs(text), value) && value >= 0 && value <= 0xFFFF;
     field = ok ? static_cast<uint16_t>(value) : 0;
     return ok;
 }
@@ -232,6 +161,14 @@ bool StrToAddrPlain(std::string_view s, TFTNAddr defaultAddr, TFTNAddr &addr) {
 
 bool StrToAddr(std::string_view s, TFTNAddr defaultAddr, TFTNAddr &addr) {
     if (IsPlainAddressText(s)) return PlainStrToAddr(s, defaultAddr, addr);
+    return StepwiseStrToAddr(s, defaultAddr, addr);
+}
+
+namespace {
+
+// The general steps: the zone before a ":", the net before a "/", the point after a ".", the node
+// in between; blanks around the parts and a domain after "@" do not count.
+bool StepwiseStrToAddr(std::string_view s, TFTNAddr defaultAddr, TFTNAddr &addr) {
     std::string_view text = TrimBlanksAndTabs(s);
     // The domain is ignored.
     if (const std::size_t at = Find(text, '@'); at != std::string_view::npos) text = text.substr(0, at);
@@ -252,6 +189,8 @@ bool StrToAddr(std::string_view s, TFTNAddr defaultAddr, TFTNAddr &addr) {
     addr = result;
     return ok;
 }
+
+}  // namespace
 
 void WriteAddrAbbrev(std::string &out, const TFTNAddr &prev, const TFTNAddr &addr, std::string_view prefix) {
     if (addr == prev) return;

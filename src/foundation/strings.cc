@@ -72,7 +72,7 @@ std::string HexStr(uint32_t n, int digits) {
 
 // ---- The integer conversion ----
 
-bool ParseLong(const std::string &s, int32_t &value) {
+bool ParseLong(std::string_view s, int32_t &value) {
     value = 0;
     std::size_t i = 0;
     while (i < s.size() && s[i] == ' ') ++i;

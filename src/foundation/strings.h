@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace korvalin {
 
@@ -30,7 +31,7 @@ std::string HexStr(uint32_t n, int digits);        // low Digits hex digits, low
 // ---- The integer conversion ----
 // Leading blanks (32 only), optional sign, then decimal digits (0..2147483647 before the sign) or
 // "$" and 1..8 hex digits; nothing may follow. Returns false (Value 0) on any failure.
-bool ParseLong(const std::string &s, int32_t &value);
+bool ParseLong(std::string_view s, int32_t &value);
 int32_t StrToLong(const std::string &s);                       // 0 on failure
 int32_t TrimStrToLong(const std::string &s);                   // StrToLong(TrimWhite(S))
 int32_t StrToIntDef(const std::string &s, int32_t defaultValue);
