@@ -45,7 +45,7 @@ std::string JoinPath(const std::string &dir, const std::string &name) {
 // ---------------------------------------------------------------------------------------------
 
 tArea::tArea(const tModelEnv &env, tAreaDataInfo &root, const std::string &tag, bool withDefaultPath)
-    : Env(env), Root(root), Mail(root.IsMail()), Tag(tag) {
+    : Env(env), Root(root), Mail(root.IsMail()), Tag(tag), Links(env.LinkArena) {
     if (withDefaultPath) {
         const tNewAreaSettings &fresh = root.IsMail() ? env.NewMail : env.NewFile;
         Path = MakeAreaFileName(fresh.CorrectPath, JoinPath(fresh.Path, tag));
@@ -437,9 +437,10 @@ bool tArea::ParseOption(const std::string &token, const std::string &upper) {
     case 'X':
     case 'Y': {
         TFTNAddr dummy;  // the address it names does not become the default for the next token
-        if (ParseLinkToken(std::string_view(token).substr(2), Line_ ? Line_->Previous : dummy, true) !=
-            tLinkToken::Done) {
-            UnresolvedLinks.push_back(token);
+        switch (ParseLinkToken(std::string_view(token).substr(2), Line_ ? Line_->Previous : dummy, true)) {
+        case tLinkToken::Done: break;
+        case tLinkToken::Invalid: UnresolvedLinks.push_back(token); break;
+        case tLinkToken::Zoneless: ZonelessLinks.push_back(token); break;
         }
         return true;
     }
@@ -584,27 +585,31 @@ void tArea::WriteLine(std::string &out) const {
         out += ' ';
         out += token;
     }
-    // The links ordered by address (equal addresses keep their order), as an abbreviated list.
-    // Links read from a written file are in that order already and are written in one pass.
+    // The links ordered by address (equal addresses keep their order), as an abbreviated list,
+    // written straight into room made for the longest form of each. Links read from a written
+    // file are in that order already and are written in one pass.
+    constexpr std::size_t kLinkRoom = 1 + 8 + kAddrTextMax + 1 + 8 + 16;  // " letters addr,letters date"
+    const std::size_t start = out.size();
+    out.resize(start + Links.Size() * kLinkRoom);
+    char *p = out.data() + start;
     TFTNAddr prev;
-    auto writeLink = [&](const TFTNAddr &addr, const tLinkInfo &info) {
-        const std::size_t before = out.size();
-        char prefix[16];
-        prefix[0] = ' ';
-        const std::size_t letters = PutStateLetters(prefix + 1, info.State) - prefix;
-        WriteAddrAbbrev(out, prev, addr, std::string_view(prefix, letters));
+    auto putLink = [&](const TFTNAddr &addr, const tLinkInfo &info) {
+        if (addr == prev) return;  // the same address under another id: written once
+        *p++ = ' ';
+        p = PutStateLetters(p, info.State);
+        p = PutAddrAbbrev(p, prev, addr);
         prev = addr;
-        if (info.Future && out.size() != before) {
-            out += ',';
-            WriteStateLetters(out, info.Future->State);
-            out += FormatDatePicture(info.Future->Due, "DD.MM.YYYY");
+        if (info.Future) {
+            *p++ = ',';
+            p = PutStateLetters(p, info.Future->State);
+            const std::string due = FormatDatePicture(info.Future->Due, "DD.MM.YYYY");  // 10 characters
+            p = std::copy(due.begin(), due.end(), p);
         }
     };
     auto addrOf = [this](int32_t id) {
         const tAKA *entry = Env.AKAs->ById(id);
         return entry ? entry->Addr.Addr : TFTNAddr{};
     };
-    const std::size_t start = out.size();
     bool inOrder = true;
     uint64_t lastKey = 0;
     for (const auto &e : Links.Entries()) {
@@ -615,10 +620,10 @@ void tArea::WriteLine(std::string &out) const {
             break;
         }
         lastKey = key;
-        writeLink(addr, e.Info);
+        putLink(addr, e.Info);
     }
     if (!inOrder) {
-        out.resize(start);
+        p = out.data() + start;
         prev = TFTNAddr{};
         struct tOrdered {
             uint64_t Key;
@@ -633,8 +638,9 @@ void tArea::WriteLine(std::string &out) const {
         }
         std::stable_sort(ordered.begin(), ordered.end(),
                          [](const tOrdered &x, const tOrdered &y) { return x.Key < y.Key; });
-        for (const tOrdered &link : ordered) writeLink(link.Addr, *link.Info);
+        for (const tOrdered &link : ordered) putLink(link.Addr, *link.Info);
     }
+    out.resize(static_cast<std::size_t>(p - out.data()));
     for (const auto &token : UnresolvedLinks) {
         out += ' ';
         out += token;

@@ -83,7 +83,7 @@ public:
 
     using tLinkEntry = tAreaLinkEntry;
     // In insertion order, one entry per address id.
-    const std::vector<tLinkEntry> &LinkEntries() const { return Links.Entries(); }
+    const tAreaLinkEntries &LinkEntries() const { return Links.Entries(); }
 
 protected:
     virtual void WriteTypeAndPath(std::string &out) const;

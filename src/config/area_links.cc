@@ -81,7 +81,7 @@ void tAreaLinks::Remove(int32_t id) {
 }
 
 void tAreaLinks::Reorder(const std::vector<int32_t> &ids) {
-    std::vector<tAreaLinkEntry> ordered;
+    tAreaLinkEntries ordered(Entries_.get_allocator());
     ordered.reserve(Entries_.size());
     for (int32_t id : ids) {
         const std::ptrdiff_t at = PositionOf(id);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "config/link_arena.h"
 #include "config/link_state.h"
 
 namespace korvalin {
@@ -37,9 +38,14 @@ struct tAreaLinkEntry {
     int32_t Id;
 };
 
+using tAreaLinkEntries = std::vector<tAreaLinkEntry, tLinkAllocator<tAreaLinkEntry>>;
+
 class tAreaLinks {
 public:
-    const std::vector<tAreaLinkEntry> &Entries() const { return Entries_; }
+    // arena nil: the entries live on the heap.
+    explicit tAreaLinks(tLinkArena *arena = nullptr) : Entries_(tLinkAllocator<tAreaLinkEntry>(arena)) {}
+
+    const tAreaLinkEntries &Entries() const { return Entries_; }
     std::size_t Size() const { return Entries_.size(); }
     void Reserve(std::size_t count) { Entries_.reserve(count); }
 
@@ -59,7 +65,7 @@ private:
     void BuildIndex() const;
     void Insert(int32_t id, std::size_t position) const;
 
-    std::vector<tAreaLinkEntry> Entries_;
+    tAreaLinkEntries Entries_;
     // Open addressing over ids; each slot holds position + 1, 0 for free; at most half full. Empty
     // while not built, and while the area has so few links that a look at each is as quick.
     mutable std::vector<uint32_t> Slots_;

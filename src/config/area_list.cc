@@ -80,6 +80,10 @@ bool tAreas::ReadTopLevel(const std::string &fileName, bool mail) {
     int rc = ReadModelText(Env, fileName, Text);
     ReadSize = Text.size();
     SplitModelLines(Text, lines);
+    // Room for the links of every area of the file: a link is a word of at least one character
+    // and a blank. Room that no link takes is never touched and costs no memory.
+    if (Env.LinkArena != nullptr && !Text.empty())
+        Env.LinkArena->Reserve((Text.size() / 2 + 1) * sizeof(tAreaLinkEntry));
     if (rc == 2 || rc == 3) return false;
     if (rc != 0) {
         // The operator's file exists but cannot be read: it must not be replaced by an empty one.
@@ -187,8 +191,8 @@ bool tAreas::Done() {
     tModelTrace trace(Env, mail ? "MailAreas.Done" : "FileAreas.Done");
     std::string out = std::move(Text);
     out.clear();
-    // The file comes back about as large as it was read.
-    if (out.capacity() < ReadSize) out.reserve(ReadSize + ReadSize / 8 + 4096);
+    // The file comes back about as large as it was read (the text was read with room to spare).
+    if (out.capacity() < ReadSize + ReadSize / 8) out.reserve(ReadSize + ReadSize / 8 + 65536);
     WriteSpecialLines(out);
     WriteFileLines(
         FileLines,

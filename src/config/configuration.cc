@@ -144,6 +144,8 @@ void tConfiguration::Destroy() {
     ModelEnv.OwnAKAs = nullptr;
     HeaderLines.clear();
     AKAs.reset();
+    ModelEnv.LinkArena = nullptr;
+    LinkArena.reset();
 }
 
 void tConfiguration::ResetSection(int i) {
@@ -384,6 +386,8 @@ void tConfiguration::Init() {
 
     AKAs = std::make_unique<tAKAs>();
     ModelEnv.AKAs = AKAs.get();
+    LinkArena = std::make_unique<tLinkArena>();
+    ModelEnv.LinkArena = LinkArena.get();
     ModelEnv.Lang = Owner.Lang.get();
     FileAreaData = std::make_unique<tFileAreaDataInfo>(ModelEnv);
     MailAreaData = std::make_unique<tMailAreaDataInfo>(ModelEnv);

@@ -16,6 +16,8 @@ int ReadModelText(const tModelEnv &env, const std::string &path, std::string &te
     // Straight into the text, then whatever a writer may have appended meanwhile.
     int64_t size = 0;
     if (f.Size(size) != 0 || size < 0) size = 0;
+    // With room to spare: a reader may write the file back into the same buffer.
+    text.reserve(static_cast<std::size_t>(size) + static_cast<std::size_t>(size) / 8 + 65536);
     text.resize(static_cast<std::size_t>(size));
     std::size_t got = 0;
     while (got < text.size()) {

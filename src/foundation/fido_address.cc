@@ -192,16 +192,7 @@ bool StepwiseStrToAddr(std::string_view s, TFTNAddr defaultAddr, TFTNAddr &addr)
 
 }  // namespace
 
-void WriteAddrAbbrev(std::string &out, const TFTNAddr &prev, const TFTNAddr &addr, std::string_view prefix) {
-    if (addr == prev) return;
-    // Prefix and address in one piece: area lines append half a million of them.
-    char text[64 + kAddrRoom];
-    if (prefix.size() > 64) {
-        out += prefix;
-        prefix = {};
-    }
-    char *p = text;
-    for (char c : prefix) *p++ = c;
+char *PutAddrAbbrev(char *p, const TFTNAddr &prev, const TFTNAddr &addr) {
     if (addr.Zone != prev.Zone) {
         p = PutAddr(p, addr);
     } else if (addr.Net != prev.Net) {
@@ -212,11 +203,18 @@ void WriteAddrAbbrev(std::string &out, const TFTNAddr &prev, const TFTNAddr &add
     } else if (addr.Node != prev.Node) {
         p = PutNumber(p, addr.Node);
         p = PutPointSuffix(p, addr);
-    } else {
+    } else if (addr.Point != prev.Point) {
         *p++ = '.';
         p = PutNumber(p, addr.Point);
     }
-    out.append(text, static_cast<std::size_t>(p - text));
+    return p;
+}
+
+void WriteAddrAbbrev(std::string &out, const TFTNAddr &prev, const TFTNAddr &addr, std::string_view prefix) {
+    if (addr == prev) return;
+    char text[kAddrRoom];
+    out += prefix;
+    out.append(text, static_cast<std::size_t>(PutAddrAbbrev(text, prev, addr) - text));
 }
 
 std::string AddrAbbrev(const TFTNAddr &prev, const TFTNAddr &addr, const std::string &prefix) {

@@ -57,6 +57,10 @@ bool StrToAddrPlain(std::string_view s, TFTNAddr defaultAddr, TFTNAddr &addr);
 std::string AddrAbbrev(const TFTNAddr &prev, const TFTNAddr &addr, const std::string &prefix);
 // The same, appended to Out (the line being built for a text file).
 void WriteAddrAbbrev(std::string &out, const TFTNAddr &prev, const TFTNAddr &addr, std::string_view prefix);
+// The shortest text of Addr relative to Prev at p (nothing when both are equal); the end of it. p
+// must have room for kAddrTextMax characters.
+char *PutAddrAbbrev(char *p, const TFTNAddr &prev, const TFTNAddr &addr);
+inline constexpr std::size_t kAddrTextMax = 23;  // "65535:65535/65535.65535"
 // AddrToStr appended to Out.
 void WriteAddr(std::string &out, const TFTNAddr &addr);
 

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,14 @@ public:
     // Async-signal-safe: raw write to stderr (fd 2) / stdout (fd 1), and ending the process at once.
     virtual void WriteRaw(int fd, const char *bytes, size_t count) = 0;
     [[noreturn]] virtual void ExitNow(int code) = 0;
+
+    // ---- Memory ----
+    // A block of at least `bytes` for records a run creates in bulk at start (a hub's link
+    // states), laid out for huge pages where the system offers them, so that filling it costs a
+    // few page faults instead of one per 4 KB; nullptr when none can be had. ReleaseBulk takes it
+    // back with the same size. The plain heap here; the Linux platform maps memory of its own.
+    virtual void *ReserveBulk(std::size_t bytes) { return ::operator new(bytes, std::nothrow); }
+    virtual void ReleaseBulk(void *block, std::size_t bytes) { ::operator delete(block); }
 };
 
 // The platform in use: the real Linux one, unless a test has installed another.

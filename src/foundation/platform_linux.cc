@@ -19,6 +19,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
@@ -576,6 +577,33 @@ private:
             return LastError();
         }
         return kDosOk;
+    }
+
+    // Rounded up to whole 2 MB pages and aligned to them, then advised for transparent huge pages
+    // (a no-op where the kernel does not use them).
+    void *ReserveBulk(std::size_t bytes) override {
+        const std::size_t size = RoundToHugePages(bytes);
+        void *mapped = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) return nullptr;
+        char *start = static_cast<char *>(mapped);
+        char *aligned = reinterpret_cast<char *>((reinterpret_cast<uintptr_t>(start) + kHugePage - 1) &
+                                                 ~static_cast<uintptr_t>(kHugePage - 1));
+        // The slack in front of and behind the aligned block goes back at once.
+        if (aligned > start) munmap(start, static_cast<std::size_t>(aligned - start));
+        const std::size_t behind = kHugePage - static_cast<std::size_t>(aligned - start);
+        if (behind > 0) munmap(aligned + size, behind);
+        madvise(aligned, size, MADV_HUGEPAGE);
+        return aligned;
+    }
+
+    void ReleaseBulk(void *block, std::size_t bytes) override {
+        if (block != nullptr) munmap(block, RoundToHugePages(bytes));
+    }
+
+private:
+    static constexpr std::size_t kHugePage = std::size_t(2) << 20;
+    static std::size_t RoundToHugePages(std::size_t bytes) {
+        return (bytes + kHugePage - 1) / kHugePage * kHugePage;
     }
 };
 
