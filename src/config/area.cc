@@ -586,15 +586,19 @@ void tArea::WriteLine(std::string &out) const {
         out += token;
     }
     // The links ordered by address (equal addresses keep their order), as an abbreviated list,
-    // written straight into room made for the longest form of each. Links read from a written
+    // put together in a buffer on the stack and appended in pieces. Links read from a written
     // file are in that order already and are written in one pass.
     constexpr std::size_t kLinkRoom = 1 + 8 + kAddrTextMax + 1 + 8 + 16;  // " letters addr,letters date"
+    char buffer[4096];
+    char *p = buffer;
     const std::size_t start = out.size();
-    out.resize(start + Links.Size() * kLinkRoom);
-    char *p = out.data() + start;
     TFTNAddr prev;
     auto putLink = [&](const TFTNAddr &addr, const tLinkInfo &info) {
         if (addr == prev) return;  // the same address under another id: written once
+        if (p + kLinkRoom > buffer + sizeof buffer) {
+            out.append(buffer, static_cast<std::size_t>(p - buffer));
+            p = buffer;
+        }
         *p++ = ' ';
         p = PutStateLetters(p, info.State);
         p = PutAddrAbbrev(p, prev, addr);
@@ -623,7 +627,8 @@ void tArea::WriteLine(std::string &out) const {
         putLink(addr, e.Info);
     }
     if (!inOrder) {
-        p = out.data() + start;
+        out.resize(start);
+        p = buffer;
         prev = TFTNAddr{};
         struct tOrdered {
             uint64_t Key;
@@ -640,7 +645,7 @@ void tArea::WriteLine(std::string &out) const {
                          [](const tOrdered &x, const tOrdered &y) { return x.Key < y.Key; });
         for (const tOrdered &link : ordered) putLink(link.Addr, *link.Info);
     }
-    out.resize(static_cast<std::size_t>(p - out.data()));
+    out.append(buffer, static_cast<std::size_t>(p - buffer));
     for (const auto &token : UnresolvedLinks) {
         out += ' ';
         out += token;
