@@ -45,7 +45,7 @@ std::string JoinPath(const std::string &dir, const std::string &name) {
 // ---------------------------------------------------------------------------------------------
 
 tArea::tArea(const tModelEnv &env, tAreaDataInfo &root, const std::string &tag, bool withDefaultPath)
-    : Env(env), Root(root), Mail(root.IsMail()), Tag(tag), Links(env.LinkArena) {
+    : Env(env), Root(root), Mail(root.IsMail()), Tag(tag), Links(env.Bulk) {
     if (withDefaultPath) {
         const tNewAreaSettings &fresh = root.IsMail() ? env.NewMail : env.NewFile;
         Path = MakeAreaFileName(fresh.CorrectPath, JoinPath(fresh.Path, tag));

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "config/link_arena.h"
+#include "config/bulk_arena.h"
 #include "config/link_state.h"
 
 namespace korvalin {
@@ -38,12 +38,12 @@ struct tAreaLinkEntry {
     int32_t Id;
 };
 
-using tAreaLinkEntries = std::vector<tAreaLinkEntry, tLinkAllocator<tAreaLinkEntry>>;
+using tAreaLinkEntries = std::vector<tAreaLinkEntry, tBulkAllocator<tAreaLinkEntry>>;
 
 class tAreaLinks {
 public:
     // arena nil: the entries live on the heap.
-    explicit tAreaLinks(tLinkArena *arena = nullptr) : Entries_(tLinkAllocator<tAreaLinkEntry>(arena)) {}
+    explicit tAreaLinks(tBulkArena *arena = nullptr) : Entries_(tBulkAllocator<tAreaLinkEntry>(arena)) {}
 
     const tAreaLinkEntries &Entries() const { return Entries_; }
     std::size_t Size() const { return Entries_.size(); }

@@ -71,19 +71,23 @@ void tFileAreaDataInfo::ReadRouteFile(const std::string &fileName) {
 // ---------------------------------------------------------------------------------------------
 
 tAreas::tAreas(const tModelEnv &env, tAreaDataInfo &root, const std::string &fileName)
-    : Env(env), Root(root), FileName(fileName), Forward(std::make_unique<tAreaForward>(env, root)) {}
+    : Env(env), Root(root), FileName(fileName), Forward(std::make_unique<tAreaForward>(env, root)),
+      Text(tBulkAllocator<char>(env.Bulk)) {}
 
 tAreas::~tAreas() = default;
 
 bool tAreas::ReadTopLevel(const std::string &fileName, bool mail) {
     std::vector<std::string_view> lines;
+    // Room for the text (with the slack for writing it back) and for the links of every area of
+    // the file: a link is a word of at least one character and a blank. Room that is never used
+    // is never touched and costs no memory.
+    if (Env.Bulk != nullptr) {
+        const auto size = static_cast<std::size_t>(ModelFileSize(fileName));
+        if (size > 0) Env.Bulk->Reserve(size + size / 8 + 65536 + (size / 2 + 1) * sizeof(tAreaLinkEntry));
+    }
     int rc = ReadModelText(Env, fileName, Text);
     ReadSize = Text.size();
     SplitModelLines(Text, lines);
-    // Room for the links of every area of the file: a link is a word of at least one character
-    // and a blank. Room that no link takes is never touched and costs no memory.
-    if (Env.LinkArena != nullptr && !Text.empty())
-        Env.LinkArena->Reserve((Text.size() / 2 + 1) * sizeof(tAreaLinkEntry));
     if (rc == 2 || rc == 3) return false;
     if (rc != 0) {
         // The operator's file exists but cannot be read: it must not be replaced by an empty one.
@@ -189,15 +193,21 @@ void tAreas::Init2() {
 bool tAreas::Done() {
     bool mail = Root.IsMail();
     tModelTrace trace(Env, mail ? "MailAreas.Done" : "FileAreas.Done");
-    std::string out = std::move(Text);
+    tBulkText out = std::move(Text);
     out.clear();
     // The file comes back about as large as it was read (the text was read with room to spare).
     if (out.capacity() < ReadSize + ReadSize / 8) out.reserve(ReadSize + ReadSize / 8 + 65536);
-    WriteSpecialLines(out);
+    // Each block is put together on its own and appended: the buffer of the block is reused.
+    std::string block;
+    WriteSpecialLines(block);
+    out.append(block.data(), block.size());
     WriteFileLines(
         FileLines,
-        [](const tFileLine &l, std::string &text) {
-            if (l.Kind == tFileLineKind::Group) static_cast<const tAreaGroup *>(l.Data)->ExportData(text);
+        [&block](const tFileLine &l, tBulkText &text) {
+            if (l.Kind != tFileLineKind::Group) return;
+            block.clear();
+            static_cast<const tAreaGroup *>(l.Data)->ExportData(block);
+            text.append(block.data(), block.size());
         },
         out);
     std::string path = ModelPath(Env.WorkDir, RouteFileName(mail));

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "config/area.h"
+#include "config/bulk_arena.h"
 #include "config/file_line.h"
 
 namespace korvalin {
@@ -132,8 +133,9 @@ protected:
         return false;
     }
     void GiveIds();
-    // The routing file as read: the stored area lines are views into it until Init2 has parsed them.
-    std::string Text;
+    // The routing file as read: the stored area lines are views into it until Init2 has parsed them;
+    // then its room is reused for writing the file back.
+    tBulkText Text;
     std::size_t ReadSize = 0;
     std::unordered_map<int32_t, tArea *> ById;
     std::unordered_map<std::string, tArea *> ByTag;     // upper-cased tag

@@ -144,8 +144,8 @@ void tConfiguration::Destroy() {
     ModelEnv.OwnAKAs = nullptr;
     HeaderLines.clear();
     AKAs.reset();
-    ModelEnv.LinkArena = nullptr;
-    LinkArena.reset();
+    ModelEnv.Bulk = nullptr;
+    Bulk.reset();
 }
 
 void tConfiguration::ResetSection(int i) {
@@ -386,8 +386,8 @@ void tConfiguration::Init() {
 
     AKAs = std::make_unique<tAKAs>();
     ModelEnv.AKAs = AKAs.get();
-    LinkArena = std::make_unique<tLinkArena>();
-    ModelEnv.LinkArena = LinkArena.get();
+    Bulk = std::make_unique<tBulkArena>();
+    ModelEnv.Bulk = Bulk.get();
     ModelEnv.Lang = Owner.Lang.get();
     FileAreaData = std::make_unique<tFileAreaDataInfo>(ModelEnv);
     MailAreaData = std::make_unique<tMailAreaDataInfo>(ModelEnv);

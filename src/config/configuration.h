@@ -12,7 +12,7 @@
 
 #include "config/config_out.h"
 #include "config/config_section.h"
-#include "config/link_arena.h"
+#include "config/bulk_arena.h"
 #include "config/main_config_areas.h"
 #include "config/main_config_general.h"
 #include "config/main_config_programs.h"
@@ -114,7 +114,7 @@ public:
     // What the system model reads from the configuration; filled during Init.
     tModelEnv ModelEnv;
     // Holds the areas' link states: declared before the area data, so it goes after them.
-    std::unique_ptr<tLinkArena> LinkArena;
+    std::unique_ptr<tBulkArena> Bulk;
     std::unique_ptr<tAKAs> AKAs;
     std::unique_ptr<tOwnAKAs> OwnAKAs;
     std::unique_ptr<tFileAreaDataInfo> FileAreaData;

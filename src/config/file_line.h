@@ -34,14 +34,14 @@ inline constexpr const char *kCrLf = "\r\n";
 
 // Writes the records in order: a blank record as an empty line, a comment as ";" + text, every
 // other record through writeRecord(record, out).
-template <class F>
-void WriteFileLines(const std::vector<tFileLine> &lines, F writeRecord, std::string &out) {
+template <class F, class tOut>
+void WriteFileLines(const std::vector<tFileLine> &lines, F writeRecord, tOut &out) {
     for (const tFileLine &l : lines) {
         if (l.Kind == tFileLineKind::Blank) {
             out += kCrLf;
         } else if (l.Kind == tFileLineKind::Comment) {
             out += ';';
-            out += l.Text;
+            out.append(l.Text.data(), l.Text.size());
             out += kCrLf;
         } else {
             writeRecord(l, out);

@@ -20,7 +20,7 @@ class tOwnAKAs;
 class tMailAreaDataInfo;
 class tFileAreaDataInfo;
 class tUsers;
-class tLinkArena;
+class tBulkArena;
 struct tRouteFilesStatus;
 
 // [DefaultMailAreaSettings] / [DefaultFileAreaSettings]: what an area line leaves out.
@@ -75,9 +75,9 @@ public:
     tUsers *Users = nullptr;
     // Outlives the configuration: records whether the routing files may be copied back (area_list.h).
     tRouteFilesStatus *RouteStatus = nullptr;
-    // Where the link states of the areas read at start live (link_arena.h); nil: the heap. Its
-    // owner keeps it until every area is gone.
-    tLinkArena *LinkArena = nullptr;
+    // Where the routing files' text and the link states of their areas live (bulk_arena.h); nil:
+    // the heap. Its owner keeps it until every area is gone.
+    tBulkArena *Bulk = nullptr;
 
     // Log helpers: through LogHook when set, else through Log (console and file).
     void LogLine(char level, const std::string &text) const;

@@ -8,7 +8,12 @@
 
 namespace korvalin {
 
-int ReadModelText(const tModelEnv &env, const std::string &path, std::string &text) {
+int64_t ModelFileSize(const std::string &path) {
+    tFileInfo info;
+    return Platform().Stat(path, info) == 0 ? info.Size : 0;
+}
+
+int ReadModelText(const tModelEnv &env, const std::string &path, tBulkText &text) {
     text.clear();
     tFile f;
     int rc = f.Open(path, ReadMode());
@@ -58,7 +63,7 @@ void SplitModelLines(std::string_view text, std::vector<std::string_view> &lines
 
 int ReadModelFile(const tModelEnv &env, const std::string &path, std::vector<std::string> &lines) {
     lines.clear();
-    std::string text;
+    tBulkText text;
     const int rc = ReadModelText(env, path, text);
     if (rc != 0) return rc;
     std::vector<std::string_view> views;
@@ -72,8 +77,12 @@ bool ModelFileExists(const std::string &path) {
     return Platform().Stat(path, info) == 0 && info.Kind == tFileKind::File;
 }
 
-int WriteModelFile(const std::string &path, const std::string &content) {
-    return WriteFileAtomically(path, content);
+int WriteModelFile(const std::string &path, std::string_view content) {
+    tAtomicFileWriter out(path);
+    int rc = out.Open();
+    if (rc == 0) rc = out.Write(content.data(), content.size());
+    if (rc == 0) rc = out.Commit();
+    return rc;
 }
 
 int DeleteModelFile(const std::string &path) {

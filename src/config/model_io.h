@@ -4,24 +4,29 @@
 // content after it is logged with file and line. Writers replace a file only after the new content
 // is complete (temporary file in the same directory, flush, rename).
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "config/bulk_arena.h"
 
 namespace korvalin {
 
 class tModelEnv;
 
-// 0 and the file's text; 2 (or 3) when the file does not exist; another DOS code when it cannot be
-// read.
-int ReadModelText(const tModelEnv &env, const std::string &path, std::string &text);
+// The size of the file, 0 when it cannot be asked.
+int64_t ModelFileSize(const std::string &path);
+// 0 and the file's text (read with room to spare for writing it back into the same string); 2 (or
+// 3) when the file does not exist; another DOS code when it cannot be read.
+int ReadModelText(const tModelEnv &env, const std::string &path, tBulkText &text);
 // The lines of such a text, as views into it: LF and CR LF end a line.
 void SplitModelLines(std::string_view text, std::vector<std::string_view> &lines);
 // Both in one, each line a string of its own.
 int ReadModelFile(const tModelEnv &env, const std::string &path, std::vector<std::string> &lines);
 bool ModelFileExists(const std::string &path);
 // 0 when the new content is in place; otherwise the old file is untouched.
-int WriteModelFile(const std::string &path, const std::string &content);
+int WriteModelFile(const std::string &path, std::string_view content);
 // 0 when the file is gone (also when it never existed).
 int DeleteModelFile(const std::string &path);
 // Dir + "/" + name; name alone when dir is empty.

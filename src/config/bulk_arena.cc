@@ -1,4 +1,4 @@
-#include "config/link_arena.h"
+#include "config/bulk_arena.h"
 
 #include "foundation/platform.h"
 
@@ -14,18 +14,18 @@ tPlatform &BulkPlatform() { return RealPlatform(); }
 
 }  // namespace
 
-tLinkArena::~tLinkArena() {
+tBulkArena::~tBulkArena() {
     for (const tBlock &block : Blocks) BulkPlatform().ReleaseBulk(block.Start, block.Size);
 }
 
-void tLinkArena::Reserve(std::size_t bytes) {
+void tBulkArena::Reserve(std::size_t bytes) {
     if (bytes == 0) return;
     void *block = BulkPlatform().ReserveBulk(bytes);
     if (block == nullptr) return;
     Blocks.push_back({static_cast<char *>(block), bytes, 0});
 }
 
-void *tLinkArena::Take(std::size_t bytes) {
+void *tBulkArena::Take(std::size_t bytes) {
     const std::size_t size = (bytes + kPieceAlign - 1) / kPieceAlign * kPieceAlign;
     for (tBlock &block : Blocks) {
         if (size > block.Size - block.Used) continue;
@@ -36,7 +36,7 @@ void *tLinkArena::Take(std::size_t bytes) {
     return nullptr;
 }
 
-bool tLinkArena::Holds(const void *piece) const {
+bool tBulkArena::Holds(const void *piece) const {
     const char *p = static_cast<const char *>(piece);
     for (const tBlock &block : Blocks)
         if (p >= block.Start && p < block.Start + block.Size) return true;
