@@ -177,7 +177,7 @@ TEST(AreaLineWithoutZone, FirstLinkWithoutNetOrZoneIsKeptAsWrittenAndStaysStable
     ModelSystem sys("zoneless");
     sys.Put("users.cfg", CrLf({"Name Link One", "AKA 2:100/1 2", "End"}));
     sys.Put("mailrout.cfg",
-            CrLf({"NETAREA NETMAIL /msg/net", "GROUP Echo", "FOO /msg/foo 200 R100/3 2:100/2", "BAR /msg/bar 2:100/1",
+            CrLf({"NETAREA NETMAIL /msg/net", "GROUP Echo", "FOO /msg/foo -X300 200 R100/3 2:100/2", "BAR /msg/bar 2:100/1",
                   "ENDGROUP"}));
     sys.Load({"2:240/1"});
     EXPECT_EQ(sys.Mail("FOO")->LinkCount(), 1);
@@ -187,7 +187,7 @@ TEST(AreaLineWithoutZone, FirstLinkWithoutNetOrZoneIsKeptAsWrittenAndStaysStable
     sys.WriteBack();
     const std::string written = ReadAll(sys.Work("mailrout.cfg"));
     EXPECT_EQ(written, CrLf({"NetArea NETMAIL F/msg/net", "Group Echo", "BAR F/msg/bar 2:100/1",
-                             "FOO F/msg/foo 200 R100/3 2:100/2", "EndGroup"}));
+                             "FOO F/msg/foo -X300 200 R100/3 2:100/2", "EndGroup"}));
     ModelSystem again("zoneless2");
     again.Put("users.cfg", ReadAll(sys.Work("users.cfg")));
     again.Put("mailrout.cfg", written);
