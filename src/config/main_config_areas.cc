@@ -14,6 +14,18 @@ namespace korvalin {
 
 namespace {
 
+// The safe file-name form is for the name the directory gets, not for the directories above it:
+// a parent such as "/home/fido.sys" must stay where the operator put it.
+std::string SafeLastComponent(const std::string &path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return MakeSafeFileName(path);
+    return path.substr(0, slash + 1) + MakeSafeFileName(path.substr(slash + 1));
+}
+
+}  // namespace
+
+namespace {
+
 bool IsAnnounceKeyword(const std::string &keyword) { return keyword.rfind("ANNOUNCE", 0) == 0; }
 
 // Further words of a value and the line's comment, as one comment line.
@@ -136,7 +148,7 @@ void tMainConfig_NewAreaSettings::ParseLine(const std::string &line) {
     std::string keyword, value, comment;
     SplitConfigLine(line, keyword, value, comment);
     if (keyword == "PATH") {
-        std::string path = MakeSafeFileName(TakeFirstWord(value));
+        std::string path = SafeLastComponent(TakeFirstWord(value));
         const int32_t code = EnsureDir(path);
         if (code != 0) {
             Report(Texts(Owner).DirNotUsable(path, code));

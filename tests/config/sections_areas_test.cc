@@ -77,6 +77,23 @@ TEST_F(AreaSectionsTest, NewAreaSettingsTakeTheirDefaultsFromTheDefaultSection) 
                                "Days 14", ""}));
 }
 
+TEST_F(AreaSectionsTest, NewAreaPathKeepsTheDotsOfItsParentDirectories) {
+    // Only the directory's own name takes the safe file-name form (one dot at most).
+    struct {
+        const char *Given, *Expected;
+    } cases[] = {
+        {"fido.sys/new.mail", "fido.sys/new.mail"},
+        {"fido.sys/a.b.c", "fido.sys/a_b.c"},
+        {"a.b.c", "a_b.c"},
+    };
+    for (const auto &c : cases) {
+        tMainConfig_NewMailAreaSettings n("NEWMAILAREASETTINGS", F.Rti, nullptr, nullptr);
+        n.ParseLine(std::string("Path ") + F.Dir.Path(c.Given));
+        EXPECT_EQ(n.GetPath(), F.Dir.Path(c.Expected)) << c.Given;
+        EXPECT_TRUE(DirectoryExists(F.Dir.Path(c.Expected))) << c.Given;
+    }
+}
+
 TEST_F(AreaSectionsTest, FilesBBSSwitchesHonourNo) {
     struct {
         const char *Line;
