@@ -220,11 +220,13 @@ int tProgram::ProgramExitProc(const tEndCause &cause) {
 
     if (!cause.InternalError && cause.ExitCode == 0) {
         RunTimeInfo.reset();  // writes "Log beendet." and closes the log
+        if (!PostponedLinks.empty()) ConsoleWriteLine(PostponedEndLine());
         ConsoleWriteLine(EndText);
         return 0;
     }
     if (!RunTimeInfo || !RunTimeInfo->Lang) return cause.ExitCode;
-    const std::string report = EndReport(cause);
+    std::string report = EndReport(cause);
+    if (!PostponedLinks.empty()) report += "\n" + PostponedEndLine();
     if (RunTimeInfo->Log && RunTimeInfo->Log->IsOpen()) {
         LogErrorClose();
         RunTimeInfo->Log->Log(tLog::LevelError, report);
@@ -246,6 +248,12 @@ std::string tProgram::EndReport(const tEndCause &cause) const {
     return lang.EndedInfo(RunTimeInfo->Information, cause.ExitCode);
 }
 
+std::string tProgram::PostponedEndLine() const {
+    std::string line = kOutboundPostponed;
+    for (std::size_t i = 0; i < PostponedLinks.size(); ++i) line += (i == 0 ? "" : ", ") + PostponedLinks[i];
+    return line;
+}
+
 void tProgram::Done() {
     tProcs *procs = RunTimeInfo ? RunTimeInfo->Procs.get() : nullptr;
     if (procs != nullptr) {
@@ -254,6 +262,7 @@ void tProgram::Done() {
     }
     if (Routines) {
         Routines->Destroy();
+        PostponedLinks = std::move(Routines->PostponedLinks);
         Routines.reset();
     }
     if (!StartDir.empty()) Platform().SetCurrentDir(StartDir);

@@ -53,6 +53,8 @@ public:
 
     // The end report of an abnormal end (the text, line breaks CR LF).
     std::string EndReport(const tEndCause &cause) const;
+    // "Outbound-Listen auf den naechsten Lauf verschoben, Links: " and the links' addresses.
+    std::string PostponedEndLine() const;
 
     // Replaces the workers the command line hands its work to (tests).
     std::function<std::unique_ptr<tCommandWorkers>(tProgram &)> MakeWorkers;
@@ -65,6 +67,8 @@ public:
     // Whether the routing files written into Work may replace the operator's copies.
     tRouteFilesStatus RouteStatus;
     std::string EndText;
+    // The links whose outbound lines the shutdown kept for the next run: the end says so.
+    std::vector<std::string> PostponedLinks;
     bool ExitHandlerStarted = false;
     // [Ticker] checks a TIC switch turned off for this run, with the values read from the file;
     // they are put back before the configuration is written, so a one-run switch never reaches

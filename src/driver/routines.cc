@@ -19,6 +19,7 @@ void tRoutines::Destroy() {
         // second time.
         std::unique_ptr<tOutBound> outbound = std::move(OutBound);
         outbound->Destroy();
+        PostponedLinks = outbound->Postponed();
     }
 }
 

@@ -5,6 +5,8 @@
 // outbound flow lists).
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "driver/help.h"
 #include "ticker/dravo_tic.h"
@@ -29,6 +31,8 @@ public:
     std::unique_ptr<tHelp> Help;
     std::unique_ptr<tDravoTic> DravoTic;
     std::unique_ptr<tOutBound> OutBound;
+    // Set by Destroy: the links whose lines were kept for the next run (their node stayed busy).
+    std::vector<std::string> PostponedLinks;
 };
 
 }  // namespace korvalin

@@ -1,11 +1,13 @@
 #include "driver/program.h"
 
 #include <gtest/gtest.h>
+#include <utime.h>
 
 #include <algorithm>
 #include <csignal>
 #include <memory>
 #include <new>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,8 @@
 #include "foundation/console.h"
 #include "foundation/fatal_end.h"
 #include "foundation/kvl_lang.h"
+#include "ticker/outbound.h"
+#include "driver/routines.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 
@@ -217,6 +221,50 @@ INSTANTIATE_TEST_SUITE_P(Signals, StoppedBySignal,
                          ::testing::Values(std::make_pair(SIGTERM, "SIGTERM"), std::make_pair(SIGINT, "SIGINT"),
                                            std::make_pair(SIGHUP, "SIGHUP")),
                          [](const auto &info) { return std::string(info.param.second); });
+
+// Workers whose TIC queues a file for a link whose mailer holds the node busy all the time.
+class tBusyLinkWorkers : public tFailingWorkers {
+public:
+    tBusyLinkWorkers(tProgram &program, std::string file)
+        : tFailingWorkers([] {}), Program(program), File(std::move(file)) {}
+    void Tic() override {
+        tAKAs &akas = *Program.RunTimeInfo->Config->AKAs;
+        ASSERT_TRUE(akas.FindText("2:240/100"));
+        Program.Routines->OutBound->AddFile(akas.Current->ID, File, kAttachPrefixNone, 'f');
+    }
+    tProgram &Program;
+    std::string File;
+};
+
+// A node that stays busy longer than the wait does not hold the run: its lines are kept for the
+// next run, and the end of the run names the link, also when the run ends with an error.
+TEST_F(Program, TheEndNamesTheLinksWhoseOutboundListsWerePostponed) {
+    const std::string postponed = "Outbound-Listen auf den naechsten Lauf verschoben, Links: 2:240/100";
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "run-time error" : "normal end");
+        Dir.Write("outbound/00f00064.bsy", "4711");
+        utimbuf times{};
+        times.actime = times.modtime = static_cast<time_t>(Fake.NowUnix - 60);
+        ::utime(Dir.Path("outbound/00f00064.bsy").c_str(), &times);
+        Dir.Write("files/a.zip", "zip");
+        tProgram program(failing ? std::vector<std::string>{"TIC", "SIFTFIX"} : std::vector<std::string>{"TIC"});
+        program.MakeWorkers = [this, failing](tProgram &p) {
+            auto workers = std::make_unique<tBusyLinkWorkers>(p, Dir.Path("files/a.zip"));
+            if (failing) workers->Fail = [] { throw tRunTimeError(210); };
+            return workers;
+        };
+        EXPECT_EQ(program.Run(), failing ? 210 : 0);
+        EXPECT_FALSE(Dir.Exists("outbound/00f00064.flo"));
+        if (failing) {
+            // The log wraps the line at its width.
+            const auto tail = Tail(LogTexts(Dir.Read("korvalin.log")), 2);
+            ASSERT_EQ(tail.size(), 2u);
+            EXPECT_EQ(tail[0].substr(2) + " " + tail[1].substr(2), postponed);
+        } else {
+            EXPECT_EQ(Tail(Console.Lines(), 2), (std::vector<std::string>{postponed, Identity + " normal beendet"}));
+        }
+    }
+}
 
 TEST_F(Program, ExitHandlerRunsOnce) {
     tProgram program({});
