@@ -149,7 +149,12 @@ int main() {
                 mail->Areas->Count(), file->Areas->Count(), users->Count(), akas.Count(), logged);
     std::printf("load of the configuration files:        %8.3f s\n", load);
     std::printf("write-back into the Work directory:     %8.3f s\n", write);
-    std::printf("load + write-back:                      %8.3f s (target < 1 s)\n", load + write);
+    // The physical limit of the same work: reading every configuration file and writing it again.
+    start = std::chrono::steady_clock::now();
+    fs::copy(root / "config", root / "copy", fs::copy_options::recursive);
+    double copy = Seconds(start);
+    std::printf("load + write-back:                      %8.3f s (%.1fx a copy of the same files, %.4f s)\n",
+                load + write, (load + write) / copy, copy);
     std::printf("peak memory after load + write-back:    %8.1f MB (target < 300 MB)\n", peakAfterLoad / 1024.0);
     std::printf("access of every link to every area:     %8.3f s (%lld decisions, %lld open)\n", access, decisions,
                 open);
