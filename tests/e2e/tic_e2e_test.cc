@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -107,6 +109,24 @@ TEST_F(TicE2e, GoodTicIsDeliveredForwardedAndRecorded) {
         EXPECT_EQ(Word(db, at + 540), 2);
         EXPECT_EQ(Word(db, at + 542), 240);
     }
+}
+
+// A mailer that crashed left the node's busy file behind a day ago: the run does not wait for it,
+// removes it, says how old it was, and lists the file for the node.
+TEST_F(TicE2e, ABusyFileLeftByACrashedMailerDoesNotHoldTheRun) {
+    System.Write("outbound/00f00004.bsy", "");
+    const auto dayAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(25);
+    std::filesystem::last_write_time(System.Path("outbound/00f00004.bsy"), dayAgo);
+    const auto start = std::chrono::steady_clock::now();
+    const tRunResult run = System.Run({"TIC"});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "the run waited";
+    EXPECT_EQ(run.ExitCode, 0) << run.Stdout << run.Stderr;
+    EXPECT_FALSE(System.Exists("outbound/00f00004.bsy"));
+    EXPECT_TRUE(Has(run.StdoutLines(), "Veraltete Busy-Datei entfernt: " + System.Path("outbound/00f00004.bsy") +
+                                           " (25 Std. 0 Min.)"))
+        << run.Stdout;
+    EXPECT_EQ(System.Lines("outbound/00f00004.flo"),
+              (std::vector<std::string>{System.Path("files/test/README.TXT")}));
 }
 
 TEST_F(TicE2e, TicWithWrongPasswordGoesToBadWithItsFileAndNote) {
