@@ -84,6 +84,13 @@ public:
     int SyncDir(const std::string &dir) override { return R().SyncDir(dir); }
     int SyncFileSystem(const std::string &path) override { return R().SyncFileSystem(path); }
     int FreeSpace(const std::string &path, uint64_t &bytes) override { return R().FreeSpace(path, bytes); }
+    int ListNames(const std::string &dir, std::vector<tDirEntry> &entries) override { return R().ListNames(dir, entries); }
+    int OpenDir(const std::string &path, tFileHandle &handle) override { return R().OpenDir(path, handle); }
+    int ReadFileAt(tFileHandle dir, const std::string &name, std::string &bytes, bool &openFailed) override { return R().ReadFileAt(dir, name, bytes, openFailed); }
+    int RenameNoReplaceAt(tFileHandle fromDir, const std::string &from, tFileHandle toDir, const std::string &to) override { return R().RenameNoReplaceAt(fromDir, from, toDir, to); }
+    int OpenUnnamedAt(tFileHandle dir, tFileHandle &handle) override { return R().OpenUnnamedAt(dir, handle); }
+    int LinkUnnamedAt(tFileHandle handle, tFileHandle dir, const std::string &name) override { return R().LinkUnnamedAt(handle, dir, name); }
+    uint64_t RaiseOpenFileLimit() override { return R().RaiseOpenFileLimit(); }
     int GetCurrentDir(std::string &dir) override { return R().GetCurrentDir(dir); }
     int SetCurrentDir(const std::string &dir) override { return R().SetCurrentDir(dir); }
     std::string ProgramPath() override { return Program; }

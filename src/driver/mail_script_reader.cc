@@ -113,18 +113,23 @@ tMailScriptReader::tMailScriptReader(tMailScriptHeader &header, const tScriptVal
     if (!Setup.GetEnv) Setup.GetEnv = PlatformGetEnv;
 }
 
-int tMailScriptReader::Open(const std::string &path) {
+int tMailScriptReader::Open(const std::string &path) { return OpenAt(kNoFile, path, path); }
+
+int tMailScriptReader::OpenAt(tFileHandle dir, const std::string &name, const std::string &path) {
     Includes.clear();
     IncludeChains.clear();
-    ScriptChain = {LinkOf(path)};
+    // The script's own file is looked at only when it includes something: most scripts do not.
+    ScriptChain = {tChainLink{path}};
+    ScriptLinkPending = true;
     LineChain = ScriptChain;
-    return Script.Open(path);
+    return Script.OpenAt(dir, name, path);
 }
 
 void tMailScriptReader::OpenText(const std::string &text) {
     Includes.clear();
     IncludeChains.clear();
     ScriptChain = {tChainLink{}};
+    ScriptLinkPending = false;
     LineChain = ScriptChain;
     Script.OpenText(text);
 }
@@ -247,6 +252,12 @@ std::string tMailScriptReader::ExpandInclude(std::string line) {
     // The chain of includes that led to this line: a file already in it would be read again and
     // again, and a chain longer than the open files allowed is refused the same way. The message
     // is posted without it.
+    if (ScriptLinkPending) {
+        // No include is open yet, so the line in hand is the script's own.
+        ScriptLinkPending = false;
+        ScriptChain.front() = LinkOf(ScriptChain.front().Name);
+        LineChain = ScriptChain;
+    }
     const tChainLink link = LinkOf(path);
     const bool cycle = InChain(LineChain, link);
     if (cycle || LineChain.size() > kMaxOpenIncludes) {

@@ -73,6 +73,8 @@ public:
 
     // Opens the script. Result 0 or the DOS code; ReadFailed tells a failed read from a failed open.
     int Open(const std::string &path);
+    // The same for the script `name` of a directory held open whose path with the name is `path`.
+    int OpenAt(tFileHandle dir, const std::string &name, const std::string &path);
     bool ReadFailed() const { return Script.ReadFailed(); }
     uint32_t ScriptCRC() const { return Script.ContentCRC(); }
     void OpenText(const std::string &text);  // tests
@@ -123,6 +125,7 @@ private:
     // includes that line names, or a text that includes itself at its end would never end.
     std::vector<tChain> IncludeChains;
     tChain ScriptChain;
+    bool ScriptLinkPending = false;  // the script's file is not looked at yet
     tChain LineChain;
 };
 

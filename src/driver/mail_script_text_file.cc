@@ -5,34 +5,20 @@
 
 namespace korvalin {
 
-int tScriptTextFile::Open(const std::string &path) {
+int tScriptTextFile::Open(const std::string &path) { return OpenAt(kNoFile, path, path); }
+
+int tScriptTextFile::OpenAt(tFileHandle dir, const std::string &name, const std::string &path) {
     Name = path;
     Lines.clear();
     Next = 0;
     ReadError = false;
-    tFile file;
-    int rc = file.Open(path, ReadMode(tShare::DenyNone));
-    if (rc != 0) return rc;
-    // Scripts and texts are complete before they get their names: one read of the size the file
-    // has. Without a size, read to the end.
+    // Scripts and texts are complete before they get their names: read whole, and not held open.
     std::string text;
-    int64_t size = -1;
-    const bool sized = file.Size(size) == 0 && size >= 0;
-    std::size_t have = 0;
-    text.resize(sized ? static_cast<std::size_t>(size) : 16384);
-    while (have < text.size()) {
-        size_t done = 0;
-        rc = file.Read(text.data() + have, text.size() - have, done);
-        if (rc != 0) {
-            ReadError = true;
-            return rc;
-        }
-        have += done;
-        if (sized || have < text.size()) break;  // a read stops short only at the end
-        text.resize(text.size() * 2);
+    bool openFailed = false;
+    if (int rc = Platform().ReadFileAt(dir, name, text, openFailed); rc != 0) {
+        ReadError = !openFailed;
+        return rc;
     }
-    text.resize(have);
-    file.Close();
     Crc = StrCRC32(text);
     Split(text);
     return 0;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/platform.h"
+
 namespace korvalin {
 
 class tScriptTextFile {
@@ -15,6 +17,9 @@ public:
     // Reads the whole file. Result 0, or the DOS code of the failed open or read (ReadFailed
     // tells which).
     int Open(const std::string &path);
+    // The same for the file `name` of a directory held open (tPlatform::OpenDir) whose path with
+    // the name is `path`.
+    int OpenAt(tFileHandle dir, const std::string &name, const std::string &path);
     bool ReadFailed() const { return ReadError; }
     // CRC-32 of the bytes read (tells one script from another of the same name).
     uint32_t ContentCRC() const { return Crc; }

@@ -188,8 +188,30 @@ public:
         return kDosInvalidFunction;
     }
     virtual int FreeSpace(const std::string &path, uint64_t &bytes) = 0;
+    // ListDir without the size and time of each entry: the names and their kinds, which the system
+    // gives without looking at every file (a directory of thousands of scripts or messages).
+    virtual int ListNames(const std::string &dir, std::vector<tDirEntry> &entries) = 0;
+
+    // ---- Directories held open ----
+    // A run that handles thousands of files in a few directories opens each directory once and
+    // reaches the names in it through the handle instead of walking the whole path per file. A
+    // directory handle is closed with Close. As the directory of the calls below, kNoFile stands
+    // for the current directory (and an absolute name ignores the directory).
+    virtual int OpenDir(const std::string &path, tFileHandle &handle) = 0;
+    // The whole file `name` in `dir`: one open, the reads to its end, one close. openFailed tells a
+    // failed open (a directory is refused as 5) from a failed read.
+    virtual int ReadFileAt(tFileHandle dir, const std::string &name, std::string &bytes, bool &openFailed) = 0;
+    // RenameNoReplace from a name in one directory to a name in another (or the same).
+    virtual int RenameNoReplaceAt(tFileHandle fromDir, const std::string &from, tFileHandle toDir,
+                                  const std::string &to) = 0;
+    // OpenUnnamed and LinkUnnamed in a directory held open.
+    virtual int OpenUnnamedAt(tFileHandle dir, tFileHandle &handle) = 0;
+    virtual int LinkUnnamedAt(tFileHandle handle, tFileHandle dir, const std::string &name) = 0;
 
     // ---- Process ----
+    // Raises the number of files the process may hold open to the most it is allowed, and returns
+    // that number (0 when it is not known).
+    virtual uint64_t RaiseOpenFileLimit() = 0;
     virtual int GetCurrentDir(std::string &dir) = 0;
     virtual int SetCurrentDir(const std::string &dir) = 0;
     virtual std::string ProgramPath() = 0;                               // /proc/self/exe, links resolved

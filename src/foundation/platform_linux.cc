@@ -8,6 +8,7 @@
 
 #include "foundation/stop_request.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
@@ -290,17 +292,7 @@ public:
     }
 
     int RenameNoReplace(const std::string &from, const std::string &to) override {
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return kDosOk;
-        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return LastError();
-        // The file system cannot rename without replacing: a hard link fails when the target
-        // exists, which gives the same guarantee.
-        if (::link(from.c_str(), to.c_str()) != 0) return LastError();
-        if (::unlink(from.c_str()) != 0) {
-            int result = LastError();
-            ::unlink(to.c_str());
-            return result;
-        }
-        return kDosOk;
+        return RenameNoReplaceAt(kNoFile, from, kNoFile, to);
     }
 
     int Link(const std::string &existing, const std::string &newName) override {
@@ -339,35 +331,11 @@ public:
     }
 
     int ListDir(const std::string &dir, std::vector<tDirEntry> &entries) override {
-        entries.clear();
-        DIR *d = ::opendir(dir.empty() ? "." : dir.c_str());
-        if (!d) {
-            int result = LastError();
-            return result == kDosFileNotFound ? kDosPathNotFound : result;
-        }
-        int dfd = ::dirfd(d);
-        errno = 0;
-        while (struct dirent *e = ::readdir(d)) {
-            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-            tDirEntry entry;
-            entry.Name = e->d_name;
-            struct stat st;
-            if (::fstatat(dfd, e->d_name, &st, 0) == 0) {
-                tFileInfo info;
-                FillInfo(st, info);
-                entry.Kind = info.Kind;
-                entry.Size = info.Size;
-                entry.ModifiedUnix = info.ModifiedUnix;
-            } else {
-                // Gone meanwhile, or a dangling link: listed as something that is not a file.
-                entry.Kind = tFileKind::Other;
-            }
-            entries.push_back(std::move(entry));
-            errno = 0;
-        }
-        int result = errno != 0 ? LastError(kDosDiskRead) : kDosOk;
-        ::closedir(d);
-        return result;
+        return List(dir, entries, true);
+    }
+
+    int ListNames(const std::string &dir, std::vector<tDirEntry> &entries) override {
+        return List(dir, entries, false);
     }
 
     int SyncDir(const std::string &dir) override {
@@ -389,24 +357,101 @@ public:
     }
 
     int OpenUnnamed(const std::string &dir, tFileHandle &handle) override {
+        return OpenUnnamedIn(AT_FDCWD, dir.empty() ? "." : dir.c_str(), handle);
+    }
+
+    int LinkUnnamed(tFileHandle handle, const std::string &path) override {
+        return LinkUnnamedAt(handle, kNoFile, path);
+    }
+
+    int OpenUnnamedAt(tFileHandle dir, tFileHandle &handle) override { return OpenUnnamedIn(DirFd(dir), ".", handle); }
+
+    int LinkUnnamedAt(tFileHandle handle, tFileHandle dir, const std::string &name) override {
+        // Named through the descriptor itself where the kernel lets this process do that (it
+        // takes a privilege on most kernels), else through the descriptor's entry in /proc, which
+        // costs a walk through procfs per file.
+        static bool emptyPathRefused = false;
+        bool refusedNow = false;
+        if (!emptyPathRefused) {
+            if (::linkat(handle, "", DirFd(dir), name.c_str(), AT_EMPTY_PATH) == 0) return kDosOk;
+            if (errno != ENOENT && errno != EPERM && errno != EINVAL) return LastError();
+            refusedNow = true;
+        }
+        const std::string self = "/proc/self/fd/" + std::to_string(handle);
+        if (::linkat(AT_FDCWD, self.c_str(), DirFd(dir), name.c_str(), AT_SYMLINK_FOLLOW) != 0) return LastError();
+        // ENOENT also stands for a missing directory: only a link made the other way tells that
+        // the first way is refused.
+        if (refusedNow) emptyPathRefused = true;
+        return kDosOk;
+    }
+
+    int OpenDir(const std::string &path, tFileHandle &handle) override {
         handle = kNoFile;
         int fd;
         do {
-            fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+            fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) {
-            // Kernels and file systems without unnamed files answer in several ways.
-            if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOSYS) return kDosInvalidFunction;
-            return LastError();
+            int result = LastError();
+            return result == kDosFileNotFound ? kDosPathNotFound : result;
         }
         handle = fd;
         return kDosOk;
     }
 
-    int LinkUnnamed(tFileHandle handle, const std::string &path) override {
-        // linkat with AT_EMPTY_PATH needs a privilege; the descriptor's entry in /proc does not.
-        const std::string self = "/proc/self/fd/" + std::to_string(handle);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) return LastError();
+    int ReadFileAt(tFileHandle dir, const std::string &name, std::string &bytes, bool &openFailed) override {
+        bytes.clear();
+        openFailed = true;
+        int fd;
+        do {
+            fd = ::openat(DirFd(dir), name.c_str(), O_RDONLY | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) return LastError();
+        // Most files read here are small: one read into a buffer of this size finds the end, and
+        // only a larger file is asked for its size.
+        constexpr size_t kFirstRead = 65536;
+        bytes.resize(kFirstRead);
+        size_t have = 0;
+        int result = kDosOk;
+        for (;;) {
+            ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                // Opening a directory for reading works; reading it is refused.
+                if (errno == EISDIR) {
+                    result = kDosAccessDenied;
+                } else {
+                    result = LastError(kDosDiskRead);
+                    openFailed = false;
+                }
+                break;
+            }
+            openFailed = false;
+            if (n == 0) break;
+            have += static_cast<size_t>(n);
+            if (have == bytes.size()) {
+                struct stat st;
+                const size_t size = ::fstat(fd, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+                bytes.resize(std::max(size + 1, bytes.size() * 2));
+            }
+        }
+        ::close(fd);
+        bytes.resize(result == kDosOk ? have : 0);
+        return result;
+    }
+
+    int RenameNoReplaceAt(tFileHandle fromDir, const std::string &from, tFileHandle toDir,
+                          const std::string &to) override {
+        if (::renameat2(DirFd(fromDir), from.c_str(), DirFd(toDir), to.c_str(), RENAME_NOREPLACE) == 0) return kDosOk;
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return LastError();
+        // The file system cannot rename without replacing: a hard link fails when the target
+        // exists, which gives the same guarantee.
+        if (::linkat(DirFd(fromDir), from.c_str(), DirFd(toDir), to.c_str(), 0) != 0) return LastError();
+        if (::unlinkat(DirFd(fromDir), from.c_str(), 0) != 0) {
+            int result = LastError();
+            ::unlinkat(DirFd(toDir), to.c_str(), 0);
+            return result;
+        }
         return kDosOk;
     }
 
@@ -456,6 +501,17 @@ public:
     }
 
     int ProcessId() override { return static_cast<int>(::getpid()); }
+
+    uint64_t RaiseOpenFileLimit() override {
+        struct rlimit limit;
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+        if (limit.rlim_cur < limit.rlim_max) {
+            struct rlimit raised = limit;
+            raised.rlim_cur = limit.rlim_max;
+            if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+        }
+        return limit.rlim_cur == RLIM_INFINITY ? UINT64_MAX : static_cast<uint64_t>(limit.rlim_cur);
+    }
 
     int Spawn(const std::string &program, const std::vector<std::string> &argv, int &exitCode) override {
         exitCode = 0;
@@ -559,6 +615,64 @@ public:
     [[noreturn]] void ExitNow(int code) override { _exit(code); }
 
 private:
+    static int DirFd(tFileHandle dir) { return dir == kNoFile ? AT_FDCWD : dir; }
+
+    static int OpenUnnamedIn(int dir, const char *name, tFileHandle &handle) {
+        handle = kNoFile;
+        int fd;
+        do {
+            fd = ::openat(dir, name, O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) {
+            // Kernels and file systems without unnamed files answer in several ways.
+            if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOSYS) return kDosInvalidFunction;
+            return LastError();
+        }
+        handle = fd;
+        return kDosOk;
+    }
+
+    // Every entry but "." and ".."; with `details` each one is looked at for its size and time,
+    // else only where the directory does not tell the kind (and a link is followed, as stat does).
+    static int List(const std::string &dir, std::vector<tDirEntry> &entries, bool details) {
+        entries.clear();
+        DIR *d = ::opendir(dir.empty() ? "." : dir.c_str());
+        if (!d) {
+            int result = LastError();
+            return result == kDosFileNotFound ? kDosPathNotFound : result;
+        }
+        int dfd = ::dirfd(d);
+        errno = 0;
+        while (struct dirent *e = ::readdir(d)) {
+            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+            tDirEntry entry;
+            entry.Name = e->d_name;
+            if (!details && e->d_type == DT_REG) {
+                entry.Kind = tFileKind::File;
+            } else if (!details && e->d_type == DT_DIR) {
+                entry.Kind = tFileKind::Directory;
+            } else if (!details && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) {
+                entry.Kind = tFileKind::Other;
+            } else if (struct stat st; ::fstatat(dfd, e->d_name, &st, 0) == 0) {
+                tFileInfo info;
+                FillInfo(st, info);
+                entry.Kind = info.Kind;
+                if (details) {
+                    entry.Size = info.Size;
+                    entry.ModifiedUnix = info.ModifiedUnix;
+                }
+            } else {
+                // Gone meanwhile, or a dangling link: listed as something that is not a file.
+                entry.Kind = tFileKind::Other;
+            }
+            entries.push_back(std::move(entry));
+            errno = 0;
+        }
+        int result = errno != 0 ? LastError(kDosDiskRead) : kDosOk;
+        ::closedir(d);
+        return result;
+    }
+
     static int SetLock(tFileHandle handle, int64_t offset, int64_t length, bool lock) {
         if (offset < 0 || length < 0) return kDosInvalidParameter;
         // A length of 0 would mean "to the end of the file and beyond" to the kernel; a range

@@ -82,6 +82,13 @@ std::string tFakePlatform::PathOf(tFileHandle handle) const {
     return it == OpenPaths.end() ? std::string() : it->second;
 }
 
+std::string tFakePlatform::PathIn(tFileHandle dir, const std::string &name) const {
+    if (dir == kNoFile || (!name.empty() && name[0] == '/')) return name;
+    const std::string path = PathOf(dir);
+    if (path.empty() || path.back() == '/') return path + name;
+    return path + "/" + name;
+}
+
 int tFakePlatform::Open(const std::string &path, const tOpenMode &mode, tFileHandle &handle) {
     handle = kNoFile;
     if (int code = Scripted(tFakeOp::Open, path)) return code;
@@ -232,6 +239,54 @@ int tFakePlatform::LinkUnnamed(tFileHandle handle, const std::string &path) {
     if (int code = Scripted(tFakeOp::RenameNoReplace, PathOf(handle), path)) return code;
     return Real.LinkUnnamed(handle, path);
 }
+
+int tFakePlatform::ListNames(const std::string &dir, std::vector<tDirEntry> &entries) {
+    entries.clear();
+    if (int code = Scripted(tFakeOp::ListDir, dir)) return code;
+    return Real.ListNames(dir, entries);
+}
+
+int tFakePlatform::OpenDir(const std::string &path, tFileHandle &handle) {
+    handle = kNoFile;
+    if (int code = Scripted(tFakeOp::Open, path)) return code;
+    int result = Real.OpenDir(path, handle);
+    if (result == 0) OpenPaths[handle] = path;
+    return result;
+}
+
+int tFakePlatform::ReadFileAt(tFileHandle dir, const std::string &name, std::string &bytes, bool &openFailed) {
+    bytes.clear();
+    openFailed = true;
+    const std::string path = PathIn(dir, name);
+    if (int code = Scripted(tFakeOp::Open, path)) return code;
+    if (int code = Scripted(tFakeOp::Read, path)) {
+        openFailed = false;
+        return code;
+    }
+    return Real.ReadFileAt(dir, name, bytes, openFailed);
+}
+
+int tFakePlatform::RenameNoReplaceAt(tFileHandle fromDir, const std::string &from, tFileHandle toDir,
+                                     const std::string &to) {
+    if (int code = Scripted(tFakeOp::RenameNoReplace, PathIn(fromDir, from), PathIn(toDir, to))) return code;
+    return Real.RenameNoReplaceAt(fromDir, from, toDir, to);
+}
+
+int tFakePlatform::OpenUnnamedAt(tFileHandle dir, tFileHandle &handle) {
+    handle = kNoFile;
+    const std::string path = PathOf(dir);
+    if (int code = Scripted(tFakeOp::Open, path)) return code;
+    int result = Real.OpenUnnamedAt(dir, handle);
+    if (result == 0) OpenPaths[handle] = path;
+    return result;
+}
+
+int tFakePlatform::LinkUnnamedAt(tFileHandle handle, tFileHandle dir, const std::string &name) {
+    if (int code = Scripted(tFakeOp::RenameNoReplace, PathOf(handle), PathIn(dir, name))) return code;
+    return Real.LinkUnnamedAt(handle, dir, name);
+}
+
+uint64_t tFakePlatform::RaiseOpenFileLimit() { return OpenFileLimit != 0 ? OpenFileLimit : Real.RaiseOpenFileLimit(); }
 
 int tFakePlatform::FreeSpace(const std::string &path, uint64_t &bytes) { return Real.FreeSpace(path, bytes); }
 

@@ -121,6 +121,20 @@ public:
     int OpenUnnamed(const std::string &dir, tFileHandle &handle) override;
     int LinkUnnamed(tFileHandle handle, const std::string &path) override;
     int FreeSpace(const std::string &path, uint64_t &bytes) override;
+    // Answers to ListDir rules.
+    int ListNames(const std::string &dir, std::vector<tDirEntry> &entries) override;
+    // A directory handle answers to Open rules with the directory's path; the calls through it
+    // use the path of the name in it as the path calls would: a whole-file read answers to Open
+    // rules, then to Read rules; the others as their path forms do.
+    int OpenDir(const std::string &path, tFileHandle &handle) override;
+    int ReadFileAt(tFileHandle dir, const std::string &name, std::string &bytes, bool &openFailed) override;
+    int RenameNoReplaceAt(tFileHandle fromDir, const std::string &from, tFileHandle toDir,
+                          const std::string &to) override;
+    int OpenUnnamedAt(tFileHandle dir, tFileHandle &handle) override;
+    int LinkUnnamedAt(tFileHandle handle, tFileHandle dir, const std::string &name) override;
+    // The real limit, or OpenFileLimit when a test sets one.
+    uint64_t RaiseOpenFileLimit() override;
+    uint64_t OpenFileLimit = 0;
     int GetCurrentDir(std::string &dir) override;
     int SetCurrentDir(const std::string &dir) override;
     std::string ProgramPath() override;
@@ -151,6 +165,8 @@ private:
     // Rename and link rules match either of their two paths.
     int Scripted(tFakeOp op, const std::string &path, const std::string &otherPath = {});
     std::string PathOf(tFileHandle handle) const;
+    // The path of `name` in a directory held open (kNoFile: the name as it is).
+    std::string PathIn(tFileHandle dir, const std::string &name) const;
 
     tPlatform &Real;
     tPlatformOverride Guard;
