@@ -96,14 +96,18 @@ tMailScriptPoster::~tMailScriptPoster() { CloseBases(); }
 void tMailScriptPoster::PostAll() {
     tOptionalTrace trace(Procs, "PostMails");
     RecoverBatchJournal();
-    // The Data directory is listed once: the scripts, and the journals some of them have.
+    // The Data directory is listed once, names only: the scripts, and the journals some of them have.
     std::vector<std::string> scripts;
     std::set<std::string> journals;
-    for (const tDirEntry &entry : FindFiles(Env.Settings().DataDir, "*")) {
+    std::vector<tDirEntry> entries;
+    Platform().ListNames(Env.Settings().DataDir, entries);
+    for (const tDirEntry &entry : entries) {
+        if (entry.Kind != tFileKind::File) continue;
         if (WildcardMatch(true, entry.Name, "*.ml")) scripts.push_back(entry.Name);
         else if (WildcardMatch(true, entry.Name, "*.mlp")) journals.insert(entry.Name);
         else if (IsPostBatchJournalLeftover(entry.Name)) Platform().Unlink(JoinPath(Env.Settings().DataDir, entry.Name));
     }
+    std::sort(scripts.begin(), scripts.end());
     RemoveOrphanJournals(scripts, journals);
     KeepBases = true;
     NextBatchMessages = std::max<int32_t>(1, FirstBatchMessages);

@@ -65,7 +65,7 @@ int tMsgBase_Fido::RebuildPresence() {
     Present.clear();
     OddNames.clear();
     std::vector<tDirEntry> entries;
-    const int rc = Platform().ListDir(Path, entries);
+    const int rc = Platform().ListNames(Path, entries);
     if (rc != 0) return rc;
     for (const tDirEntry &e : entries) {
         if (e.Kind != tFileKind::File) continue;
@@ -131,7 +131,7 @@ int32_t tMsgBase_Fido::GetMsgNum() { return Current; }
 std::string tMsgBase_Fido::LastReadName() const {
     // Other programs spell it "LASTREAD" or "lastread"; whichever is there is the one.
     std::vector<tDirEntry> entries;
-    if (Platform().ListDir(Path, entries) == 0)
+    if (Platform().ListNames(Path, entries) == 0)
         for (const tDirEntry &e : entries)
             if (e.Kind == tFileKind::File && SameTextA(e.Name, "LastRead")) return Path + e.Name;
     return Path + "LastRead";
