@@ -93,9 +93,21 @@ tMailScriptPoster::tMailScriptPoster(tPostEnvironment &env, tRunData &runData, t
 
 tMailScriptPoster::~tMailScriptPoster() { CloseBases(); }
 
+void tMailScriptPoster::HoldDirs() {
+    // Scripts are read and moved relative to their directories: no walk of the whole path per file.
+    DataDir.Open(Env.Settings().DataDir);
+    WorkDir.Open(Env.Settings().WorkDir);
+}
+
+void tMailScriptPoster::ReleaseDirs() {
+    DataDir.Close();
+    WorkDir.Close();
+}
+
 void tMailScriptPoster::PostAll() {
     tOptionalTrace trace(Procs, "PostMails");
     RecoverBatchJournal();
+    HoldDirs();
     // The Data directory is listed once, names only: the scripts, and the journals some of them have.
     std::vector<std::string> scripts;
     std::set<std::string> journals;
@@ -130,15 +142,19 @@ void tMailScriptPoster::PostAll() {
     PostBatch(batch);
     SettleBatches();
     CloseBases();
+    ReleaseDirs();
     KeepBases = false;
 }
 
 bool tMailScriptPoster::PostMessage(const std::string &fileName) {
+    HoldDirs();
     tBatch batch;
     batch.Scripts.emplace_back();
-    if (!Prepare(fileName, batch.Scripts.back())) return false;
-    PostBatch(batch);
-    SettleBatches();
+    if (Prepare(fileName, batch.Scripts.back())) {
+        PostBatch(batch);
+        SettleBatches();
+    }
+    ReleaseDirs();
     return batch.Scripts.back().Posted;
 }
 
@@ -208,9 +224,14 @@ void tMailScriptPoster::RecoverBatchJournal() {
 bool tMailScriptPoster::SyncFileSystems(const std::set<std::string> &paths) {
     std::set<uint64_t> devices;
     for (const std::string &path : paths) {
-        tFileInfo info;
-        // One sync per file system; a path that cannot be looked at is synced on its own.
-        if (Platform().Stat(path, info) == 0 && !devices.insert(info.Device).second) continue;
+        // One sync per file system; a path that cannot be looked at is synced on its own. Each
+        // directory is looked at once per run: it does not move to another file system meanwhile.
+        auto known = Devices.find(path);
+        if (known == Devices.end()) {
+            tFileInfo info;
+            if (Platform().Stat(path, info) == 0) known = Devices.emplace(path, info.Device).first;
+        }
+        if (known != Devices.end() && !devices.insert(known->second).second) continue;
         ++Syncs;
         const int rc = Platform().SyncFileSystem(path);
         if (rc != 0) {
@@ -378,7 +399,7 @@ bool tMailScriptPoster::Prepare(const std::string &fileName, tPrepared &p, bool 
     setup.Log = Log;
     tMailScriptReader reader(header, values, setup);
 
-    int rc = reader.Open(p.ScriptPath);
+    int rc = reader.OpenAt(DataDir.Handle(), DataDir.Name(fileName), p.ScriptPath);
     if (rc != 0) {
         Log('!', reader.ReadFailed() ? Lang.FileReadError(rc) : Lang.FileOpenError(rc));
         return false;
@@ -599,7 +620,8 @@ void tMailScriptPoster::MoveOut(tPrepared &p) {
     if (!WorkIsData) WorkIsData = ExpandPath(settings.WorkDir) == ExpandPath(settings.DataDir);
     if (!*WorkIsData) {
         // Straight into Work when no file of that name is there; else replacing it, with retries.
-        int rc = Platform().RenameNoReplace(p.ScriptPath, dest);
+        int rc = Platform().RenameNoReplaceAt(DataDir.Handle(), DataDir.Name(p.FileName), WorkDir.Handle(),
+                                              WorkDir.Name(p.FileName));
         if (rc != 0) rc = MoveFileRetry(true, dest, p.ScriptPath);
         if (rc == 0) {
             if (p.HasJournal) DeletePostJournal(p.JournalPath);

@@ -110,6 +110,10 @@ private:
     // One sync of each file system that holds one of the paths; false when one failed (logged).
     bool SyncFileSystems(const std::set<std::string> &paths);
 
+    // The Data and Work directories are held open while a run reads and moves scripts.
+    void HoldDirs();
+    void ReleaseDirs();
+
     // The base of an area for one script: from the bases kept open while PostAll runs (opening a
     // large *.MSG area lists the whole directory), else opened for this script alone.
     tMsgBase_Abs *AcquireBase(const tPostArea &area, tMsgBasePtr &own);
@@ -134,6 +138,9 @@ private:
     int32_t NextBatchMessages = 0;
     // Whether Work and Data are one directory (posted scripts are then set aside).
     std::optional<bool> WorkIsData;
+    tHeldDir DataDir, WorkDir;
+    // The file system of each directory a sync has to reach.
+    std::map<std::string, uint64_t> Devices;
 };
 
 }  // namespace korvalin

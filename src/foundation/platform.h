@@ -297,6 +297,17 @@ public:
         return P().OpenUnnamed(dir, Handle);
     }
     int LinkUnnamed(const std::string &path) { return P().LinkUnnamed(Handle, path); }
+    // The same in a directory held open (tHeldDir).
+    int OpenUnnamedAt(tFileHandle dir) {
+        Close();
+        return P().OpenUnnamedAt(dir, Handle);
+    }
+    int LinkUnnamedAt(tFileHandle dir, const std::string &name) { return P().LinkUnnamedAt(Handle, dir, name); }
+    // A directory (tPlatform::OpenDir).
+    int OpenDir(const std::string &path) {
+        Close();
+        return P().OpenDir(path, Handle);
+    }
     bool IsOpen() const { return Handle != kNoFile; }
     tFileHandle GetHandle() const { return Handle; }
     int Close() {
@@ -332,6 +343,30 @@ private:
     // A tFile never opened answers 6 (invalid handle) through the platform.
     static tPlatform &P() { return Platform(); }
     tFileHandle Handle = kNoFile;
+};
+
+// A directory a run works in, held open while it does (tPlatform::OpenDir): the names in it are
+// given relative to the handle, or as full paths where the directory could not be opened (the
+// ...At calls take kNoFile for the current directory).
+class tHeldDir {
+public:
+    // Opens the directory; 0 or the code of the failed open (then names are full paths).
+    int Open(const std::string &path) {
+        Path = path;
+        return Dir.OpenDir(path);
+    }
+    void Close() { Dir.Close(); }
+    const std::string &GetPath() const { return Path; }
+    // What the ...At calls take: the handle, and the name in the directory as they want it.
+    tFileHandle Handle() const { return Dir.GetHandle(); }
+    std::string Name(const std::string &name) const {
+        if (Dir.IsOpen() || Path.empty()) return name;
+        return Path.back() == '/' ? Path + name : Path + "/" + name;
+    }
+
+private:
+    tFile Dir;
+    std::string Path;
 };
 
 }  // namespace korvalin

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <type_traits>
 
 #include <dirent.h>
@@ -407,14 +408,16 @@ public:
             fd = ::openat(DirFd(dir), name.c_str(), O_RDONLY | O_CLOEXEC);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) return LastError();
-        // Most files read here are small: one read into a buffer of this size finds the end, and
-        // only a larger file is asked for its size.
+        // Most files read here are small: one read into a buffer of this size, kept from call to
+        // call and never cleared, finds the end; only a larger file is asked for its size.
         constexpr size_t kFirstRead = 65536;
-        bytes.resize(kFirstRead);
+        static thread_local std::unique_ptr<char[]> first(new char[kFirstRead]);
+        char *into = first.get();
+        size_t room = kFirstRead;
         size_t have = 0;
         int result = kDosOk;
         for (;;) {
-            ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+            ssize_t n = ::read(fd, into + have, room - have);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 // Opening a directory for reading works; reading it is refused.
@@ -429,14 +432,19 @@ public:
             openFailed = false;
             if (n == 0) break;
             have += static_cast<size_t>(n);
-            if (have == bytes.size()) {
+            if (have == room) {
                 struct stat st;
                 const size_t size = ::fstat(fd, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
-                bytes.resize(std::max(size + 1, bytes.size() * 2));
+                if (into == first.get()) bytes.assign(into, have);
+                bytes.resize(std::max(size + 1, room * 2));
+                into = bytes.data();
+                room = bytes.size();
             }
         }
         ::close(fd);
-        bytes.resize(result == kDosOk ? have : 0);
+        if (result != kDosOk) bytes.clear();
+        else if (into == first.get()) bytes.assign(into, have);
+        else bytes.resize(have);
         return result;
     }
 

@@ -106,6 +106,7 @@ public:
     int32_t WriteMessage() override;
     int32_t RewriteHeader() override;
     void AppendChar(char c) override;
+    void AppendString(const std::string &s) override;
     void AppendKludge(const std::string &s) override;
     void SetSubject(const std::string &s) override;
     void SetFromName(const std::string &s) override;

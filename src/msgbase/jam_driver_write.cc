@@ -98,6 +98,15 @@ void tMsgBase_Jam::AppendChar(char c) {
     NewText += c;
 }
 
+// As AppendChar for each character, at once: the last character other than a line feed tells
+// whether a line is left open.
+void tMsgBase_Jam::AppendString(const std::string &s) {
+    if (Held != tHeld::New) return;
+    const std::size_t last = s.find_last_not_of('\n');
+    if (last != std::string::npos) LineOpen = s[last] != '\r';
+    NewText += s;
+}
+
 void tMsgBase_Jam::AddAttachedFile(const std::string &name) {
     if (Held == tHeld::New) AddSubfield(NewSubfields, kJamSfEnclosedFile, name, kHeaderSubfieldRoom);
 }

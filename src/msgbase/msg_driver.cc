@@ -34,6 +34,8 @@ void tMsgBase_Fido::SetPath(const std::string &path) {
     // Taken whole: a path cut short would name another directory.
     Path = path;
     AddBackslash(Path);
+    Dir.Close();
+    DirHeld = false;
 }
 
 void tMsgBase_Fido::SetMailType(TMailType kind) { MailType = kind; }
@@ -55,7 +57,11 @@ int32_t tMsgBase_Fido::OpenBase() {
     return 0;
 }
 
-int32_t tMsgBase_Fido::CloseBase() { return 0; }
+int32_t tMsgBase_Fido::CloseBase() {
+    Dir.Close();
+    DirHeld = false;
+    return 0;
+}
 int32_t tMsgBase_Fido::RewriteHeader() { return 0; }
 // Every change goes to its own file, which is never replaced: nothing to lock.
 bool tMsgBase_Fido::LockBase() { return true; }

@@ -95,6 +95,7 @@ public:
     int32_t WriteMessage() override;
     int32_t RewriteHeader() override;
     void AppendChar(char c) override;
+    void AppendString(const std::string &s) override;
     void AppendKludge(const std::string &s) override;
     void SetSubject(const std::string &s) override;
     void SetFromName(const std::string &s) override;
@@ -158,8 +159,9 @@ private:
     // The number a new message is to get: one above the highest, 2 in an empty area when the
     // first number is kept free.
     int32_t NextNumber();
-    // Gives a finished message its number: place(name) names it without replacing a file; a
-    // number another program took meanwhile is stepped past. 0 or the error; n gets the number.
+    // Gives a finished message its number: place(name) gives it the name "<n>.msg" in the directory
+    // without replacing a file; a number another program took meanwhile is stepped past. 0 or the
+    // error; n gets the number.
     template <typename Place>
     int PlaceAtNextNumber(Place place, int32_t &n);
     int32_t StoreAtOnce(const std::string &bytes);
@@ -217,6 +219,9 @@ private:
         tStaged &operator=(tStaged &&) = delete;
     };
     std::vector<tStaged> Staged;
+    // The directory, held open once a message was staged in it (until the base is closed).
+    tHeldDir Dir;
+    bool DirHeld = false;
     bool KeepFirstFree = false;
 };
 

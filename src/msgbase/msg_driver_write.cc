@@ -215,6 +215,16 @@ void tMsgBase_Fido::AppendChar(char c) {
     TextEnd = std::max<int64_t>(TextEnd, TextPos);
 }
 
+// As AppendChar for each character, at once: what lies under the text is overwritten.
+void tMsgBase_Fido::AppendString(const std::string &s) {
+    if (InUse != tInUse::New) return;
+    const std::size_t i = static_cast<std::size_t>(TextPos) - kMsgHeaderSize;
+    if (i > NewText.size()) NewText.append(i - NewText.size(), '\0');
+    NewText.replace(i, std::min(s.size(), NewText.size() - i), s);
+    TextPos += static_cast<int32_t>(s.size());
+    TextEnd = std::max<int64_t>(TextEnd, TextPos);
+}
+
 void tMsgBase_Fido::AppendKludge(const std::string &s) {
     const std::string line = (!s.empty() && s[0] == kKludgeMark) ? s : std::string(1, kKludgeMark) + s;
     // The address setters write these three from the addresses themselves.
@@ -244,7 +254,12 @@ int32_t tMsgBase_Fido::WriteMessage() {
     if (!GroupCommit || !Temp.Name.empty()) return StoreAtOnce(bytes);
 
     tStaged staged;
-    int rc = staged.File.OpenUnnamed(Path);
+    // Made relative to the directory held open for the batch, without a walk of its path.
+    if (!DirHeld) {
+        DirHeld = true;
+        Dir.Open(Path);
+    }
+    int rc = Dir.Handle() != kNoFile ? staged.File.OpenUnnamedAt(Dir.Handle()) : staged.File.OpenUnnamed(Path);
     // No unnamed files here, or no descriptor left.
     if (rc != 0) return StageInScratch(bytes);
     size_t done = 0;
@@ -278,7 +293,8 @@ int32_t tMsgBase_Fido::StoreAtOnce(const std::string &bytes) {
     if (rc == 0) rc = Temp.File.Close();
     if (rc != 0) return rc;
     int32_t n = 0;
-    rc = PlaceAtNextNumber([this](const std::string &name) { return Platform().RenameNoReplace(Temp.Name, name); }, n);
+    rc = PlaceAtNextNumber(
+        [this](const std::string &name) { return Platform().RenameNoReplace(Temp.Name, Path + name); }, n);
     if (rc != 0) return rc;
     Platform().SyncDir(Path);
     Pending = false;
@@ -297,7 +313,7 @@ int tMsgBase_Fido::PlaceAtNextNumber(Place place, int32_t &n) {
     int rc = 0;
     for (int attempt = 0; attempt < kNumberAttempts; ++attempt) {
         if (n > kFidoMaxMsgNum) return kFidoErrNoNumber;
-        rc = place(Path + std::to_string(n) + ".msg");
+        rc = place(std::to_string(n) + ".msg");
         if (rc != kDosFileExists) break;
         // Another program took the number meanwhile: look again and go past it.
         RebuildPresence();
@@ -320,9 +336,9 @@ void tMsgBase_Fido::CommitGroup(std::vector<int32_t> &results) {
     for (tStaged &staged : Staged) {
         int32_t n = 0;
         const int rc = PlaceAtNextNumber(
-            [&staged](const std::string &name) {
-                return staged.Scratch.empty() ? staged.File.LinkUnnamed(name)
-                                              : Platform().RenameNoReplace(staged.Scratch, name);
+            [this, &staged](const std::string &name) {
+                return staged.Scratch.empty() ? staged.File.LinkUnnamedAt(Dir.Handle(), Dir.Name(name))
+                                              : Platform().RenameNoReplace(staged.Scratch, Path + name);
             },
             n);
         staged.File.Close();

@@ -140,6 +140,56 @@ TEST_F(PlatformTest, AnUnnamedFileAppearsOnlyWhenLinkedAndNeverReplacesAName) {
     EXPECT_NE(P.OpenUnnamed(Dir.Path("none"), h), 0);
 }
 
+TEST_F(PlatformTest, NamesInAHeldDirectoryAreReadMovedAndLinkedThroughItsHandle) {
+    Dir.MakeDir("data");
+    Dir.MakeDir("work");
+    // Around the size one first read takes, and far beyond it: every byte comes back.
+    const std::size_t sizes[] = {0, 7, 65535, 65536, 65537, 300001};
+    for (std::size_t size : sizes) {
+        std::string text(size, 'x');
+        for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>('a' + i * 7 % 26);
+        Dir.Write("data/f" + std::to_string(size), text);
+    }
+    Dir.MakeDir("data/sub");
+    tFileHandle data = kNoFile, work = kNoFile;
+    ASSERT_EQ(P.OpenDir(Dir.Path("data"), data), 0);
+    ASSERT_EQ(P.OpenDir(Dir.Path("work"), work), 0);
+    for (std::size_t size : sizes) {
+        const std::string name = "f" + std::to_string(size);
+        std::string bytes = "left over";
+        bool openFailed = true;
+        EXPECT_EQ(P.ReadFileAt(data, name, bytes, openFailed), 0) << name;
+        EXPECT_FALSE(openFailed);
+        EXPECT_EQ(bytes, Dir.Read("data/" + name)) << name;
+    }
+    std::string bytes;
+    bool openFailed = false;
+    EXPECT_EQ(P.ReadFileAt(data, "missing", bytes, openFailed), kDosFileNotFound);
+    EXPECT_TRUE(openFailed);
+    EXPECT_EQ(P.ReadFileAt(data, "sub", bytes, openFailed), kDosAccessDenied);
+    EXPECT_TRUE(bytes.empty());
+
+    Dir.Write("work/f7", "kept");
+    EXPECT_EQ(P.RenameNoReplaceAt(data, "f7", work, "f7"), kDosFileExists);
+    EXPECT_EQ(Dir.Read("work/f7"), "kept");
+    EXPECT_EQ(P.RenameNoReplaceAt(data, "f0", work, "f0"), 0);
+    EXPECT_TRUE(Dir.Exists("work/f0"));
+    EXPECT_FALSE(Dir.Exists("data/f0"));
+
+    tFileHandle h = kNoFile;
+    ASSERT_EQ(P.OpenUnnamedAt(work, h), 0);
+    size_t done = 0;
+    ASSERT_EQ(P.Write(h, "whole", 5, done), 0);
+    EXPECT_EQ(P.LinkUnnamedAt(h, work, "f7"), kDosFileExists);
+    ASSERT_EQ(P.LinkUnnamedAt(h, work, "1.msg"), 0);
+    P.Close(h);
+    EXPECT_EQ(Dir.Read("work/1.msg"), "whole");
+    EXPECT_EQ(Dir.Read("work/f7"), "kept");
+    P.Close(data);
+    P.Close(work);
+    EXPECT_EQ(P.OpenDir(Dir.Path("none"), data), kDosPathNotFound);
+}
+
 TEST_F(PlatformTest, StopSignalsAreRecordedInsteadOfEndingTheProcess) {
     struct sigaction before[3];
     const int signals[3] = {SIGINT, SIGTERM, SIGHUP};

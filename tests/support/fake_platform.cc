@@ -248,7 +248,7 @@ int tFakePlatform::ListNames(const std::string &dir, std::vector<tDirEntry> &ent
 
 int tFakePlatform::OpenDir(const std::string &path, tFileHandle &handle) {
     handle = kNoFile;
-    if (int code = Scripted(tFakeOp::Open, path)) return code;
+    if (int code = Scripted(tFakeOp::OpenDir, path)) return code;
     int result = Real.OpenDir(path, handle);
     if (result == 0) OpenPaths[handle] = path;
     return result;

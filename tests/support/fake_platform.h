@@ -26,7 +26,7 @@ namespace korvalin {
 enum class tFakeOp {
     Open, Close, Read, Write, Seek, Truncate, Flush, Lock, Unlock, Stat, Rename, RenameNoReplace, Link,
     Unlink, SetModified, SetPermissions, MakeDir, RemoveDir, ListDir, SetCurrentDir, Spawn,
-    SyncFileSystem,
+    SyncFileSystem, OpenDir,
     Count_
 };
 
@@ -123,9 +123,9 @@ public:
     int FreeSpace(const std::string &path, uint64_t &bytes) override;
     // Answers to ListDir rules.
     int ListNames(const std::string &dir, std::vector<tDirEntry> &entries) override;
-    // A directory handle answers to Open rules with the directory's path; the calls through it
-    // use the path of the name in it as the path calls would: a whole-file read answers to Open
-    // rules, then to Read rules; the others as their path forms do.
+    // Opening a directory handle answers to OpenDir rules. The calls through a handle go by the
+    // path of the name in the directory, as the path calls would: a whole-file read answers to
+    // Open rules, then to Read rules; the others as their path forms do.
     int OpenDir(const std::string &path, tFileHandle &handle) override;
     int ReadFileAt(tFileHandle dir, const std::string &name, std::string &bytes, bool &openFailed) override;
     int RenameNoReplaceAt(tFileHandle fromDir, const std::string &from, tFileHandle toDir,
