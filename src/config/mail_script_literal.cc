@@ -67,8 +67,15 @@ std::size_t tMarkedScan::FindPlain(char c, std::size_t from) const {
 
 std::size_t tMarkedScan::FindPlainWord(std::string_view word, std::size_t from) const {
     if (word.empty()) return std::string_view::npos;
+    // Most lines hold neither a span nor the word's first character: only those two stop the scan.
+    const char first = UpperAscii(word[0]);
     std::size_t i = from;
     while (i < Line.size()) {
+        const char c = Line[i];
+        if (c != kLiteralEscape && UpperAscii(c) != first) {
+            ++i;
+            continue;
+        }
         if (IsSpanStart(i)) {
             i = SkipSpan(i);
             continue;
@@ -101,7 +108,11 @@ std::string UnmarkLiteral(std::string_view marked) {
     std::size_t i = 0;
     while (i < marked.size()) {
         if (!scan.IsSpanStart(i)) {
-            out += marked[i++];
+            // The plain text up to the next DLE goes over at once.
+            const std::size_t next = marked.find(kLiteralEscape, i + 1);
+            const std::size_t to = next == std::string_view::npos ? marked.size() : next;
+            out.append(marked.data() + i, to - i);
+            i = to;
             continue;
         }
         std::size_t end = scan.SkipSpan(i);

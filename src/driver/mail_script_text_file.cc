@@ -34,21 +34,19 @@ void tScriptTextFile::OpenText(const std::string &text) {
 void tScriptTextFile::Split(const std::string &text) {
     std::size_t end = text.find('\x1a');
     if (end == std::string::npos) end = text.size();
-    std::string line;
     std::size_t i = 0;
     while (i < end) {
-        char c = text[i];
-        if (c == '\r' || c == '\n') {
-            Lines.push_back(std::move(line));
-            line.clear();
-            if (c == '\r' && i + 1 < end && text[i + 1] == '\n') ++i;
-            ++i;
-            continue;
+        std::size_t stop = i;
+        while (stop < end && text[stop] != '\r' && text[stop] != '\n') ++stop;
+        // The text after the last line end is a line only when it holds something.
+        if (stop == end) {
+            Lines.emplace_back(text, i, stop - i);
+            break;
         }
-        line += c;
-        ++i;
+        Lines.emplace_back(text, i, stop - i);
+        if (text[stop] == '\r' && stop + 1 < end && text[stop + 1] == '\n') ++stop;
+        i = stop + 1;
     }
-    if (!line.empty()) Lines.push_back(std::move(line));
 }
 
 std::string tScriptTextFile::ReadLine() {
