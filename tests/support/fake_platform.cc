@@ -89,12 +89,17 @@ std::string tFakePlatform::PathIn(tFileHandle dir, const std::string &name) cons
     return path + "/" + name;
 }
 
-int tFakePlatform::Open(const std::string &path, const tOpenMode &mode, tFileHandle &handle) {
+template <typename RealOpen>
+int tFakePlatform::OpenKnownAs(tFakeOp op, const std::string &path, tFileHandle &handle, RealOpen realOpen) {
     handle = kNoFile;
-    if (int code = Scripted(tFakeOp::Open, path)) return code;
-    int result = Real.Open(path, mode, handle);
+    if (int code = Scripted(op, path)) return code;
+    int result = realOpen();
     if (result == 0) OpenPaths[handle] = path;
     return result;
+}
+
+int tFakePlatform::Open(const std::string &path, const tOpenMode &mode, tFileHandle &handle) {
+    return OpenKnownAs(tFakeOp::Open, path, handle, [&] { return Real.Open(path, mode, handle); });
 }
 
 int tFakePlatform::Close(tFileHandle handle) {
@@ -227,11 +232,7 @@ int tFakePlatform::SyncFileSystem(const std::string &path) {
 }
 
 int tFakePlatform::OpenUnnamed(const std::string &dir, tFileHandle &handle) {
-    handle = kNoFile;
-    if (int code = Scripted(tFakeOp::Open, dir)) return code;
-    int result = Real.OpenUnnamed(dir, handle);
-    if (result == 0) OpenPaths[handle] = dir;
-    return result;
+    return OpenKnownAs(tFakeOp::Open, dir, handle, [&] { return Real.OpenUnnamed(dir, handle); });
 }
 
 int tFakePlatform::LinkUnnamed(tFileHandle handle, const std::string &path) {
@@ -247,11 +248,7 @@ int tFakePlatform::ListNames(const std::string &dir, std::vector<tDirEntry> &ent
 }
 
 int tFakePlatform::OpenDir(const std::string &path, tFileHandle &handle) {
-    handle = kNoFile;
-    if (int code = Scripted(tFakeOp::OpenDir, path)) return code;
-    int result = Real.OpenDir(path, handle);
-    if (result == 0) OpenPaths[handle] = path;
-    return result;
+    return OpenKnownAs(tFakeOp::OpenDir, path, handle, [&] { return Real.OpenDir(path, handle); });
 }
 
 int tFakePlatform::ReadFileAt(tFileHandle dir, const std::string &name, std::string &bytes, bool &openFailed) {
@@ -273,12 +270,7 @@ int tFakePlatform::RenameNoReplaceAt(tFileHandle fromDir, const std::string &fro
 }
 
 int tFakePlatform::OpenUnnamedAt(tFileHandle dir, tFileHandle &handle) {
-    handle = kNoFile;
-    const std::string path = PathOf(dir);
-    if (int code = Scripted(tFakeOp::Open, path)) return code;
-    int result = Real.OpenUnnamedAt(dir, handle);
-    if (result == 0) OpenPaths[handle] = path;
-    return result;
+    return OpenKnownAs(tFakeOp::Open, PathOf(dir), handle, [&] { return Real.OpenUnnamedAt(dir, handle); });
 }
 
 int tFakePlatform::LinkUnnamedAt(tFileHandle handle, tFileHandle dir, const std::string &name) {

@@ -167,6 +167,9 @@ private:
     std::string PathOf(tFileHandle handle) const;
     // The path of `name` in a directory held open (kNoFile: the name as it is).
     std::string PathIn(tFileHandle dir, const std::string &name) const;
+    // An open that answers to `op` rules with `path`; a handle it gets is known by that path.
+    template <typename RealOpen>
+    int OpenKnownAs(tFakeOp op, const std::string &path, tFileHandle &handle, RealOpen realOpen);
 
     tPlatform &Real;
     tPlatformOverride Guard;
