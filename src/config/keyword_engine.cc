@@ -171,9 +171,11 @@ bool ParseKeywordEnum(tRunTimeInfo &owner, std::string_view name, tConvertType t
 }
 
 std::string DefaultFileNameOf(std::string_view keyword) {
-    std::string name(keyword);
-    if (name.size() < 3) return name;
-    name.insert(name.size() - 3, ".");
+    if (keyword.size() < 3) return std::string(keyword);
+    const std::size_t dot = keyword.size() - 3;
+    std::string name;
+    name.reserve(keyword.size() + 1);
+    name.append(keyword.substr(0, dot)).append(".").append(keyword.substr(dot));
     return name;
 }
 

@@ -141,7 +141,9 @@ TEST_P(ShareLockRetry, WaitsOnlyWhileTheRangeIsHeld) {
     EXPECT_EQ(Fake.Calls(tFakeOp::Lock), c.Attempts) << c.What;
     const size_t waits = c.Code == kDosLockViolation ? std::min(c.Times, 150) : 0;
     EXPECT_EQ(Fake.Sleeps.size(), waits) << c.What;
-    if (c.Result == 0) EXPECT_EQ(UnlockFileRange(f, 0, 1), 0);
+    if (c.Result == 0) {
+        EXPECT_EQ(UnlockFileRange(f, 0, 1), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
