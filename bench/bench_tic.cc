@@ -106,7 +106,10 @@ public:
     void WriteConsole(const std::string &bytes, bool toStdErr) override { R().WriteConsole(bytes, toStdErr); }
     void InstallFaultHandler(tFaultHandler handler) override { R().InstallFaultHandler(handler); }
     void WriteRaw(int fd, const char *bytes, size_t count) override { R().WriteRaw(fd, bytes, count); }
-    [[noreturn]] void ExitNow(int code) override { R().ExitNow(code); }
+    [[noreturn]] void ExitNow(int code) override {
+        R().ExitNow(code);
+        std::abort();  // not reached: the attribute of the virtual does not reach the call
+    }
 
 private:
     static tPlatform &R() { return RealPlatform(); }

@@ -17,6 +17,7 @@
 #include "config/zones.h"
 #include "foundation/address_registry.h"
 #include "foundation/kvl_lang.h"
+#include "foundation/log.h"
 #include "foundation/procs.h"
 #include "foundation/shared_file.h"
 #include "foundation/stop_request.h"
@@ -43,6 +44,9 @@ public:
         // the requests marked received: a request is never marked without its answer, and a run
         // that ends before the mark answers it again.
         tScriptSyncBatch answers(Config.Directories ? Config.Directories->Data : std::string());
+        // The log lines of a batch leave with it, in one write: a request whose answer a killed
+        // run did not make durable is answered and logged again by the next run.
+        tLogHold logHold(Rti.Log.get());
         for (bool more = Base.SeekFirst(0, false); more; more = Base.SeekNext()) {
             // A run asked to stop ends here, between two requests: each one answered so far has
             // its answer written and its received mark set.
@@ -55,7 +59,10 @@ public:
             if (kind == RobotNone) continue;
             Answer(kind);
             Answered.push_back(Base.GetMsgNum());
-            if (Answered.size() >= kRequestBatch) MarkAnswered(answers);
+            if (Answered.size() >= kRequestBatch) {
+                MarkAnswered(answers);
+                logHold.Flush();
+            }
         }
         MarkAnswered(answers);
     }

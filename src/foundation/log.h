@@ -96,4 +96,26 @@ private:
     bool Open_ = false;
 };
 
+// Holds a log's lines for the lifetime of the object (see tLog::Hold); Flush writes what was
+// gathered so far. A null log is left alone.
+class tLogHold {
+public:
+    explicit tLogHold(tLog *log) : Log(log) {
+        if (Log) Log->Hold();
+    }
+    ~tLogHold() {
+        if (Log) Log->Release();
+    }
+    tLogHold(const tLogHold &) = delete;
+    tLogHold &operator=(const tLogHold &) = delete;
+    void Flush() {
+        if (!Log) return;
+        Log->Release();
+        Log->Hold();
+    }
+
+private:
+    tLog *Log;
+};
+
 }  // namespace korvalin

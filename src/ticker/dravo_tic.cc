@@ -13,6 +13,7 @@
 #include "foundation/dates.h"
 #include "foundation/file_utils.h"
 #include "foundation/kvl_lang.h"
+#include "foundation/log.h"
 #include "foundation/stop_request.h"
 #include "foundation/strings.h"
 #include "ticker/announce.h"
@@ -265,7 +266,7 @@ void tDravoTic::DoTic() {
     tTicStat stats(Context);
     std::vector<tAccepted> batch;
     // The log of a batch is written with the batch.
-    tTicLogHold logHold(Context);
+    tLogHold logHold(Context.Log.get());
     LogHold = &logHold;
     for (const tDirEntry &entry : tics) {
         // A stop asked for by a signal ends the run between two TICs, never inside one.

@@ -130,7 +130,7 @@ private:
     std::map<std::string, tJournalRecord> Hatches;
     void CompleteLeftHatches();
     tTicStat *AcceptedStats = nullptr;
-    class tTicLogHold *LogHold = nullptr;
+    class tLogHold *LogHold = nullptr;
 
     // One TIC of the secure inbound: rejected at once, or accepted into the batch.
     void CheckTic(std::unique_ptr<tTic> tic, const std::string &ticName, tTicStat &stats,

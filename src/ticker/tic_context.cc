@@ -16,18 +16,4 @@ tTicTrace::tTicTrace(tRunTimeInfo &context, std::string_view name) {
 
 tTicTrace::~tTicTrace() = default;
 
-tTicLogHold::tTicLogHold(tRunTimeInfo &context) : Context(context) {
-    if (Context.Log) Context.Log->Hold();
-}
-
-tTicLogHold::~tTicLogHold() {
-    if (Context.Log) Context.Log->Release();
-}
-
-void tTicLogHold::Flush() {
-    if (!Context.Log) return;
-    Context.Log->Release();
-    Context.Log->Hold();
-}
-
 }  // namespace korvalin

@@ -26,18 +26,5 @@ private:
     std::unique_ptr<tProcGuard> Guard;
 };
 
-// Holds the log's file lines for the lifetime of the object (see tLog::Hold); Flush writes what
-// was gathered so far.
-class tTicLogHold {
-public:
-    explicit tTicLogHold(tRunTimeInfo &context);
-    ~tTicLogHold();
-    tTicLogHold(const tTicLogHold &) = delete;
-    tTicLogHold &operator=(const tTicLogHold &) = delete;
-    void Flush();
-
-private:
-    tRunTimeInfo &Context;
-};
 
 }  // namespace korvalin
