@@ -168,7 +168,10 @@ TEST_F(EzycomDriver, SideFilesFollowEveryWrittenMessage) {
 
     ASSERT_TRUE(echo->SeekFirst(1, false) && echo->ReadHeader());
     EXPECT_TRUE(echo->IsPendingExport());
-    EXPECT_EQ(HeaderAt(0).MsgAttr & kEzyEchoPending, 0);  // area 3's file, not area 1's
+    // The pending bit is in area 3's own header file; area 1 was never written.
+    EXPECT_EQ(HeaderAt(0, 3).MsgAttr & kEzyEchoPending, kEzyEchoPending);
+    EXPECT_EQ(HeaderAt(1, 3).MsgAttr & kEzyEchoPending, 0);
+    EXPECT_EQ(Headers(), "");
 }
 
 TEST_F(EzycomDriver, PendingBitFollowsTheMailType) {

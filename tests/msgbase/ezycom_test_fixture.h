@@ -9,6 +9,7 @@
 
 #include "msgbase/ezycom_codec.h"
 #include "msgbase/ezycom_driver.h"
+#include "record_bytes.h"
 #include "test_posting.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
@@ -45,10 +46,12 @@ protected:
     static tPost To(const std::string &to) { return TestPostTo(to); }
     static std::string Lines(tMsgBase_Abs &base) { return TestLines(base); }
 
-    tEzyHeader HeaderAt(int64_t record) const {
-        const std::string b = Headers();
+    // Header record `record` of an area below 100.
+    tEzyHeader HeaderAt(int64_t record, int area = 1) const {
+        const std::string nnn = std::string(area < 10 ? "00" : "0") + std::to_string(area);
+        const std::string r = RecordBytes(Bytes("AREA1/MsgH" + nnn + ".BBS"), record * kEzyHeaderSize, kEzyHeaderSize);
         tEzyHeader h;
-        DecodeEzyHeader(reinterpret_cast<const uint8_t *>(b.data()) + record * kEzyHeaderSize, h);
+        DecodeEzyHeader(RecordData(r), h);
         return h;
     }
 

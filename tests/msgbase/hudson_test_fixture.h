@@ -9,6 +9,7 @@
 
 #include "msgbase/hudson_codec.h"
 #include "msgbase/hudson_driver.h"
+#include "record_bytes.h"
 #include "test_posting.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
@@ -43,9 +44,9 @@ protected:
     static std::string Lines(tMsgBase_Abs &base) { return TestLines(base); }
 
     tHudsonHeader HeaderAt(int64_t record) const {
-        const std::string b = Bytes("MSGHDR.BBS");
+        const std::string r = RecordBytes(Bytes("MSGHDR.BBS"), record * kHudsonHeaderSize, kHudsonHeaderSize);
         tHudsonHeader h;
-        DecodeHudsonHeader(reinterpret_cast<const uint8_t *>(b.data()) + record * kHudsonHeaderSize, h);
+        DecodeHudsonHeader(RecordData(r), h);
         return h;
     }
 

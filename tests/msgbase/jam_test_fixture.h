@@ -12,6 +12,7 @@
 #include "msgbase/jam_driver.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
+#include "record_bytes.h"
 #include "test_posting.h"
 
 namespace korvalin {
@@ -80,23 +81,23 @@ protected:
     }
 
     tJamHeader HeaderAt(uint32_t offset) const {
-        const std::string b = Bytes(".jhr");
+        const std::string r = RecordBytes(Bytes(".jhr"), offset, kJamHeaderSize);
         tJamHeader h;
-        DecodeJamHeader(reinterpret_cast<const uint8_t *>(b.data()) + offset, h);
+        DecodeJamHeader(RecordData(r), h);
         return h;
     }
 
     std::vector<tJamSubfield> SubfieldsAt(uint32_t offset) const {
         const std::string b = Bytes(".jhr");
         const tJamHeader h = HeaderAt(offset);
-        const auto *p = reinterpret_cast<const uint8_t *>(b.data()) + offset + kJamHeaderSize;
-        return DecodeJamSubfields(p, b.size() - offset - kJamHeaderSize, h.SubfieldLen, 100000);
+        const std::string r = RecordBytes(b, uint64_t{offset} + kJamHeaderSize, h.SubfieldLen);
+        return DecodeJamSubfields(RecordData(r), r.size(), h.SubfieldLen, 100000);
     }
 
     tJamIndex IndexRecord(int64_t p) const {
-        const std::string b = Bytes(".jdx");
+        const std::string bytes = RecordBytes(Bytes(".jdx"), p * 8, 8);
         tJamIndex r;
-        DecodeJamIndex(reinterpret_cast<const uint8_t *>(b.data()) + p * 8, r);
+        DecodeJamIndex(RecordData(bytes), r);
         return r;
     }
 };
