@@ -148,6 +148,11 @@ void tConfiguration::Destroy() {
     Bulk.reset();
 }
 
+void tConfiguration::Discard() {
+    Complete = false;
+    Destroy();
+}
+
 void tConfiguration::ResetSection(int i) {
     SectionTable[i].Section = nullptr;
     switch (i) {

@@ -64,6 +64,8 @@ public:
     // users.cfg), the file then the mail area data (routing files), sections 14..1. Runs while
     // the run-time holder still refers to this configuration; a second call does nothing.
     void Destroy();
+    // Frees like Destroy but writes nothing back: after a fatal end the files stay as they are.
+    void Discard();
     tConfiguration(const tConfiguration &) = delete;
     tConfiguration &operator=(const tConfiguration &) = delete;
 

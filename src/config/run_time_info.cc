@@ -38,4 +38,14 @@ void tRunTimeInfo::FreeConfig() {
 
 void tRunTimeInfo::FreeLog() { Log.reset(); }
 
+void tRunTimeInfo::Discard() {
+    Compress.reset();
+    if (Config) Config->Discard();
+    Config.reset();
+    Convert.reset();
+    Procs.reset();
+    Log.reset();
+    Lang.reset();
+}
+
 }  // namespace korvalin

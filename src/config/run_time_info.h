@@ -21,8 +21,7 @@ public:
     tRunTimeInfo();
     // Frees, each only when present: archiver table, configuration, converter, trace stack (which
     // reports routines still entered), then the log after writing "Log beendet." into the file
-    // only, and last the text object. After an abnormal end the driver must not run this (the
-    // configuration would write its files); it leaves the object alive instead.
+    // only, and last the text object. After an abnormal end the driver runs Discard first.
     ~tRunTimeInfo();
     tRunTimeInfo(const tRunTimeInfo &) = delete;
     tRunTimeInfo &operator=(const tRunTimeInfo &) = delete;
@@ -46,6 +45,10 @@ public:
     void FreeConfig();
     // Frees the log and clears its field (abnormal end report).
     void FreeLog();
+    // Frees everything it holds without writing anything back (after a fatal end): the
+    // configuration is dropped as it is and the log gets no closing line. The trace stack still
+    // names the routines left entered while the log is open.
+    void Discard();
 };
 
 }  // namespace korvalin

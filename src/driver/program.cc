@@ -213,8 +213,10 @@ int tProgram::ProgramExitProc(const tEndCause &cause) {
         Done();
     } catch (const tFatalEnd &end) {
         // A fatal end inside the shutdown ends the process at once: nothing more is written.
+        DiscardRunTimeInfo();
         return end.ExitCode;
     } catch (...) {
+        DiscardRunTimeInfo();
         return 100;
     }
 
@@ -224,7 +226,10 @@ int tProgram::ProgramExitProc(const tEndCause &cause) {
         ConsoleWriteLine(EndText);
         return 0;
     }
-    if (!RunTimeInfo || !RunTimeInfo->Lang) return cause.ExitCode;
+    if (!RunTimeInfo || !RunTimeInfo->Lang) {
+        DiscardRunTimeInfo();
+        return cause.ExitCode;
+    }
     std::string report = EndReport(cause);
     if (!PostponedLinks.empty()) report += "\n" + PostponedEndLine();
     if (RunTimeInfo->Log && RunTimeInfo->Log->IsOpen()) {
@@ -234,10 +239,16 @@ int tProgram::ProgramExitProc(const tEndCause &cause) {
     } else {
         ConsoleWriteLine(report);
     }
-    // After an abnormal end neither the run-time information nor the configuration is freed:
-    // their destructors would write files that must stay as they are.
-    (void)RunTimeInfo.release();
+    // After an abnormal end the run-time information and the configuration are freed without
+    // their write-back: the files stay as they are.
+    DiscardRunTimeInfo();
     return cause.ExitCode;
+}
+
+void tProgram::DiscardRunTimeInfo() {
+    if (!RunTimeInfo) return;
+    RunTimeInfo->Discard();
+    RunTimeInfo.reset();
 }
 
 std::string tProgram::EndReport(const tEndCause &cause) const {

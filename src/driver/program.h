@@ -50,6 +50,8 @@ public:
     void CopyRouteFile(const std::string &name, const std::string &configDir, const std::string &workDir);
     void LogErrorClose();
     void FreeLog();
+    // Frees the run-time information and the configuration without any write-back (abnormal end).
+    void DiscardRunTimeInfo();
 
     // The end report of an abnormal end (the text, line breaks CR LF).
     std::string EndReport(const tEndCause &cause) const;

@@ -16,11 +16,12 @@
 #include "driver/command_workers.h"
 #include "driver/driver_commands.h"
 #include "driver/process_params.h"
+#include "driver/routines.h"
+#include "foundation/address_registry.h"
 #include "foundation/console.h"
 #include "foundation/fatal_end.h"
 #include "foundation/kvl_lang.h"
 #include "ticker/outbound.h"
-#include "driver/routines.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 
@@ -175,7 +176,7 @@ TEST_F(Program, FatalEndInACommandReportsInformationAndExitCode) {
                                         "! Exit-Code...: 100"}));
     EXPECT_EQ(Tail(Console.Lines(), 3),
               (std::vector<std::string>{Identity + " beendet!", "Information.: Outbound kaputt", "Exit-Code...: 100"}));
-    // Not freed after an abnormal end: its destructor would write the configuration files again.
+    // Freed after the report, without the configuration's write-back.
     EXPECT_EQ(program.RunTimeInfo, nullptr);
 }
 
@@ -264,6 +265,30 @@ TEST_F(Program, TheEndNamesTheLinksWhoseOutboundListsWerePostponed) {
             EXPECT_EQ(Tail(Console.Lines(), 2), (std::vector<std::string>{postponed, Identity + " normal beendet"}));
         }
     }
+}
+
+TEST_F(Program, FatalEndInsideTheShutdownWritesNothingMore) {
+    // The outbound list of a point cannot get its directory: the shutdown ends with 100 while the
+    // lists are written, before the run data and the configuration's files.
+    Dir.Write("config/users.cfg", "NAME Point\nAKA 2:240/5000.1\nEND\n");
+    Fake.Fail(tFakeOp::MakeDir, ".pnt", 5, 100);
+    {
+        tProgram program({"SIFTFIX"});
+        program.MakeWorkers = [this](tProgram &p) {
+            return std::make_unique<tFailingWorkers>([this, &p] {
+                tAKAs &akas = *p.RunTimeInfo->Config->AKAs;
+                ASSERT_TRUE(akas.FindText("2:240/5000.1"));
+                p.Routines->OutBound->AddFile(akas.Current->ID, Dir.Path("nodediff.a51"), '\0', 'f');
+            });
+        };
+        EXPECT_EQ(program.Run(), 100);
+        EXPECT_EQ(program.RunTimeInfo, nullptr);
+    }
+    EXPECT_FALSE(Dir.Exists("korvalin.dat"));
+    EXPECT_FALSE(Dir.Exists("work/users.cfg"));
+    EXPECT_FALSE(Dir.Exists("work/mailrout.cfg"));
+    const auto log = LogTexts(Dir.Read("korvalin.log"));
+    EXPECT_EQ(std::count(log.begin(), log.end(), "  Log beendet."), 0);
 }
 
 TEST_F(Program, ExitHandlerRunsOnce) {
