@@ -89,11 +89,14 @@ void tSift_ABS::AnswerUserInfo() {
     Answer("Erlaubt.........: " + convert->FixNamesToStr(Link.OK));
     Answer("Packer..........: " + convert->PackerToStr(Link.PACK));
     Answer("max Msg-Groesse.: " + std::to_string(Link.MAXMSGSIZE) + " Bytes");
-    // The passwords go to the link that proved it knows one of them, never into the log.
-    Answer("*Fix-Passwort...: " + Link.PWD, false);
-    Answer("Paketpasswort...: " + Link.PKTPWD, false);
-    Answer("Sessionpasswort.: " + Link.SESSIONPWD, false);
-    Answer("TIC-Passwort....: " + Link.TICPWD, false);
+    // A password is only said to be set, never shown: the reply travels in clear through other
+    // systems, and whoever read one routed request (its subject is the fix password) could ask
+    // for all the others. The lines stay out of the log as they always did.
+    const auto state = [](const std::string &password) { return password.empty() ? "nicht gesetzt" : "gesetzt"; };
+    Answer(std::string("*Fix-Passwort...: ") + state(Link.PWD), false);
+    Answer(std::string("Paketpasswort...: ") + state(Link.PKTPWD), false);
+    Answer(std::string("Sessionpasswort.: ") + state(Link.SESSIONPWD), false);
+    Answer(std::string("TIC-Passwort....: ") + state(Link.TICPWD), false);
     Answer("Netmail-Flavour.: " + convert->FlavourToStr(Link.NetmailFlavour));
     Answer("Echomail-Flavour: " + convert->FlavourToStr(Link.MailFlavour));
     Answer("File-Flavour....: " + convert->FlavourToStr(Link.FileFlavour));

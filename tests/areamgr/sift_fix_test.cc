@@ -134,9 +134,14 @@ TEST_F(SiftFixScan, InformationRobotKnowsOnlyInfoCommands) {
     EXPECT_TRUE(s[0].Has("Unbekannter Befehl \"-L\""));
     EXPECT_TRUE(s[0].Has("Eingesetzte Version: " + Config().VersionText));
     EXPECT_TRUE(s[0].Has("Unbekannter Befehl"));
-    EXPECT_TRUE(s[0].Has("*Fix-Passwort...: geheim"));
-    EXPECT_TRUE(s[0].Has("Paketpasswort...: LONGPASSWORD"));
     EXPECT_TRUE(s[0].Has("Dein Name.......: Anton Alt"));
+    // Each password is only said to be set: the reply travels in clear through other systems.
+    for (const char *line : {"*Fix-Passwort...: gesetzt", "Paketpasswort...: gesetzt", "Sessionpasswort.: gesetzt",
+                             "TIC-Passwort....: gesetzt"})
+        EXPECT_TRUE(s[0].Has(line)) << line;
+    for (const std::string &line : s[0].Raw)
+        for (const char *password : {"geheim", "GEHEIM", "LONGPASSWORD", "tic1"})
+            EXPECT_EQ(line.find(password), std::string::npos) << line;
     // Passwords go to the link only; the marker line is never logged either.
     const std::string log = LogText();
     EXPECT_EQ(log.find("geheim"), std::string::npos);
@@ -144,6 +149,26 @@ TEST_F(SiftFixScan, InformationRobotKnowsOnlyInfoCommands) {
     EXPECT_EQ(log.find("tic1"), std::string::npos);
     EXPECT_EQ(log.find("0x0y"), std::string::npos);
     EXPECT_NE(log.find("Dein Name.......: Anton Alt"), std::string::npos);
+}
+
+TEST_F(SiftFixScan, UserInfoSaysWhichPasswordsAreNotSet) {
+    Start();
+    tRequestMail m;
+    m.FromAddr = "2:240/400";  // Killer Kurt: a fix password only, which is also his session and TIC password
+    m.ToName = "Korvalin";
+    m.Subject = "kill";
+    m.Body = {"%USERINFO"};
+    Post(m);
+    Run();
+    std::vector<tScript> s = Scripts();
+    ASSERT_EQ(s.size(), 1u);
+    const std::vector<std::string> body = s[0].Body();
+    const auto first = std::find(body.begin(), body.end(), "*Fix-Passwort...: gesetzt");
+    ASSERT_NE(first, body.end());
+    ASSERT_GE(body.end() - first, 4);
+    EXPECT_EQ(std::vector<std::string>(first, first + 4),
+              (std::vector<std::string>{"*Fix-Passwort...: gesetzt", "Paketpasswort...: nicht gesetzt",
+                                        "Sessionpasswort.: gesetzt", "TIC-Passwort....: gesetzt"}));
 }
 
 TEST_F(SiftFixScan, OutsideTextIsWrittenLiteral) {
