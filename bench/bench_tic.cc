@@ -78,6 +78,7 @@ public:
     int Unlink(const std::string &path) override { return R().Unlink(path); }
     int SetModified(const std::string &path, int64_t unixSeconds) override { return R().SetModified(path, unixSeconds); }
     int SetPermissions(const std::string &path, unsigned permissions) override { return R().SetPermissions(path, permissions); }
+    int SetOwner(const std::string &path, uint32_t owner, uint32_t group) override { return R().SetOwner(path, owner, group); }
     int MakeDir(const std::string &path) override { return R().MakeDir(path); }
     int RemoveDir(const std::string &path) override { return R().RemoveDir(path); }
     int ListDir(const std::string &dir, std::vector<tDirEntry> &entries) override { return R().ListDir(dir, entries); }

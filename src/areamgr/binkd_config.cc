@@ -67,8 +67,8 @@ void WriteBinkDConfig(tExportModel &model) {
     WriteOtherProgParts(model, '#', LineEndFor(section.OS),
                         {{section.AddressCfg, WriteAddresses},
                          {section.DomainCfg, WriteDomains},
-                         {section.NodesCfg, WriteNodes},
-                         {section.PasswordLst, WritePasswords}});
+                         {section.NodesCfg, WriteNodes, kHoldsPasswords},
+                         {section.PasswordLst, WritePasswords, kHoldsPasswords}});
 }
 
 }  // namespace korvalin

@@ -24,7 +24,7 @@ void WritePasswords(tExportModel &model, tOtherProgFile &file) {
 }  // namespace
 
 void WriteFastLstConfig(tExportModel &model) {
-    WriteOtherProgParts(model, ';', "\r\n", {{model.Config.FastLst->PasswordCfg, WritePasswords}});
+    WriteOtherProgParts(model, ';', "\r\n", {{model.Config.FastLst->PasswordCfg, WritePasswords, kHoldsPasswords}});
 }
 
 }  // namespace korvalin

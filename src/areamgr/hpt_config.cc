@@ -123,7 +123,7 @@ void WriteHptConfig(tExportModel &model) {
     const tMainConfig_HPT &section = *model.Config.Hpt;
     const std::string lineEnd = LineEndFor(section.OS);
     WriteOtherProgParts(model, '#', "\r\n", {{section.addresscfg, WriteAddressLines}});
-    WriteOtherProgParts(model, '#', lineEnd, {{section.echoscfg, WriteEchos}, {section.linkscfg, WriteLinks}});
+    WriteOtherProgParts(model, '#', lineEnd, {{section.echoscfg, WriteEchos}, {section.linkscfg, WriteLinks, kHoldsPasswords}});
 }
 
 }  // namespace korvalin

@@ -29,7 +29,7 @@ void WritePasswords(tExportModel &model, tOtherProgFile &file) {
 void WriteIfcicoConfig(tExportModel &model) {
     const tMainConfig_ifcico &section = *model.Config.Ifcico;
     WriteOtherProgParts(model, '#', LineEndFor(section.OS),
-                        {{section.AddressCfg, WriteAddresses}, {section.PasswordCfg, WritePasswords}});
+                        {{section.AddressCfg, WriteAddresses}, {section.PasswordCfg, WritePasswords, kHoldsPasswords}});
 }
 
 }  // namespace korvalin

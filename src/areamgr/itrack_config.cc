@@ -26,7 +26,7 @@ void WritePacketPasswords(tExportModel &model, tOtherProgFile &file) {
 }  // namespace
 
 void WriteITrackConfig(tExportModel &model) {
-    WriteOtherProgParts(model, ';', "\r\n", {{model.Config.Itrack->PktPWDCfg, WritePacketPasswords}});
+    WriteOtherProgParts(model, ';', "\r\n", {{model.Config.Itrack->PktPWDCfg, WritePacketPasswords, kHoldsPasswords}});
 }
 
 }  // namespace korvalin

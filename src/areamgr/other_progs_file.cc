@@ -18,22 +18,25 @@ const char *LineEndFor(int32_t os) { return os == OSType::Linux ? "\n" : "\r\n";
 
 tOtherProgFile::~tOtherProgFile() = default;
 
-bool tOtherProgFile::Open(char comment, const std::string &fileName, const std::string &lineEnd) {
+bool tOtherProgFile::Open(char comment, const std::string &fileName, const std::string &lineEnd,
+                          bool holdsPasswords) {
     CreateOnly = false;
-    return Start(comment, fileName, lineEnd);
+    return Start(comment, fileName, lineEnd, holdsPasswords);
 }
 
 bool tOtherProgFile::OpenNew(char comment, const std::string &fileName, const std::string &lineEnd) {
     CreateOnly = true;
     if (fileName.empty() || FileExists(fileName)) return false;
-    return Start(comment, fileName, lineEnd);
+    return Start(comment, fileName, lineEnd, false);
 }
 
-bool tOtherProgFile::Start(char comment, const std::string &fileName, const std::string &lineEnd) {
+bool tOtherProgFile::Start(char comment, const std::string &fileName, const std::string &lineEnd,
+                           bool holdsPasswords) {
     Writer.reset();
     if (fileName.empty()) return false;
     Rti.Lang->ErrorFileName = fileName;
     auto writer = std::make_unique<tAtomicFileWriter>(fileName);
+    if (holdsPasswords) writer->SetNewFilePermissions(kSecretFilePermissions);
     SetIOResult(writer->Open());
     if (SaveIOResult() != 0) {
         if (Rti.Log) Rti.Log->Log(tLog::LevelError, Rti.Lang->FileCreateError(LastIOError));
@@ -82,7 +85,7 @@ void WriteOtherProgParts(tExportModel &model, char comment, const std::string &l
                          std::initializer_list<tOtherProgPart> parts) {
     for (const tOtherProgPart &part : parts) {
         tOtherProgFile file(model.Rti);
-        if (!file.Open(comment, part.Name, lineEnd)) continue;
+        if (!file.Open(comment, part.Name, lineEnd, part.HoldsPasswords)) continue;
         part.Write(model, file);
         file.Close();
     }

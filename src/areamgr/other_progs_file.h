@@ -28,7 +28,10 @@ public:
 
     // The opening routine of all writers. An empty name: false, nothing logged. A file that cannot
     // be created: the create error is logged at '!' and false. Otherwise the header is written.
-    bool Open(char comment, const std::string &fileName, const std::string &lineEnd = "\r\n");
+    // A file that holds passwords is created readable by its owner alone; an existing file keeps
+    // its owner and permission bits either way.
+    bool Open(char comment, const std::string &fileName, const std::string &lineEnd = "\r\n",
+              bool holdsPasswords = false);
     // Like Open, but the file is only made when no file of that name exists yet (it then belongs
     // to the operator); false also when it exists.
     bool OpenNew(char comment, const std::string &fileName, const std::string &lineEnd = "\r\n");
@@ -40,7 +43,7 @@ public:
     void Close();
 
 private:
-    bool Start(char comment, const std::string &fileName, const std::string &lineEnd);
+    bool Start(char comment, const std::string &fileName, const std::string &lineEnd, bool holdsPasswords);
     void Flush();
 
     tRunTimeInfo &Rti;
@@ -50,10 +53,13 @@ private:
     bool CreateOnly = false;
 };
 
-// One file of a writer: the section value that names it and what goes into it.
+// One file of a writer: the section value that names it, what goes into it, and whether that
+// includes passwords (session, packet or area-fix passwords of the links).
+inline constexpr bool kHoldsPasswords = true;
 struct tOtherProgPart {
     const std::string &Name;
     void (*Write)(tExportModel &model, tOtherProgFile &file);
+    bool HoldsPasswords = false;
 };
 // Writes the files in the order given; a file with an empty name is skipped, one that cannot be
 // created is logged and skipped.

@@ -142,7 +142,7 @@ void WriteSquishConfig(tExportModel &model) {
                         {{section.AddressCfg, WriteAddressLines},
                          {section.EchoRoutCfg, WriteEchoRouting},
                          {section.PackCfg, WritePack},
-                         {section.PktPWDCfg, WritePacketPasswords},
+                         {section.PktPWDCfg, WritePacketPasswords, kHoldsPasswords},
                          {section.RouteCfg, WriteRoutes}});
 }
 

@@ -49,7 +49,7 @@ void WritePasswords(tExportModel &model, tOtherProgFile &file) {
 void WriteXeniaConfig(tExportModel &model) {
     const tMainConfig_Xenia &section = *model.Config.Xenia;
     WriteOtherProgParts(model, ';', "\r\n",
-                        {{section.AKAMatchCfg, WriteAkaMatch}, {section.PasswordCfg, WritePasswords}});
+                        {{section.AKAMatchCfg, WriteAkaMatch}, {section.PasswordCfg, WritePasswords, kHoldsPasswords}});
 }
 
 }  // namespace korvalin

@@ -8,6 +8,7 @@
 #include "config/users.h"
 #include "foundation/address_registry.h"
 #include "foundation/kvl_lang.h"
+#include "foundation/platform.h"
 #include "foundation/strings.h"
 
 namespace korvalin {
@@ -93,7 +94,7 @@ bool tFixChange::WriteScript(const std::string &dataDir, const tUplinkQueue &que
         Env.LogLine('!', Env.Lang->InternalErrorText() + " " + std::to_string(queue.UplinkId));
     } else if (dataDir.empty()) {
         // No Data directory to write into (a configuration without one): the requests are logged.
-    } else if ((rc = file.OpenScript(dataDir, Env.UnixNow())) != 0) {
+    } else if ((rc = file.OpenScript(dataDir, Env.UnixNow(), kSecretFilePermissions)) != 0) {
         Env.LogLine('!', Env.Lang->CreateError(file.Name().empty() ? dataDir : file.Name(), rc));
     } else {
         for (const tLine &line : Lines(queue)) {

@@ -60,7 +60,7 @@ tMailScriptFile::~tMailScriptFile() {
     else Close();
 }
 
-int tMailScriptFile::OpenScript(const std::string &dataDir, int64_t unixSeconds) {
+int tMailScriptFile::OpenScript(const std::string &dataDir, int64_t unixSeconds, unsigned newFilePermissions) {
     Abandon();
     Dir = dataDir;
     Number = static_cast<uint32_t>(unixSeconds);
@@ -73,6 +73,7 @@ int tMailScriptFile::OpenScript(const std::string &dataDir, int64_t unixSeconds)
     Text.clear();
     Writer = std::make_unique<tAtomicFileWriter>(Target);
     if (SyncBatches > 0) Writer->DeferSync();
+    Writer->SetNewFilePermissions(newFilePermissions);
     UncaughtAtOpen = std::uncaught_exceptions();
     int rc = Writer->Open();
     if (rc != 0) Writer.reset();

@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/platform.h"
+
 namespace korvalin {
 
 class tAtomicFileWriter;
@@ -54,8 +56,9 @@ public:
     void Abandon();
     int Error() const;
 
-    // Used by the creating routines.
-    int OpenScript(const std::string &dataDir, int64_t unixSeconds);
+    // Used by the creating routines. A script that carries a password (a request to an uplink has
+    // the fix password as its subject) asks for kSecretFilePermissions.
+    int OpenScript(const std::string &dataDir, int64_t unixSeconds, unsigned newFilePermissions = kNewFilePermissions);
     int OpenReplace(const std::string &name);
 
 private:

@@ -77,8 +77,9 @@ bool ModelFileExists(const std::string &path) {
     return Platform().Stat(path, info) == 0 && info.Kind == tFileKind::File;
 }
 
-int WriteModelFile(const std::string &path, std::string_view content) {
+int WriteModelFile(const std::string &path, std::string_view content, unsigned newFilePermissions) {
     tAtomicFileWriter out(path);
+    out.SetNewFilePermissions(newFilePermissions);
     int rc = out.Open();
     if (rc == 0) rc = out.Write(content.data(), content.size());
     if (rc == 0) rc = out.Commit();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config/bulk_arena.h"
+#include "foundation/platform.h"
 
 namespace korvalin {
 
@@ -25,8 +26,10 @@ void SplitModelLines(std::string_view text, std::vector<std::string_view> &lines
 // Both in one, each line a string of its own.
 int ReadModelFile(const tModelEnv &env, const std::string &path, std::vector<std::string> &lines);
 bool ModelFileExists(const std::string &path);
-// 0 when the new content is in place; otherwise the old file is untouched.
-int WriteModelFile(const std::string &path, std::string_view content);
+// 0 when the new content is in place; otherwise the old file is untouched. A new file gets
+// newFilePermissions (kSecretFilePermissions for users.cfg); an existing one keeps its access.
+int WriteModelFile(const std::string &path, std::string_view content,
+                   unsigned newFilePermissions = kNewFilePermissions);
 // 0 when the file is gone (also when it never existed).
 int DeleteModelFile(const std::string &path);
 // Dir + "/" + name; name alone when dir is empty.

@@ -103,7 +103,7 @@ bool SaveRunData(const tRunData &data, const std::string &programDir, bool defer
     const tRunDataBytes bytes = EncodeRunData(data);
     return WriteFileAtomically(RunDataPath(programDir),
                                std::string(reinterpret_cast<const char *>(bytes.data()), bytes.size()),
-                               deferSync) == 0;
+                               {.DeferSync = deferSync}) == 0;
 }
 
 }  // namespace korvalin

@@ -597,7 +597,8 @@ bool tUsers::Done() {
         if (l.Kind == tFileLineKind::Link) static_cast<const tUser *>(l.Data)->Write(text);
     });
     std::string path = ModelPath(Env.WorkDir, "users.cfg");
-    int rc = WriteModelFile(path, out);
+    // The links' passwords are in it.
+    int rc = WriteModelFile(path, out, kSecretFilePermissions);
     if (rc != 0) Env.LogLine('!', Env.Lang->CreateError(path, rc));
     return rc == 0;
 }

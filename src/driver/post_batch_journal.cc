@@ -84,7 +84,7 @@ int SavePostBatchJournal(const std::string &path, const std::vector<tBatchJourna
         text += " " + e.Script + "\r\n";
     }
     text += "end\r\n";
-    return WriteFileAtomically(path, text, true);
+    return WriteFileAtomically(path, text, {.DeferSync = true});
 }
 
 }  // namespace korvalin

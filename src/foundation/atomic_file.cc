@@ -31,7 +31,9 @@ int tAtomicFileWriter::Open() {
     int result = kDosFileExists;
     for (int n = 0; n < kTempNameAttempts && result == kDosFileExists; ++n) {
         Temp = dir + "." + name + "." + IntToStr(pid) + "-" + IntToStr(n) + ".tmp";
-        result = File.Open(Temp, CreateNewMode());
+        tOpenMode mode = CreateNewMode();
+        mode.Permissions = NewPermissions;
+        result = File.Open(Temp, mode);
     }
     if (result != 0) {
         Temp.clear();
@@ -74,18 +76,27 @@ int tAtomicFileWriter::Finish() {
     int closed = File.Close();
     if (result == 0) result = closed;
     if (result == 0) {
-        unsigned bits = Permissions;
-        bool setBits = HavePermissions;
         tFileInfo old;
-        if (!setBits && Platform().Stat(Target, old) == 0 && old.Kind == tFileKind::File) {
-            bits = old.Permissions;
-            setBits = true;
-        }
-        if (setBits) result = Platform().SetPermissions(Temp, bits);
+        if (HavePermissions) result = Platform().SetPermissions(Temp, Permissions);
+        else if (Platform().Stat(Target, old) == 0 && old.Kind == tFileKind::File) result = KeepAccessOf(old, info);
     }
     if (result == 0 && HaveModified) result = Platform().SetModified(Temp, Modified);
     if (result != 0) FirstError = result;
     return result;
+}
+
+int tAtomicFileWriter::KeepAccessOf(const tFileInfo &old, const tFileInfo &temp) {
+    unsigned bits = old.Permissions;
+    if (old.Owner != temp.Owner || old.Group != temp.Group) {
+        // Only root may give a file away; anyone may hand it to a group of their own. When not
+        // even the group can be kept, the file is in our group, and the rights the operator gave
+        // the old file's group must not go to ours: that group keeps only what others may.
+        bool groupKept = Platform().SetOwner(Temp, old.Owner, old.Group) == 0;
+        if (!groupKept) groupKept = old.Group == temp.Group || Platform().SetOwner(Temp, kKeepId, old.Group) == 0;
+        if (!groupKept) bits &= ~070u | ((bits & 07u) << 3);
+    }
+    // After the owner: a change of owner clears the set-id bits.
+    return Platform().SetPermissions(Temp, bits);
 }
 
 int tAtomicFileWriter::Commit(bool replace) {
@@ -117,9 +128,10 @@ void tAtomicFileWriter::Abandon() {
     Finished = true;
 }
 
-int WriteFileAtomically(const std::string &target, const std::string &contents, bool deferSync) {
+int WriteFileAtomically(const std::string &target, const std::string &contents, const tAtomicWriteOptions &options) {
     tAtomicFileWriter out(target);
-    if (deferSync) out.DeferSync();
+    if (options.DeferSync) out.DeferSync();
+    out.SetNewFilePermissions(options.NewFilePermissions);
     int result = out.Open();
     if (result == 0) result = out.Write(contents);
     if (result == 0) result = out.Commit();

@@ -1,8 +1,10 @@
 #pragma once
 // Every file the program rewrites goes through tAtomicFileWriter: the new contents are written to
 // a fresh temporary file in the target's own directory, flushed to disk, checked, given the
-// permission bits of the file they replace, and renamed over the target in one step. A crash or
-// a failed write at any point leaves the old file as it was (at worst a stray temporary file).
+// owner, group and permission bits of the file they replace, and renamed over the target in one
+// step. A crash or a failed write at any point leaves the old file as it was (at worst a stray
+// temporary file). A file that did not exist gets the bits asked for with SetNewFilePermissions
+// (umask applied) from the moment its temporary file is created.
 //
 //   tAtomicFileWriter out(path);
 //   int rc = out.Open();
@@ -30,6 +32,9 @@ public:
 
     // Permission bits for the result instead of those of the file it replaces.
     void SetPermissions(unsigned permissions);
+    // Permission bits for a target that does not exist yet (kSecretFilePermissions for a file that
+    // holds passwords); before Open. The default is kNewFilePermissions.
+    void SetNewFilePermissions(unsigned permissions) { NewPermissions = permissions; }
     // Modification time for the result (Unix seconds); the default is the time of writing.
     void SetModified(int64_t unixSeconds);
     // The caller makes the result durable itself, together with other files (one file-system sync
@@ -54,6 +59,8 @@ public:
 
 private:
     int Finish();  // flush, check, close, permissions and time; once
+    // The replaced file's owner, group and permission bits for the temporary file.
+    int KeepAccessOf(const tFileInfo &old, const tFileInfo &temp);
 
     std::string Target;
     std::string Temp;
@@ -64,13 +71,20 @@ private:
     bool Committed = false;
     bool HavePermissions = false;
     unsigned Permissions = 0;
+    unsigned NewPermissions = kNewFilePermissions;
     bool HaveModified = false;
     int64_t Modified = 0;
     bool Deferred = false;
 };
 
-// Writes contents to target through a tAtomicFileWriter (durable at once unless deferSync). 0 or
-// the error.
-int WriteFileAtomically(const std::string &target, const std::string &contents, bool deferSync = false);
+// How WriteFileAtomically writes: durable at once unless DeferSync; a new file gets
+// NewFilePermissions (kSecretFilePermissions for a file that holds passwords).
+struct tAtomicWriteOptions {
+    bool DeferSync = false;
+    unsigned NewFilePermissions = kNewFilePermissions;
+};
+// Writes contents to target through a tAtomicFileWriter. 0 or the error.
+int WriteFileAtomically(const std::string &target, const std::string &contents,
+                        const tAtomicWriteOptions &options = {});
 
 }  // namespace korvalin

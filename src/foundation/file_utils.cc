@@ -157,8 +157,8 @@ int CopyFileRetry(bool overwrite, std::string &dest, const std::string &src) {
     tFileInfo srcInfo, dstInfo;
     if (!StatFile(source, srcInfo)) return kDosFileNotFound;
     // The same file under another name (a link, a second path): copying would empty it.
-    if (Platform().Stat(target, dstInfo) == 0 && dstInfo.Device == srcInfo.Device && dstInfo.Inode == srcInfo.Inode)
-        return 0;
+    const bool targetExists = Platform().Stat(target, dstInfo) == 0;
+    if (targetExists && dstInfo.Device == srcInfo.Device && dstInfo.Inode == srcInfo.Inode) return 0;
 
     tFile in;
     int result = RetryWhileShared([&] { return in.Open(source, ReadMode()); });
@@ -187,7 +187,9 @@ int CopyFileRetry(bool overwrite, std::string &dest, const std::string &src) {
         return result;
     }
     out.SetModified(srcInfo.ModifiedUnix);
-    out.SetPermissions(srcInfo.Permissions);
+    // A file that is replaced keeps its owner and permission bits (an operator's 0640 for the
+    // mailer's group stays); a new one gets the source's bits.
+    if (!(overwrite && targetExists)) out.SetPermissions(srcInfo.Permissions);
     result = out.Commit(overwrite);
     // Without overwrite, a file that appeared under the chosen name meanwhile is kept: take the
     // next free name.

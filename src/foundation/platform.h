@@ -66,12 +66,17 @@ enum class tDisposition {
     CreateNew,       // exclusive creation: 80 when the name exists (O_EXCL)
 };
 
+// Permission bits of a newly created file: what the umask leaves of 0666 for an ordinary file; a
+// file that holds passwords is readable and writable by its owner alone.
+inline constexpr unsigned kNewFilePermissions = 0666;
+inline constexpr unsigned kSecretFilePermissions = 0600;
+
 struct tOpenMode {
     tAccess Access = tAccess::Read;
     tShare Share = tShare::DenyNone;
     tDisposition Disposition = tDisposition::OpenExisting;
     bool Append = false;               // every write goes to the end of the file
-    unsigned Permissions = 0666;       // for a newly created file (umask applies)
+    unsigned Permissions = kNewFilePermissions;  // for a newly created file (umask applies)
 };
 
 // Convenience modes.
@@ -100,7 +105,12 @@ struct tFileInfo {
     bool Executable = false;      // some x bit set (regular files)
     uint64_t Device = 0;          // the file system; equal Device means a rename can work
     uint64_t Inode = 0;
+    uint32_t Owner = 0;           // user id
+    uint32_t Group = 0;           // group id
 };
+
+// For SetOwner: the id stays as it is.
+inline constexpr uint32_t kKeepId = 0xFFFFFFFFu;
 
 struct tDirEntry {
     std::string Name;             // the name only, never "." or ".."
@@ -162,6 +172,8 @@ public:
     virtual int Unlink(const std::string &path) = 0;
     virtual int SetModified(const std::string &path, int64_t unixSeconds) = 0;
     virtual int SetPermissions(const std::string &path, unsigned permissions) = 0;
+    // Gives the file another owner and group (kKeepId leaves one as it is); 5 when we may not.
+    virtual int SetOwner(const std::string &path, uint32_t owner, uint32_t group) = 0;
     virtual int MakeDir(const std::string &path) = 0;                    // one level; 80 when it exists
     virtual int RemoveDir(const std::string &path) = 0;
     // Every entry of a directory except "." and "..", in the order the system gives.

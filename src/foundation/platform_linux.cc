@@ -82,6 +82,8 @@ void FillInfo(const struct stat &st, tFileInfo &info) {
     info.Executable = S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
     info.Device = static_cast<uint64_t>(st.st_dev);
     info.Inode = static_cast<uint64_t>(st.st_ino);
+    info.Owner = static_cast<uint32_t>(st.st_uid);
+    info.Group = static_cast<uint32_t>(st.st_gid);
 }
 
 tLocalTime FromTm(const struct tm &tm, int ms) {
@@ -318,6 +320,13 @@ public:
 
     int SetPermissions(const std::string &path, unsigned permissions) override {
         if (::chmod(path.c_str(), permissions & 07777) != 0) return LastError();
+        return kDosOk;
+    }
+
+    int SetOwner(const std::string &path, uint32_t owner, uint32_t group) override {
+        const uid_t uid = owner == kKeepId ? static_cast<uid_t>(-1) : static_cast<uid_t>(owner);
+        const gid_t gid = group == kKeepId ? static_cast<gid_t>(-1) : static_cast<gid_t>(group);
+        if (::chown(path.c_str(), uid, gid) != 0) return LastError(kDosAccessDenied);
         return kDosOk;
     }
 

@@ -2,6 +2,7 @@
 // byte after the "created" line, as kept under its expected/ directory ("@ROOT@" stands for the
 // system's directory).
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 
 #include "areamgr/other_progs_configs.h"
 #include "export_fixture.h"
+#include "support/file_mode.h"
 #include "support/fixture_tree.h"
 
 namespace korvalin {
@@ -56,6 +58,39 @@ TEST_F(ExportTest, ExampleSystemWritesEveryFileAsExpected) {
         ++compared;
     }
     EXPECT_EQ(compared, 22);
+}
+
+// The files that carry the links' session, packet or area-fix passwords are made for their owner
+// alone; the others as the umask says. A file that is there already keeps its bits.
+TEST_F(ExportTest, FilesThatHoldPasswordsAreReadableByTheirOwnerOnly) {
+    const std::vector<std::string> secret = {"binkd/Nodes.Cfg",    "binkd/Password.Lst", "fastlst/Password.Cfg",
+                                             "hpt/links.cfg",      "ifcico/Password.Cfg", "itrack/PktPWD.Cfg",
+                                             "squish/PktPWD.Cfg",  "xenia/Password.Cfg"};
+    fs::copy(kFixture, Dir.Root(), fs::copy_options::recursive);
+    fs::remove_all(Dir.Path("expected"));
+    tUmask mask(022);
+    Run = std::make_unique<tRunTimeInfo>();
+    Run->Lang = std::make_unique<tKvl_Lang>();
+    Run->Convert = std::make_unique<tConvert>(Run->Lang.get());
+    ASSERT_NO_THROW(tConfiguration::Create(*Run)) << Run->Information;
+    WriteOtherProgsConfigs(*Run);
+    int files = 0;
+    for (const auto &entry : fs::recursive_directory_iterator(kFixture / "expected")) {
+        if (!entry.is_regular_file()) continue;
+        const std::string name = fs::relative(entry.path(), kFixture / "expected").string();
+        const bool holdsPasswords = std::find(secret.begin(), secret.end(), name) != secret.end();
+        EXPECT_EQ(FileMode(Dir.Path(name)), holdsPasswords ? 0600u : 0644u) << name;
+        ++files;
+    }
+    EXPECT_EQ(files, 22);
+
+    // The operator lets the mailer's group read the node list: the next run keeps that.
+    ASSERT_EQ(::chmod(Dir.Path("binkd/Nodes.Cfg").c_str(), 0640), 0);
+    ASSERT_EQ(::chmod(Dir.Path("binkd/Address.Cfg").c_str(), 0600), 0);
+    WriteOtherProgsConfigs(*Run);
+    EXPECT_EQ(FileMode(Dir.Path("binkd/Nodes.Cfg")), 0640u);
+    EXPECT_EQ(FileMode(Dir.Path("binkd/Address.Cfg")), 0600u);
+    EXPECT_EQ(FileMode(Dir.Path("binkd/Password.Lst")), 0600u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "config/fix_change.h"
 #include "config/mail_script_literal.h"
 #include "config/model_test_env.h"
+#include "support/file_mode.h"
 
 namespace korvalin::test {
 namespace {
@@ -80,6 +81,19 @@ TEST_F(FixChangeSend, OneScriptPerUplinkWithItsRequestsInOrder) {
     // Sent queues are gone: a second send writes nothing more.
     EXPECT_TRUE(fix.SendTo(Data.string()));
     EXPECT_EQ(Scripts().size(), 2u);
+}
+
+// The subject of a request to an uplink is the fix password: the script is the owner's alone.
+TEST_F(FixChangeSend, ScriptWithThePasswordIsReadableByItsOwnerOnly) {
+    tUmask mask(022);
+    Sys.MailData->FixChange->QueueAdd(Sys.Id("2:50/1"), "FIRST");
+    ASSERT_TRUE(Sys.MailData->FixChange->SendTo(Data.string()));
+    int scripts = 0;
+    for (const auto &e : fs::directory_iterator(Data)) {
+        EXPECT_EQ(FileMode(e.path().string()), 0600u) << e.path();
+        ++scripts;
+    }
+    EXPECT_EQ(scripts, 1);
 }
 
 TEST_F(FixChangeSend, UplinkWithoutLinkBlockGoesToTheSysopWithoutSubject) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "model_test_env.h"
+#include "support/file_mode.h"
 
 namespace korvalin::test {
 namespace {
@@ -165,6 +166,18 @@ TEST_F(Users, NumbersPacksAndFlavoursWithDefaults) {
     EXPECT_EQ(ReadAll(Sys.Work("users.cfg")),
               CrLf({"Name A", "NetMailFlavour direct", ";Ungueltig: MAXMSGSIZE 12x", ";Ungueltig: PACK arj", "End",
                     "", "Name B", "MaxMsgSize 200", "PACK rar", "End", ""}));
+}
+
+// users.cfg holds every link's passwords: written for its owner alone; a copy the operator opened
+// to a group stays so.
+TEST_F(Users, WrittenFileIsReadableByItsOwnerOnlyUnlessTheOperatorSaidOtherwise) {
+    tUmask mask(022);
+    Load(CrLf({"NAME A", "AKA 2:240/100", "PWD secret", "END"}));
+    ASSERT_TRUE(Sys.Users->Done());
+    EXPECT_EQ(FileMode(Sys.Work("users.cfg").string()), 0600u);
+    ASSERT_EQ(::chmod(Sys.Work("users.cfg").c_str(), 0640), 0);
+    ASSERT_TRUE(Sys.Users->Done());
+    EXPECT_EQ(FileMode(Sys.Work("users.cfg").string()), 0640u);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/fake_platform.h"
+#include "support/file_mode.h"
 #include "support/temp_dir.h"
 
 namespace korvalin {
@@ -35,6 +37,65 @@ TEST_F(AtomicFileTest, ReplacesTheFileAndKeepsItsPermissionBits) {
     EXPECT_EQ(EntryCount(), 1u);
     EXPECT_EQ(WriteFileAtomically(Dir.Path("fresh.cfg"), ""), 0);
     EXPECT_TRUE(Dir.Exists("fresh.cfg"));
+}
+
+TEST_F(AtomicFileTest, ANewFileThatHoldsPasswordsIsForItsOwnerOnlyFromTheStart) {
+    tUmask mask(022);
+    tAtomicFileWriter out(Dir.Path("nodes.inc"));
+    out.SetNewFilePermissions(kSecretFilePermissions);
+    ASSERT_EQ(out.Open(), 0);
+    // The temporary file already: a reader never catches the passwords while they are written.
+    struct stat st;
+    ASSERT_EQ(::stat(out.TempName().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    out.Write(std::string("node 2:240/100 - secret\n"));
+    ASSERT_EQ(out.Commit(), 0);
+    EXPECT_EQ(ModeOf("nodes.inc"), 0600u);
+
+    ASSERT_EQ(WriteFileAtomically(Dir.Path("users.cfg"), "PWD x\r\n", {.NewFilePermissions = kSecretFilePermissions}), 0);
+    EXPECT_EQ(ModeOf("users.cfg"), 0600u);
+    // Other files are left to the umask as before.
+    ASSERT_EQ(WriteFileAtomically(Dir.Path("areas.bbs"), "x"), 0);
+    EXPECT_EQ(ModeOf("areas.bbs"), 0644u);
+}
+
+// An operator who gave the mailer's group read access keeps it, for files with passwords too.
+TEST_F(AtomicFileTest, AnExistingFileKeepsItsOwnerGroupAndBits) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another owner needs root";
+    const struct {
+        const char *Name;
+        unsigned Bits;
+    } cases[] = {{"password.lst", 0640}, {"users.cfg", 0604}, {"pktpwd.cfg", 0660}};
+    for (const auto &c : cases) {
+        Dir.Write(c.Name, "old\n");
+        ASSERT_EQ(::chown(Dir.Path(c.Name).c_str(), 4242, 4343), 0);
+        ASSERT_EQ(::chmod(Dir.Path(c.Name).c_str(), c.Bits), 0);
+        ASSERT_EQ(WriteFileAtomically(Dir.Path(c.Name), "new\n", {.NewFilePermissions = kSecretFilePermissions}), 0) << c.Name;
+        struct stat st;
+        ASSERT_EQ(::stat(Dir.Path(c.Name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.Bits) << c.Name;
+        EXPECT_EQ(st.st_uid, 4242u) << c.Name;
+        EXPECT_EQ(st.st_gid, 4343u) << c.Name;
+    }
+}
+
+// Where we may not hand the file to the old group, that group's rights must not go to ours.
+TEST_F(AtomicFileTest, AGroupThatCannotBeKeptKeepsNoMoreThanOthers) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a file of another group needs root to set up";
+    const struct {
+        unsigned Old;
+        unsigned New;
+    } cases[] = {{0640, 0600}, {0660, 0600}, {0644, 0644}, {0664, 0644}, {0600, 0600}};
+    for (const auto &c : cases) {
+        Dir.Write("password.cfg", "old\n");
+        ASSERT_EQ(::chown(Dir.Path("password.cfg").c_str(), 0, 4343), 0);
+        ASSERT_EQ(::chmod(Dir.Path("password.cfg").c_str(), c.Old), 0);
+        tFakePlatform fake;
+        fake.Fail(tFakeOp::SetOwner, "", kDosAccessDenied, 2);
+        ASSERT_EQ(WriteFileAtomically(Dir.Path("password.cfg"), "new\n"), 0);
+        EXPECT_EQ(fake.Calls(tFakeOp::SetOwner), 2);
+        EXPECT_EQ(ModeOf("password.cfg"), c.New) << std::oct << c.Old;
+    }
 }
 
 // Each failing step: the old file stays as it was and no temporary file is left.

@@ -208,6 +208,11 @@ int tFakePlatform::SetPermissions(const std::string &path, unsigned permissions)
     return Real.SetPermissions(path, permissions);
 }
 
+int tFakePlatform::SetOwner(const std::string &path, uint32_t owner, uint32_t group) {
+    if (int code = Scripted(tFakeOp::SetOwner, path)) return code;
+    return Real.SetOwner(path, owner, group);
+}
+
 int tFakePlatform::MakeDir(const std::string &path) {
     if (int code = Scripted(tFakeOp::MakeDir, path)) return code;
     return Real.MakeDir(path);

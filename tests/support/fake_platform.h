@@ -25,7 +25,7 @@ namespace korvalin {
 
 enum class tFakeOp {
     Open, Close, Read, Write, Seek, Truncate, Flush, Lock, Unlock, Stat, Rename, RenameNoReplace, Link,
-    Unlink, SetModified, SetPermissions, MakeDir, RemoveDir, ListDir, SetCurrentDir, Spawn,
+    Unlink, SetModified, SetPermissions, SetOwner, MakeDir, RemoveDir, ListDir, SetCurrentDir, Spawn,
     SyncFileSystem, OpenDir,
     Count_
 };
@@ -111,6 +111,7 @@ public:
     int Unlink(const std::string &path) override;
     int SetModified(const std::string &path, int64_t unixSeconds) override;
     int SetPermissions(const std::string &path, unsigned permissions) override;
+    int SetOwner(const std::string &path, uint32_t owner, uint32_t group) override;
     int MakeDir(const std::string &path) override;
     int RemoveDir(const std::string &path) override;
     int ListDir(const std::string &dir, std::vector<tDirEntry> &entries) override;
