@@ -118,6 +118,7 @@ int tMailScriptReader::Open(const std::string &path) { return OpenAt(kNoFile, pa
 int tMailScriptReader::OpenAt(tFileHandle dir, const std::string &name, const std::string &path) {
     Includes.clear();
     IncludeChains.clear();
+    IncludesRead = 0;
     // The script's own file is looked at only when it includes something: most scripts do not.
     ScriptChain = {tChainLink{path}};
     ScriptLinkPending = true;
@@ -128,6 +129,7 @@ int tMailScriptReader::OpenAt(tFileHandle dir, const std::string &name, const st
 void tMailScriptReader::OpenText(const std::string &text) {
     Includes.clear();
     IncludeChains.clear();
+    IncludesRead = 0;
     ScriptChain = {tChainLink{}};
     ScriptLinkPending = false;
     LineChain = ScriptChain;
@@ -163,6 +165,7 @@ bool tMailScriptReader::MoreLines() const { return !Includes.empty() || !Script.
 void tMailScriptReader::CloseAll() {
     Includes.clear();
     IncludeChains.clear();
+    IncludesRead = 0;
     Script.OpenText({});
 }
 
@@ -267,6 +270,12 @@ std::string tMailScriptReader::ExpandInclude(std::string line) {
         }
         return before;
     }
+    // Distinct files that each include the next several times multiply at every level: the count
+    // per script bounds that. Only the first refusal is logged, the rest would repeat it.
+    if (IncludesRead >= kMaxIncludesPerScript) {
+        if (Setup.Log && IncludesRead++ == kMaxIncludesPerScript) Setup.Log('!', TooManyIncludesText(name, kMaxIncludesPerScript));
+        return before;
+    }
     tScriptTextFile file;
     int rc = file.Open(path);
     if (rc != 0) {
@@ -275,6 +284,7 @@ std::string tMailScriptReader::ExpandInclude(std::string line) {
         return before;
     }
     Includes.push_back(std::move(file));
+    ++IncludesRead;
     tChain chain = LineChain;
     chain.push_back(link);
     IncludeChains.push_back(std::move(chain));

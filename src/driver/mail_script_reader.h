@@ -57,6 +57,9 @@ struct tScriptReaderSetup {
 
 inline constexpr std::size_t kScriptLineMax = 255;
 inline constexpr std::size_t kMaxOpenIncludes = 10;
+// Include files read for one script at most: ten different files that each include the next
+// twice would otherwise be read a thousand times, and more includes per file multiply that.
+inline constexpr std::size_t kMaxIncludesPerScript = 100;
 
 // Fixed placeholders, then environment names (one pass each, as the posting does it).
 std::string ExpandPlaceholders(const std::string &line, const tMailScriptHeader &header,
@@ -127,6 +130,7 @@ private:
     tChain ScriptChain;
     bool ScriptLinkPending = false;  // the script's file is not looked at yet
     tChain LineChain;
+    std::size_t IncludesRead = 0;  // for the script open now
 };
 
 }  // namespace korvalin

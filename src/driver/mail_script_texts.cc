@@ -50,4 +50,9 @@ std::string IncludeTooDeepText(std::string_view file, std::string_view chain) {
            "); die Nachricht wird ohne sie gepostet.";
 }
 
+std::string TooManyIncludesText(std::string_view file, std::size_t most) {
+    return "@INCLUDE(" + std::string(file) + ") abgelehnt: schon " + IntToStr(static_cast<int32_t>(most)) +
+           " Dateien eingebunden; die Nachricht wird ohne weitere gepostet.";
+}
+
 }  // namespace korvalin

@@ -2,6 +2,7 @@
 // Log texts of the posting that the program's text object does not have: they report the safety
 // steps that keep a script from being lost or posted twice.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -26,5 +27,6 @@ std::string NetmailTagTakenText(std::string_view netTag);
 // be; chain lists the files from the script on.
 std::string IncludeCycleText(std::string_view file, std::string_view chain);
 std::string IncludeTooDeepText(std::string_view file, std::string_view chain);
+std::string TooManyIncludesText(std::string_view file, std::size_t most);
 
 }  // namespace korvalin

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -244,6 +245,21 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"a.txt", "a\r\n@INCLUDE(b.txt)\r\n"}, {"b.txt", "b\r\n@include(A.TXT)\r\n"}},
                    "$AREA n\r\n@INCLUDE(a.txt)\r\nend\r\n", {"a", "b", "", "end"}, "@a.txt -> @b.txt -> @a.txt"}),
     [](const ::testing::TestParamInfo<tCycleCase> &info) { return std::string(info.param.Name); });
+
+// Different files that each include the next twice: no chain repeats and none grows too deep, yet
+// eight levels would read 510 files. One script reads a hundred; the first refusal is logged.
+TEST_F(ReaderFixture, OneScriptReadsAHundredIncludeFilesAtMost) {
+    for (int level = 1; level <= 8; ++level) {
+        const std::string next = "@INCLUDE(l" + std::to_string(level + 1) + ".txt)\r\n";
+        Dir.Write("data/l" + std::to_string(level) + ".txt", level < 8 ? "x\r\n" + next + next : std::string("x\r\n"));
+    }
+    const std::vector<std::string> body = Read("$AREA a\r\n@INCLUDE(l1.txt)\r\nend\r\n");
+    EXPECT_EQ(std::count(body.begin(), body.end(), "x"), 100);
+    EXPECT_EQ(body.back(), "end");
+    ASSERT_EQ(Logged.size(), 1u);
+    EXPECT_EQ(Logged[0].first, '!');
+    EXPECT_NE(Logged[0].second.find("100"), std::string::npos) << Logged[0].second;
+}
 
 TEST_F(ReaderFixture, TheFirstLineOfAnIncludeReplacesAnEmptyLineAndIsExpanded) {
     Dir.Write("data/greet.txt", "Hallo %TONAME%\r\nzweite\r\n");
