@@ -334,13 +334,32 @@ void tOwnAKAs::AddZoneRecord(tOwnAKA_ZoneInfo *info) {
     ZonesLines.push_back(l);
 }
 
-void tOwnAKAs::ParseOneLineForm(const std::string &t, const std::string &raw, int n) {
+namespace {
+
+// Where the one-line form's comment starts: the first word beginning with ";" outside the
+// description's quotes. Its words must not take the place of an alias or a group: written back on
+// a line of its own, ";zone" would read as a comment the next time.
+std::size_t OneLineCommentStart(const std::string &t) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '"') quoted = !quoted;
+        else if (t[i] == ';' && !quoted && (i == 0 || t[i - 1] == ' ')) return i;
+    }
+    return std::string::npos;
+}
+
+}  // namespace
+
+void tOwnAKAs::ParseOneLineForm(const std::string &line, const std::string &raw, int n) {
     auto comment = [this, &raw]() {
         tFileLine l;
         l.Kind = tFileLineKind::Comment;
         l.Text = raw;
         ZonesLines.push_back(std::move(l));
     };
+    const std::size_t commentAt = OneLineCommentStart(line);
+    const std::string t = TrimStr(line.substr(0, commentAt));
+    const std::string lineComment = commentAt == std::string::npos ? std::string() : TrimStr(line.substr(commentAt + 1));
     std::vector<std::string> words = BlankWords(t);
     int32_t zone = 0;
     if (words.empty() || !ParseLong(words[0], zone)) {
@@ -379,6 +398,7 @@ void tOwnAKAs::ParseOneLineForm(const std::string &t, const std::string &raw, in
         std::string file = fileWord == "=" ? mailWord : fileWord;
         resolve(mail, true);
         resolve(file, false);
+        if (!lineComment.empty()) info->Comments.push_back(lineComment);
         return;
     }
     // Zone number, name, first alias word, second alias word, mail group, file group, ["desc"] [;c].
@@ -416,8 +436,8 @@ void tOwnAKAs::ParseOneLineForm(const std::string &t, const std::string &raw, in
             rest = TrimStr(rest.substr(q + 1));
         }
     }
-    if (!rest.empty() && rest[0] == ';') rest.erase(0, 1);
     if (!rest.empty()) info->Comments.push_back(rest);
+    if (!lineComment.empty()) info->Comments.push_back(lineComment);
 }
 
 bool tOwnAKAs::WriteZonesCfg(const std::string &fileName) {

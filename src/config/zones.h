@@ -101,7 +101,7 @@ public:
     tAKA *MainAKA = nullptr;
 
 private:
-    void ParseOneLineForm(const std::string &t, const std::string &raw, int n);
+    void ParseOneLineForm(const std::string &line, const std::string &raw, int n);
     void AddZoneRecord(tOwnAKA_ZoneInfo *info);
     void AddComment(const std::string &text);
     const tModelEnv &Env;
