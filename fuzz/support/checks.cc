@@ -13,8 +13,11 @@ void Check(bool condition, const char *what) {
 
 void CheckSame(const std::string &name, const std::string &first, const std::string &second) {
     if (first == second) return;
-    std::fprintf(stderr, "%s changes when it is read and written again:\n--- first\n%s\n--- second\n%s\n",
-                 name.c_str(), first.c_str(), second.c_str());
+    std::fprintf(stderr, "%s changes when it is read and written again:\n--- first\n", name.c_str());
+    std::fwrite(first.data(), 1, first.size(), stderr);
+    std::fprintf(stderr, "\n--- second\n");
+    std::fwrite(second.data(), 1, second.size(), stderr);
+    std::fprintf(stderr, "\n");
     std::abort();
 }
 

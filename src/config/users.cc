@@ -524,7 +524,10 @@ tUsers::tUsers(const tModelEnv &env, const std::string &fileName) : Env(env), Fi
         SplitWord(line, first, rest);
         if (first.empty()) continue;
         if (UpperStr(first) != "NAME") {
-            AddCommentFileLine(line, FileLines);
+            // A lone ";" stays a comment: written as an empty line it would be dropped by the next
+            // run (empty lines are), and the file would change twice.
+            if (line == ";") FileLines.push_back(tFileLine{tFileLineKind::Comment, {}, nullptr});
+            else AddCommentFileLine(line, FileLines);
             continue;
         }
         std::string name = rest, comment;
