@@ -286,7 +286,9 @@ tMainConfig_FixNames::tMainConfig_FixNames(std::string name, tRunTimeInfo &owner
 void tMainConfig_FixNames::ParseLine(const std::string &line) {
     std::string keyword, value, comment;
     SplitConfigLine(line, keyword, value, comment);
-    if (keyword.empty()) {
+    // A name starting with "[" would be written at the start of a line and read as a section
+    // header the next time: such a line stays a comment.
+    if (keyword.empty() || keyword[0] == '[') {
         AddCommentLine(line);
         return;
     }

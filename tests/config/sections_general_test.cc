@@ -206,5 +206,14 @@ TEST(FixNamesSection, NamesInUpperCaseAndFurtherWordsAsComments) {
     EXPECT_EQ(written, (tLines{"", "[AREAFIX-NAMES]", ";Robot", "; comment", ";more c", "AREAFIX", "ALLFIX", "AV"}));
 }
 
+// "[ ;x]" is no header (the ";" stands before the "]"), but written back as the name "[" it would be.
+TEST(FixNamesSection, ALineStartingWithABracketStaysAComment) {
+    tConfigFixture F;
+    tMainConfig_FixNames n("FILEFIX-NAMES", F.Rti);
+    const tLines written = tConfigFixture::Feed(n, {"[ ;x]", "Filefix"});
+    EXPECT_EQ(n.Names, (tLines{"FILEFIX"}));
+    EXPECT_EQ(written, (tLines{"", "[FILEFIX-NAMES]", ";[ ;x]", "FILEFIX"}));
+}
+
 }  // namespace
 }  // namespace korvalin
