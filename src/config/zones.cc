@@ -124,9 +124,10 @@ void tOwnAKA_ZoneInfo::ParseLine(const std::string &line) {
 }
 
 void tOwnAKA_ZoneInfo::Write(std::string &out) const {
+    // Comments without trailing blanks, as the next run reads them (it trims every line).
     auto row = [&out](const std::string &head, const std::string &value, const std::string &comment) {
         out += head + " " + value;
-        if (!comment.empty()) out += " ;" + comment;
+        if (!TrimRightStr(comment).empty()) out += " ;" + TrimRightStr(comment);
         out += kCrLf;
     };
     out += kCrLf;
@@ -141,7 +142,7 @@ void tOwnAKA_ZoneInfo::Write(std::string &out) const {
     if (!file.empty()) out += "FileGroup " + file + kCrLf;
     // The block's comments come last: a ";" line is read as a comment of the file at the place
     // it stands, so written here it reads back to the same place.
-    for (const auto &c : Comments) out += ";" + c + kCrLf;
+    for (const auto &c : Comments) out += ";" + TrimRightStr(c) + kCrLf;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -262,10 +263,12 @@ void tOwnAKAs::ReadZonesCfg(const std::string &fileName) {
         Env.EndSection();
         return;
     }
+    // A comment's trailing blanks go: the next run reads every line trimmed, and a comment that
+    // kept them would change once more.
     auto comment = [this](const std::string &text) {
         tFileLine l;
         l.Kind = tFileLineKind::Comment;
-        l.Text = text;
+        l.Text = TrimRightStr(text);
         ZonesLines.push_back(std::move(l));
     };
     tOwnAKA_ZoneInfo *block = nullptr;
@@ -354,7 +357,7 @@ void tOwnAKAs::ParseOneLineForm(const std::string &line, const std::string &raw,
     auto comment = [this, &raw]() {
         tFileLine l;
         l.Kind = tFileLineKind::Comment;
-        l.Text = raw;
+        l.Text = TrimRightStr(raw);
         ZonesLines.push_back(std::move(l));
     };
     const std::size_t commentAt = OneLineCommentStart(line);
