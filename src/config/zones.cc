@@ -351,6 +351,14 @@ std::size_t OneLineCommentStart(const std::string &t) {
     return std::string::npos;
 }
 
+// A description of the one-line form as the block form written for it reads back: the value ends
+// at a ";" (what follows is the row comment) and has no blanks around it.
+void SetOneLineDescription(tOwnAKA_ZoneInfo &info, const std::string &text) {
+    const std::size_t semicolon = text.find(';');
+    info.Desc = CutStr(TrimStr(text.substr(0, semicolon)), tOwnAKA_ZoneInfo::kMaxText);
+    info.DescComment = semicolon == std::string::npos ? std::string() : TrimStr(text.substr(semicolon + 1));
+}
+
 }  // namespace
 
 void tOwnAKAs::ParseOneLineForm(const std::string &line, const std::string &raw, int n) {
@@ -389,8 +397,9 @@ void tOwnAKAs::ParseOneLineForm(const std::string &line, const std::string &raw,
         // Zone number, "description", ..., mail group word, file group word.
         auto q1 = t.find('"');
         auto q2 = t.find('"', q1 + 1);
-        info->Desc = q2 == std::string::npos ? "" : CutStr(t.substr(q1 + 1, q2 - q1 - 1), tOwnAKA_ZoneInfo::kMaxText);
-        std::string name = MakeSafeName(info->Desc.substr(0, 8));
+        const std::string desc = q2 == std::string::npos ? "" : t.substr(q1 + 1, q2 - q1 - 1);
+        SetOneLineDescription(*info, desc);
+        std::string name = MakeSafeName(desc.substr(0, 8));
         info->Name = name.empty() ? "Zone" + std::to_string(zone) : name;
         info->Domain = CutStr(LowerStr(info->Name), tOwnAKA_ZoneInfo::kMaxDomain);
         info->DomainAlias[0] = CutStr(info->Domain + ".ftn", tOwnAKA_ZoneInfo::kMaxDomain);
@@ -432,10 +441,10 @@ void tOwnAKAs::ParseOneLineForm(const std::string &line, const std::string &raw,
     if (!rest.empty() && rest[0] == '"') {
         auto q = rest.find('"', 1);
         if (q == std::string::npos) {
-            info->Desc = CutStr(rest.substr(1), tOwnAKA_ZoneInfo::kMaxText);
+            SetOneLineDescription(*info, rest.substr(1));
             rest.clear();
         } else {
-            info->Desc = CutStr(rest.substr(1, q - 1), tOwnAKA_ZoneInfo::kMaxText);
+            SetOneLineDescription(*info, rest.substr(1, q - 1));
             rest = TrimStr(rest.substr(q + 1));
         }
     }
