@@ -51,7 +51,9 @@ tAnnounceData::tAnnounceData(tRunTimeInfo &owner) : Owner(owner) {
     DefaultObject = true;
     From = sysop;
     To = "All";
-    Subject = Cut255(Subject);
+    // Without a BBS name no blank ends the subject: the rewritten korvalin.cfg would read back
+    // without it and change once more.
+    Subject = Cut255(TrimRightStr(Subject));
 }
 
 void tAnnounceData::ParseLine(const std::string &line) {

@@ -132,6 +132,18 @@ TEST_F(ConfigurationTest, WritingTheRewrittenFileAgainGivesTheSameBytes) {
     EXPECT_EQ(Rewritten(), first);
 }
 
+TEST_F(ConfigurationTest, WithoutABBSNameTheAnnouncementSubjectsStayTheSameWhenRewritten) {
+    MinimalConfigFiles();
+    Dir.Write("korvalin.cfg", Text({"[Misc]", "BBSName"}));
+    ASSERT_EQ(Build(), 0);
+    const std::string first = Rewritten();
+    EXPECT_NE(first.find("AnnounceSubject New files at\r\n"), std::string::npos);
+    Run.reset();
+    Dir.Write("korvalin.cfg", first);
+    ASSERT_EQ(Build(), 0);
+    EXPECT_EQ(Rewritten(), first);
+}
+
 TEST_F(ConfigurationTest, SectionHeaders) {
     MinimalConfigFiles();
     Dir.Write("korvalin.cfg", Text({"top line", "[misc]", "City A", "[ Misc ]", "City B", "[MISC] ;my settings",
