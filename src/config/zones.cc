@@ -385,6 +385,15 @@ void tOwnAKAs::ParseOneLineForm(const std::string &line, const std::string &raw,
         return;
     }
     AddZoneRecord(info);
+    // A value of the block form ends at a ";": a name, alias or group word holding one (inside
+    // quotes, or not at its start) keeps what stands before it; the rest becomes a block comment.
+    auto cutAtSemicolon = [&words, info](std::size_t i) {
+        if (i >= words.size()) return;
+        const std::size_t semicolon = words[i].find(';');
+        if (semicolon == std::string::npos) return;
+        if (semicolon + 1 < words[i].size()) info->Comments.push_back(words[i].substr(semicolon + 1));
+        words[i].erase(semicolon);
+    };
     std::string prefix = Env.Lang->LinePrefix(n);
     auto resolve = [&](const std::string &word, bool mail) {
         int32_t &slot = mail ? info->MailGroup : info->FileGroup;
@@ -404,6 +413,8 @@ void tOwnAKAs::ParseOneLineForm(const std::string &line, const std::string &raw,
         info->Domain = CutStr(LowerStr(info->Name), tOwnAKA_ZoneInfo::kMaxDomain);
         info->DomainAlias[0] = CutStr(info->Domain + ".ftn", tOwnAKA_ZoneInfo::kMaxDomain);
         info->AliasCount = 1;
+        cutAtSemicolon(words.size() - 2);
+        cutAtSemicolon(words.size() - 1);
         std::string mailWord = words.size() >= 2 ? words[words.size() - 2] : "";
         std::string fileWord = words.back();
         std::string mail = mailWord == "=" ? fileWord : mailWord;
@@ -414,6 +425,7 @@ void tOwnAKAs::ParseOneLineForm(const std::string &line, const std::string &raw,
         return;
     }
     // Zone number, name, first alias word, second alias word, mail group, file group, ["desc"] [;c].
+    for (std::size_t i = 1; i <= 5; ++i) cutAtSemicolon(i);
     auto word = [&words](std::size_t i) { return i < words.size() ? words[i] : std::string(); };
     info->Name = CutStr(word(1), tOwnAKA_ZoneInfo::kMaxText);
     if (word(2) == "=") {
