@@ -10,9 +10,7 @@ using namespace korvalin::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const tFixtureTree system("tests/areamgr/fixtures/fix_siftfix", {"mail/netmail/"});
-    tScratchRun scratch;
-    system.Put(*scratch);
-    scratch->Write("mail/netmail/1.msg", std::string_view(reinterpret_cast<const char *>(data), size));
-    RunProgram({"SIFTFIX"});
+    RunOnSystemWithFile(system, "mail/netmail/1.msg", std::string_view(reinterpret_cast<const char *>(data), size),
+                        {"SIFTFIX"});
     return 0;
 }

@@ -8,9 +8,7 @@ using namespace korvalin::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const tFixtureTree system("tests/areamgr/fixtures/import_basic", {"areas.bbs", "links.txt", "squalid.cfg"});
-    tScratchRun scratch;
-    system.Put(*scratch);
-    scratch->Write("areas.bbs", std::string_view(reinterpret_cast<const char *>(data), size));
-    RunProgram({"IMPORT", "AREASBBS", scratch->Path("areas.bbs"), "CREATE", "FIDO"});
+    RunOnSystemWithFile(system, "areas.bbs", std::string_view(reinterpret_cast<const char *>(data), size),
+                        {"IMPORT", "AREASBBS", "@FILE@", "CREATE", "FIDO"});
     return 0;
 }

@@ -9,9 +9,7 @@ using namespace korvalin::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const tFixtureTree system("tests/areamgr/fixtures/import_basic", {"areas.bbs", "links.txt", "squalid.cfg"});
-    tScratchRun scratch;
-    system.Put(*scratch);
-    scratch->Write("squalid.cfg", std::string_view(reinterpret_cast<const char *>(data), size));
-    RunProgram({"IMPORT", "SQUALID", scratch->Path("squalid.cfg")});
+    RunOnSystemWithFile(system, "squalid.cfg", std::string_view(reinterpret_cast<const char *>(data), size),
+                        {"IMPORT", "SQUALID", "@FILE@"});
     return 0;
 }

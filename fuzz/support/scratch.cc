@@ -76,4 +76,14 @@ int RunProgram(const std::vector<std::string> &words) {
     return program.Run();
 }
 
+int RunOnSystemWithFile(const tFixtureTree &system, const std::string &file, std::string_view input,
+                        std::vector<std::string> words) {
+    tScratchRun scratch;
+    system.Put(*scratch);
+    scratch->Write(file, input);
+    for (std::string &word : words)
+        if (word == "@FILE@") word = scratch->Path(file);
+    return RunProgram(words);
+}
+
 }  // namespace korvalin::fuzz

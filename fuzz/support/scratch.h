@@ -76,4 +76,9 @@ inline constexpr std::string_view kPartSeparator = "\n--8<--\n";
 // Pre-Done and the shutdown. The exit code.
 int RunProgram(const std::vector<std::string> &words);
 
+// A fresh scratch tree holding the system and the input as the file of that name (relative to the
+// tree), and the program run on it; "@FILE@" among the words stands for the file's full path.
+int RunOnSystemWithFile(const tFixtureTree &system, const std::string &file, std::string_view input,
+                        std::vector<std::string> words);
+
 }  // namespace korvalin::fuzz
