@@ -196,7 +196,9 @@ public:
 class StoppedBySignal : public Program, public ::testing::WithParamInterface<std::pair<int, const char *>> {};
 
 TEST_P(StoppedBySignal, TheRunEndsAfterTheCommandWithTheNormalShutdownAndSaysWhy) {
-    const auto [signal, name] = GetParam();
+    // Named copies, not a structured binding: clang before 16 cannot capture one in a lambda.
+    const int signal = GetParam().first;
+    const char *const name = GetParam().second;
     Dir.Write("data/00000001.ml", "$AREA NETMAIL\r\nText\r\n");
     std::vector<std::string> ran;
     tProgram program({"SIFTFIX", "TIC"});
