@@ -107,4 +107,32 @@ int tJailPlatform::RemoveDir(const std::string &path) {
 
 int tJailPlatform::SyncDir(const std::string &) { return kDosOk; }
 
+int tJailPlatform::OpenUnnamed(const std::string &dir, tFileHandle &handle) {
+    handle = kNoFile;
+    if (!Inside(dir)) return kDosAccessDenied;
+    return tFakePlatform::OpenUnnamed(dir, handle);
+}
+
+int tJailPlatform::LinkUnnamed(tFileHandle handle, const std::string &path) {
+    if (!Inside(path)) return kDosAccessDenied;
+    return tFakePlatform::LinkUnnamed(handle, path);
+}
+
+int tJailPlatform::RenameNoReplaceAt(tFileHandle fromDir, const std::string &from, tFileHandle toDir,
+                                     const std::string &to) {
+    if (!Inside(PathIn(fromDir, from)) || !Inside(PathIn(toDir, to))) return kDosAccessDenied;
+    return tFakePlatform::RenameNoReplaceAt(fromDir, from, toDir, to);
+}
+
+int tJailPlatform::OpenUnnamedAt(tFileHandle dir, tFileHandle &handle) {
+    handle = kNoFile;
+    if (!Inside(PathIn(dir, "."))) return kDosAccessDenied;
+    return tFakePlatform::OpenUnnamedAt(dir, handle);
+}
+
+int tJailPlatform::LinkUnnamedAt(tFileHandle handle, tFileHandle dir, const std::string &name) {
+    if (!Inside(PathIn(dir, name))) return kDosAccessDenied;
+    return tFakePlatform::LinkUnnamedAt(handle, dir, name);
+}
+
 }  // namespace korvalin::fuzz

@@ -38,6 +38,13 @@ public:
     int MakeDir(const std::string &path) override;
     int RemoveDir(const std::string &path) override;
     int SyncDir(const std::string &dir) override;
+    int OpenUnnamed(const std::string &dir, tFileHandle &handle) override;
+    int LinkUnnamed(tFileHandle handle, const std::string &path) override;
+    // The calls on names in a directory held open: the jail looks at the path the name stands for.
+    int RenameNoReplaceAt(tFileHandle fromDir, const std::string &from, tFileHandle toDir,
+                          const std::string &to) override;
+    int OpenUnnamedAt(tFileHandle dir, tFileHandle &handle) override;
+    int LinkUnnamedAt(tFileHandle handle, tFileHandle dir, const std::string &name) override;
 
 private:
     std::string Root;

@@ -154,6 +154,12 @@ public:
     void WriteRaw(int fd, const char *bytes, size_t count) override;
     [[noreturn]] void ExitNow(int code) override;
 
+protected:
+    // The path a handle was opened by (empty when unknown).
+    std::string PathOf(tFileHandle handle) const;
+    // The path of `name` in a directory held open (kNoFile: the name as it is).
+    std::string PathIn(tFileHandle dir, const std::string &name) const;
+
 private:
     struct tRule {
         tFakeOp Op;
@@ -165,9 +171,6 @@ private:
     // 0 when the call goes through, else the scripted code. Counts the call.
     // Rename and link rules match either of their two paths.
     int Scripted(tFakeOp op, const std::string &path, const std::string &otherPath = {});
-    std::string PathOf(tFileHandle handle) const;
-    // The path of `name` in a directory held open (kNoFile: the name as it is).
-    std::string PathIn(tFileHandle dir, const std::string &name) const;
     // An open that answers to `op` rules with `path`; a handle it gets is known by that path.
     template <typename RealOpen>
     int OpenKnownAs(tFakeOp op, const std::string &path, tFileHandle &handle, RealOpen realOpen);
