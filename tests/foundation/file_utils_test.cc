@@ -216,14 +216,18 @@ TEST_F(FileUtilsTest, CopyOverAFileKeepsItsOwnerAndPermissions) {
     std::string dest = Dir.Write("config/mailrout.cfg", "old\r\n");
     ::chmod(dest.c_str(), 0640);
     const bool root = ::geteuid() == 0;
-    if (root) ASSERT_EQ(::chown(dest.c_str(), 4242, 4343), 0);
+    if (root) {
+        ASSERT_EQ(::chown(dest.c_str(), 4242, 4343), 0);
+    }
     ASSERT_EQ(CopyFileRetry(true, dest, src), 0);
     EXPECT_EQ(Dir.Read("config/mailrout.cfg"), "new\r\n");
     EXPECT_EQ(ModeOf(dest), 0640u);
     struct stat st;
     ASSERT_EQ(::stat(dest.c_str(), &st), 0);
-    if (root) EXPECT_EQ(st.st_uid, 4242u);
-    if (root) EXPECT_EQ(st.st_gid, 4343u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 4242u);
+        EXPECT_EQ(st.st_gid, 4343u);
+    }
 }
 
 // Without overwrite neither copy nor move ever replaces a file: both take a free name.
