@@ -49,6 +49,8 @@ int CreatePacketFile(std::string &fileName, tFile &file) {
     tOpenMode mode;
     mode.Access = tAccess::Write;
     mode.Disposition = tDisposition::CreateNew;
+    // The packet header carries the link's packet password.
+    mode.Permissions = kOutboundSecretPermissions;
     int64_t number = 0;
     if (!NameNumber(fileName, number)) return CreateUniqueFile(fileName, file);
     const std::string dir = ExtractDir(fileName);

@@ -70,6 +70,9 @@ enum class tDisposition {
 // file that holds passwords is readable and writable by its owner alone.
 inline constexpr unsigned kNewFilePermissions = 0666;
 inline constexpr unsigned kSecretFilePermissions = 0600;
+// A file left in the outbound for the mailer that carries a link's password (a forwarded TIC, a
+// rescan packet): the mailer, run by the same user or one of the group, must read it; others not.
+inline constexpr unsigned kOutboundSecretPermissions = 0640;
 
 struct tOpenMode {
     tAccess Access = tAccess::Read;

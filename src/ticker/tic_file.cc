@@ -300,11 +300,14 @@ std::string tTic::WriteNewTic(const std::string &base, const std::string &extens
     tFile file;
     std::string name;
     int rc = kDosFileExists;
+    // The TIC carries the link's TIC password.
+    tOpenMode mode = CreateNewMode();
+    mode.Permissions = kOutboundSecretPermissions;
     for (uint32_t tries = 0; rc == kDosFileExists && tries < 0x1000000u; ++tries) {
         ++serial;
         name = base + HexStr(serial & 0xFFFFFFu, 6) + extension;
         // Exclusive creation is the look: a name in use answers 80 and the next serial is tried.
-        rc = file.Open(name, CreateNewMode());
+        rc = file.Open(name, mode);
     }
     if (rc != 0) {
         TicLog(Context, '!', Context.Lang->CreateError(name, rc));

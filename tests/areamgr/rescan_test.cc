@@ -12,6 +12,7 @@
 #include "foundation/platform.h"
 #include "msgbase/msg_base_factory.h"
 #include "support/fake_platform.h"
+#include "support/file_mode.h"
 #include "support/packet_reader.h"
 #include "support/temp_dir.h"
 
@@ -133,6 +134,17 @@ TEST_F(Rescan, PacketHoldsEveryMessageOfTheArea) {
     EXPECT_TRUE(messages[0].HasLine("\x01MSGID: 2:5020/1 0000abcd"));
     EXPECT_TRUE(messages[0].HasLine(longLine));  // wrapped by the base, joined again
     EXPECT_TRUE(messages[1].HasLine("second"));
+}
+
+// The packet carries the link's packet password: others than the mailer's user and group may not
+// read it, whatever the umask lets through.
+TEST_F(Rescan, APacketIsNotReadableByOthers) {
+    tUmask umask(022);
+    AddMessage("All", {"text"});
+    std::string name = RescanPacketName(Dir.Path("data"));
+    int32_t count = -1;
+    ASSERT_EQ(Run(name, count), 0);
+    EXPECT_EQ(FileMode(name), 0640u);
 }
 
 TEST_F(Rescan, EmptyOrMissingAreaWritesNoPacket) {

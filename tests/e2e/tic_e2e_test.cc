@@ -16,6 +16,7 @@
 
 #include "e2e/e2e_harness.h"
 #include "e2e/file_echo_e2e_bytes.h"
+#include "support/file_mode.h"
 
 namespace korvalin::e2e {
 namespace {
@@ -127,6 +128,16 @@ TEST_F(TicE2e, ABusyFileLeftByACrashedMailerDoesNotHoldTheRun) {
         << run.Stdout;
     EXPECT_EQ(System.Lines("outbound/00f00004.flo"),
               (std::vector<std::string>{System.Path("files/test/README.TXT")}));
+}
+
+// A forwarded TIC carries the link's TIC password: the mailer's user and group read it, others not.
+TEST_F(TicE2e, AForwardedTicIsNotReadableByOthers) {
+    tUmask umask(022);
+    const tRunResult run = System.Run({"TIC"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Stdout << run.Stderr;
+    const std::string tac = "ticker/thru/fl" + Hex6(TicSerial + 1) + ".tac";
+    ASSERT_TRUE(Has(System.Lines(tac), "Pw tacpw"));
+    EXPECT_EQ(FileMode(System.Path(tac)), 0640u);
 }
 
 TEST_F(TicE2e, TicWithWrongPasswordGoesToBadWithItsFileAndNote) {
