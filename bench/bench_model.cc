@@ -2,7 +2,6 @@
 // Prints the time and peak memory of loading and writing back the configuration files, and of
 // deciding every link's access to every area.
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "bench_support.h"
 #include "config/area.h"
 #include "config/area_groups.h"
 #include "config/area_list.h"
@@ -33,15 +33,8 @@ constexpr int kMailAreas = 8000;
 constexpr int kFileAreas = 2000;
 constexpr int kGroups = 20;
 
-long PeakKb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
+using bench::PeakKb;
+using bench::Seconds;
 
 void Generate(const fs::path &config) {
     std::mt19937 rnd(4711);
