@@ -76,12 +76,35 @@ struct tMailScriptPoster::tPrepared {
     tMsgBasePtr OwnBase;
     bool Failed = false;                 // a part could not be written
     bool Posted = false;
+    int MovedRc = -1;                    // the commit's move into Work (-1: not tried)
 };
 
 struct tMailScriptPoster::tBatch {
     std::vector<tPrepared> Scripts;
     int32_t Messages = 0;
     std::size_t Bytes = 0;
+};
+
+// One batch's commit: what the committing thread is given, and what it found.
+struct tMailScriptPoster::tCommit {
+    std::unique_ptr<tBatch> Batch;
+    std::vector<tBatchJournalEntry> Entries;
+    std::set<std::string> Paths;          // the file systems the next sync has to reach as well
+    std::vector<std::string> SyncPaths;   // one per file system
+    struct tGroup {
+        tMsgBase_Abs *Base;
+        std::unique_ptr<tStagedGroup> Staged;
+        std::vector<tWrittenPart> Parts;  // in the order the base got them
+        std::vector<int32_t> Results;
+    };
+    std::vector<tGroup> Groups;
+    bool MoveScripts = true;              // Work is another directory than Data
+    tFileHandle DataDir = kNoFile, WorkDir = kNoFile;
+    std::string DataName, WorkName;       // the directories' paths where they are not held open
+    // Found: the syncs made, and the one that failed.
+    int Syncs = 0;
+    std::string FailedPath;
+    int FailedRc = 0;
 };
 
 tMailScriptPoster::tMailScriptPoster(tPostEnvironment &env, tRunData &runData, tKvl_Lang &lang, tLogFn log,
@@ -91,7 +114,12 @@ tMailScriptPoster::tMailScriptPoster(tPostEnvironment &env, tRunData &runData, t
     SaveRunDataFn = [this](const tRunData &data) { return SaveRunData(data, Env.Settings().ProgramDir, true); };
 }
 
-tMailScriptPoster::~tMailScriptPoster() { CloseBases(); }
+tMailScriptPoster::~tMailScriptPoster() {
+    // The commit must not work on bases that are being closed.
+    Committer.Wait();
+    InFlight.reset();
+    CloseBases();
+}
 
 void tMailScriptPoster::HoldDirs() {
     // Scripts are read and moved relative to their directories: no walk of the whole path per file.
@@ -123,23 +151,23 @@ void tMailScriptPoster::PostAll() {
     RemoveOrphanJournals(scripts, journals);
     KeepBases = true;
     NextBatchMessages = std::max<int32_t>(1, FirstBatchMessages);
-    tBatch batch;
+    auto batch = std::make_unique<tBatch>();
     for (const std::string &name : scripts) {
         // A run asked to stop leaves the scripts not begun for the next run.
         if (StopRequested() || Halted) break;
         tPrepared p;
         if (!Prepare(name, p, journals.count(PostJournalPath(name)) != 0)) continue;
-        if (!batch.Scripts.empty() &&
-            (batch.Messages + p.Plan.Parts > NextBatchMessages || batch.Bytes + p.Bytes > kBatchBytes)) {
-            PostBatch(batch);
-            batch = tBatch{};
+        if (!batch->Scripts.empty() &&
+            (batch->Messages + p.Plan.Parts > NextBatchMessages || batch->Bytes + p.Bytes > kBatchBytes)) {
+            PostBatch(std::move(batch));
+            batch = std::make_unique<tBatch>();
             NextBatchMessages = std::min(NextBatchMessages * 2, std::max(MaxBatchMessages, FirstBatchMessages));
         }
-        batch.Messages += p.Plan.Parts;
-        batch.Bytes += p.Bytes;
-        batch.Scripts.push_back(std::move(p));
+        batch->Messages += p.Plan.Parts;
+        batch->Bytes += p.Bytes;
+        batch->Scripts.push_back(std::move(p));
     }
-    PostBatch(batch);
+    PostBatch(std::move(batch));
     SettleBatches();
     CloseBases();
     ReleaseDirs();
@@ -148,14 +176,15 @@ void tMailScriptPoster::PostAll() {
 
 bool tMailScriptPoster::PostMessage(const std::string &fileName) {
     HoldDirs();
-    tBatch batch;
-    batch.Scripts.emplace_back();
-    if (Prepare(fileName, batch.Scripts.back())) {
-        PostBatch(batch);
+    auto batch = std::make_unique<tBatch>();
+    batch->Scripts.emplace_back();
+    const int postedBefore = PostedScripts;
+    if (Prepare(fileName, batch->Scripts.back())) {
+        PostBatch(std::move(batch));
         SettleBatches();
     }
     ReleaseDirs();
-    return batch.Scripts.back().Posted;
+    return PostedScripts > postedBefore;
 }
 
 void tMailScriptPoster::CloseBases() {
@@ -221,17 +250,25 @@ void tMailScriptPoster::RecoverBatchJournal() {
     DeletePostJournal(path);
 }
 
-bool tMailScriptPoster::SyncFileSystems(const std::set<std::string> &paths) {
+std::vector<std::string> tMailScriptPoster::OnePathPerFileSystem(const std::set<std::string> &paths) {
+    std::vector<std::string> chosen;
     std::set<uint64_t> devices;
     for (const std::string &path : paths) {
-        // One sync per file system; a path that cannot be looked at is synced on its own. Each
-        // directory is looked at once per run: it does not move to another file system meanwhile.
+        // A path that cannot be looked at is synced on its own. Each directory is looked at once
+        // per run: it does not move to another file system meanwhile.
         auto known = Devices.find(path);
         if (known == Devices.end()) {
             tFileInfo info;
             if (Platform().Stat(path, info) == 0) known = Devices.emplace(path, info.Device).first;
         }
         if (known != Devices.end() && !devices.insert(known->second).second) continue;
+        chosen.push_back(path);
+    }
+    return chosen;
+}
+
+bool tMailScriptPoster::SyncFileSystems(const std::set<std::string> &paths) {
+    for (const std::string &path : OnePathPerFileSystem(paths)) {
         ++Syncs;
         const int rc = Platform().SyncFileSystem(path);
         if (rc != 0) {
@@ -487,14 +524,15 @@ void tMailScriptPoster::WriteParts(tPrepared &p, tMsgBase_Abs &base, std::vector
     base.UnlockBase();
 }
 
-void tMailScriptPoster::PostBatch(tBatch &batch) {
-    if (batch.Scripts.empty() || Halted) return;
+void tMailScriptPoster::PostBatch(std::unique_ptr<tBatch> batch) {
+    if (batch->Scripts.empty() || Halted) return;
     const tPostSettings &settings = Env.Settings();
 
     // 1. The batch journal names every script with the serials of its parts, together with the
-    // scripts of the batch before, whose moves the first sync of this one makes durable.
+    // batches before whose numbers and moves are not durable yet (the one being committed, and
+    // the one before it, which that commit's sync makes durable).
     std::vector<tBatchJournalEntry> entries;
-    for (tPrepared &p : batch.Scripts) {
+    for (tPrepared &p : batch->Scripts) {
         if (!p.HasJournal) {
             uint32_t first = 0;
             if (!ReserveSerials(p.Plan.Parts, first)) continue;
@@ -506,6 +544,7 @@ void tMailScriptPoster::PostBatch(tBatch &batch) {
     }
     if (entries.empty()) return;
     std::vector<tBatchJournalEntry> journal = Unsettled;
+    if (InFlight) journal.insert(journal.end(), InFlight->Entries.begin(), InFlight->Entries.end());
     journal.insert(journal.end(), entries.begin(), entries.end());
     const std::string journalPath = PostBatchJournalPath(settings.DataDir);
     if (int rc = SavePostBatchJournal(journalPath, journal); rc != 0) {
@@ -515,12 +554,13 @@ void tMailScriptPoster::PostBatch(tBatch &batch) {
 
     // 2. The bases. A base that stores messages in place at once needs the journal and the
     // serials durable first; staged messages are unseen until the journal is durable anyway.
-    std::set<std::string> paths = UnsettledPaths;
+    auto commit = std::make_unique<tCommit>();
+    std::set<std::string> &paths = commit->Paths;
     paths.insert({settings.DataDir, settings.WorkDir, settings.ProgramDir});
     std::vector<tMsgBase_Abs *> bases;
     std::map<tMsgBase_Abs *, std::vector<tPrepared *>> resumed;
     bool inPlace = false;
-    for (tPrepared &p : batch.Scripts) {
+    for (tPrepared &p : batch->Scripts) {
         if (!p.InBatch) continue;
         p.Base = AcquireBase(p.Area, p.OwnBase);
         if (!p.Base) {
@@ -535,21 +575,24 @@ void tMailScriptPoster::PostBatch(tBatch &batch) {
         if (p.HasJournal && !p.Journal.AllDone()) resumed[p.Base].push_back(&p);
         paths.insert(BaseDirOf(p.Area));
     }
-    const auto closeOwnBases = [&batch] {
-        for (tPrepared &p : batch.Scripts)
-            if (p.OwnBase) MsgBaseClose(p.OwnBase);
-    };
     const auto abandon = [&] {
         // The disk does not make the batch durable: what was staged is dropped, and the journal
         // stays for the next run, which writes only what it does not find in the bases.
         for (tMsgBase_Abs *base : bases) base->SetGroupCommit(false);
-        closeOwnBases();
+        for (tPrepared &p : batch->Scripts)
+            if (p.OwnBase) MsgBaseClose(p.OwnBase);
         Halted = true;
     };
-    if (inPlace && !SyncFileSystems(paths)) return abandon();
+    // Looking for parts in a base reads it: the commit before must be done with its numbers.
+    if (!resumed.empty()) FinishCommit();
+    if (Halted) return abandon();
+    if (inPlace) {
+        std::set<std::string> all = paths;
+        all.insert(UnsettledPaths.begin(), UnsettledPaths.end());
+        if (!SyncFileSystems(all)) return abandon();
+    }
 
-    // 3. The parts an earlier run may have written are looked for, then the messages are written,
-    // then one sync makes all of it durable.
+    // 3. The parts an earlier run may have written are looked for, then the messages are written.
     for (auto &[base, scripts] : resumed) {
         FindPostedParts(*base, scripts);
         for (tPrepared *p : scripts) {
@@ -559,48 +602,115 @@ void tMailScriptPoster::PostBatch(tBatch &batch) {
         }
     }
     std::map<tMsgBase_Abs *, std::vector<tWrittenPart>> written;
-    for (tPrepared &p : batch.Scripts)
+    for (tPrepared &p : batch->Scripts)
         if (p.InBatch) WriteParts(p, *p.Base, written[p.Base]);
-    if (!SyncFileSystems(paths)) return abandon();
-    Unsettled.clear();
-    UnsettledPaths.clear();
 
-    // 4. Their numbers, in the order they were written.
+    // 4. The commit before is taken in; then this batch's goes to the committing thread: one sync
+    // makes all of it durable, then the messages get their numbers and the scripts move.
+    FinishCommit();
+    if (Halted) return abandon();
+    paths.insert(UnsettledPaths.begin(), UnsettledPaths.end());
+    commit->SyncPaths = OnePathPerFileSystem(paths);
     for (tMsgBase_Abs *base : bases) {
-        std::vector<int32_t> results;
-        base->CommitGroup(results);
-        base->SetGroupCommit(false);
-        const std::vector<tWrittenPart> &parts = written[base];
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-            tPrepared &p = *parts[i].Script;
-            const int32_t rc = i < results.size() ? results[i] : 0;
+        std::vector<tWrittenPart> &parts = written[base];
+        commit->Groups.push_back({base, base->TakeStagedGroup(), std::move(parts), {}});
+    }
+    if (!WorkIsData) WorkIsData = ExpandPath(settings.WorkDir) == ExpandPath(settings.DataDir);
+    commit->MoveScripts = !*WorkIsData;
+    commit->DataDir = DataDir.Handle();
+    commit->WorkDir = WorkDir.Handle();
+    commit->DataName = DataDir.Name("");
+    commit->WorkName = WorkDir.Name("");
+    commit->Entries = std::move(entries);
+    commit->Batch = std::move(batch);
+    InFlight = std::move(commit);
+    tCommit *job = InFlight.get();
+    Committer.Start([job] { Commit(*job); });
+}
+
+void tMailScriptPoster::Commit(tCommit &commit) {
+    for (const std::string &path : commit.SyncPaths) {
+        ++commit.Syncs;
+        if (const int rc = Platform().SyncFileSystem(path); rc != 0) {
+            // Nothing gets a number and nothing moves; what was staged goes with the groups.
+            commit.FailedPath = path;
+            commit.FailedRc = rc;
+            return;
+        }
+    }
+    // Their numbers, in the order they were written.
+    for (tCommit::tGroup &group : commit.Groups) {
+        group.Base->CommitStagedGroup(std::move(group.Staged), group.Results);
+        for (std::size_t i = 0; i < group.Parts.size(); ++i) {
+            // A base that had nothing to make visible reports nothing: every part is in it.
+            if (i < group.Results.size() && group.Results[i] != 0) continue;
+            const tWrittenPart &part = group.Parts[i];
+            part.Script->Journal.Done[static_cast<std::size_t>(part.Part - 1)] = true;
+        }
+    }
+    // A script whose every part is in its base leaves the Data directory. Straight into Work when
+    // no file of that name is there; every other way is left to the posting thread.
+    if (!commit.MoveScripts) return;
+    for (tPrepared &p : commit.Batch->Scripts) {
+        if (!p.InBatch || !p.Journal.AllDone()) continue;
+        p.MovedRc = Platform().RenameNoReplaceAt(commit.DataDir, commit.DataName + p.FileName, commit.WorkDir,
+                                                 commit.WorkName + p.FileName);
+    }
+}
+
+void tMailScriptPoster::FinishCommit() {
+    if (!InFlight) return;
+    Committer.Wait();
+    std::unique_ptr<tCommit> commit = std::move(InFlight);
+    Syncs += commit->Syncs;
+    tBatch &batch = *commit->Batch;
+    const auto closeOwnBases = [&batch] {
+        for (tPrepared &p : batch.Scripts)
+            if (p.OwnBase) MsgBaseClose(p.OwnBase);
+    };
+    if (commit->FailedRc != 0) {
+        // The disk does not make the batch durable: the journal stays for the next run, which
+        // writes only what it does not find in the bases.
+        Log('!', Lang.WriteError(commit->FailedPath, commit->FailedRc));
+        for (tCommit::tGroup &group : commit->Groups) group.Base->SetGroupCommit(false);
+        closeOwnBases();
+        Halted = true;
+        return;
+    }
+    // Its sync made the batch before durable: that one leaves the journal, this one stays in it
+    // until the next sync.
+    Unsettled = std::move(commit->Entries);
+    UnsettledPaths = std::move(commit->Paths);
+
+    for (tCommit::tGroup &group : commit->Groups) {
+        for (std::size_t i = 0; i < group.Parts.size(); ++i) {
+            tPrepared &p = *group.Parts[i].Script;
+            const int32_t rc = i < group.Results.size() ? group.Results[i] : 0;
             if (rc != 0) {
                 Log('!', Lang.AreaWriteFailed(p.AreaTag, rc));
                 p.Failed = true;
                 continue;
             }
-            p.Journal.Done[static_cast<std::size_t>(parts[i].Part - 1)] = true;
             ++PostedParts;
         }
     }
     closeOwnBases();
 
-    // 5. The scripts leave the Data directory. The numbers and the moves are durable only with the
-    // next sync (of the next batch, or SettleBatches): until then the journal keeps their entries.
+    // The numbers and the moves are durable only with the next sync (of the next batch, or
+    // SettleBatches): until then the journal keeps their entries.
     for (tPrepared &p : batch.Scripts) {
         if (!p.InBatch) continue;
         if (p.Journal.AllDone()) {
-            MoveOut(p);
+            MoveOut(p, p.MovedRc);
         } else {
             // The parts already in the base are recorded: the next run writes only the others.
             SavePostJournal(p.JournalPath, p.Journal);
         }
     }
-    Unsettled = std::move(entries);
-    UnsettledPaths = std::move(paths);
 }
 
 void tMailScriptPoster::SettleBatches() {
+    FinishCommit();
     if (Unsettled.empty() || Halted) return;
     // Kept when the moves may not be durable: the next run takes a script back where a message
     // is missing.
@@ -613,15 +723,13 @@ void tMailScriptPoster::SettleBatches() {
     UnsettledPaths.clear();
 }
 
-void tMailScriptPoster::MoveOut(tPrepared &p) {
+void tMailScriptPoster::MoveOut(tPrepared &p, int movedRc) {
     const tPostSettings &settings = Env.Settings();
     std::string dest = JoinPath(settings.WorkDir, p.FileName);
     // With Work and Data the same directory the "move" leaves the script where every run finds it.
-    if (!WorkIsData) WorkIsData = ExpandPath(settings.WorkDir) == ExpandPath(settings.DataDir);
     if (!*WorkIsData) {
-        // Straight into Work when no file of that name is there; else replacing it, with retries.
-        int rc = Platform().RenameNoReplaceAt(DataDir.Handle(), DataDir.Name(p.FileName), WorkDir.Handle(),
-                                              WorkDir.Name(p.FileName));
+        // A file of that name in Work already: replaced, with retries.
+        int rc = movedRc;
         if (rc != 0) rc = MoveFileRetry(true, dest, p.ScriptPath);
         if (rc == 0) {
             if (p.HasJournal) DeletePostJournal(p.JournalPath);

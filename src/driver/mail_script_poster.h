@@ -11,9 +11,12 @@
 // per file: korvalin.dat and the batch journal are written, the messages are written (a *.MSG base
 // stages them unseen; a base that stores in place gets one sync before), one sync per file system
 // makes all of it durable, the messages get their numbers and the scripts move into Work. The next
-// batch's sync makes that durable too, so its journal names both batches; a last sync after the
-// last batch, and the journal goes. Batches start small and double up to a limit, so the first
-// messages of a run are out early and a large run needs few syncs.
+// batch's sync makes that durable too, so its journal names the batches before it that are not
+// yet durable; a last sync after the last batch, and the journal goes. Batches start small and
+// double up to a limit, so the first messages of a run are out early and a large run needs few
+// syncs. The sync, the numbering and the moves of a batch (its commit) run on a second thread
+// while the next batch is read and staged; the results (log lines, counters, the journals of
+// scripts not completely posted) are taken in on the posting thread once the commit is done.
 //
 // Beyond what a plain run needs, posting keeps its promises when a run is killed at any point or a
 // write fails part-way:
@@ -28,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -37,6 +41,7 @@
 #include "driver/mail_script_reader.h"
 #include "driver/mail_script_split.h"
 #include "driver/post_batch_journal.h"
+#include "foundation/background_task.h"
 #include "msgbase/msg_base_factory.h"
 
 namespace korvalin {
@@ -92,7 +97,13 @@ private:
     // Reads a script and makes everything its parts are written from; false (logged, the script
     // stays) when it cannot be posted now.
     bool Prepare(const std::string &fileName, tPrepared &p, bool mayHaveJournal = true);
-    void PostBatch(tBatch &batch);
+    struct tCommit;
+    // Journals, stages and hands over to the commit of the batch; batch is taken.
+    void PostBatch(std::unique_ptr<tBatch> batch);
+    // Waits for the commit in flight and takes in its results.
+    void FinishCommit();
+    // What the committing thread does: no log, no counters, nothing the posting thread touches.
+    static void Commit(tCommit &commit);
     void WriteParts(tPrepared &p, tMsgBase_Abs &base, std::vector<tWrittenPart> &written);
     void CompleteHeader(tMailScriptHeader &header, std::optional<tPostArea> &area,
                         std::optional<tPostLink> &link);
@@ -102,13 +113,16 @@ private:
     // One last sync for the batch before, then its journal goes.
     void SettleBatches();
     int32_t WritePart(tMsgBase_Abs &base, const tPrepared &p, int32_t part, uint32_t serial);
-    void MoveOut(tPrepared &p);
+    // After the commit tried the plain move: the rest of the ways out, and the accounting.
+    void MoveOut(tPrepared &p, int movedRc);
     // Journals ("*.mlp") whose script is gone; they are taken out of journals.
     void RemoveOrphanJournals(const std::vector<std::string> &scripts, std::set<std::string> &journals);
     // A batch journal left by a killed run becomes the journals of its scripts.
     void RecoverBatchJournal();
     // One sync of each file system that holds one of the paths; false when one failed (logged).
     bool SyncFileSystems(const std::set<std::string> &paths);
+    // One of the paths per file system.
+    std::vector<std::string> OnePathPerFileSystem(const std::set<std::string> &paths);
 
     // The Data and Work directories are held open while a run reads and moves scripts.
     void HoldDirs();
@@ -131,10 +145,13 @@ private:
     bool NetmailTagLogged = false;
     // A sync failed: the disk cannot make what is posted durable, so this run posts no more.
     bool Halted = false;
-    // The batch before: its scripts have moved and its messages have their numbers, which the next
-    // sync makes durable (the files systems of UnsettledPaths); until then the journal names them.
+    // The batch whose commit is done: its scripts have moved and its messages have their numbers,
+    // which the next sync makes durable (the file systems of UnsettledPaths); until then the
+    // journal names them. The batch being committed is named too, as long as its commit runs.
     std::vector<tBatchJournalEntry> Unsettled;
     std::set<std::string> UnsettledPaths;
+    std::unique_ptr<tCommit> InFlight;
+    tBackgroundTask Committer;
     int32_t NextBatchMessages = 0;
     // Whether Work and Data are one directory (posted scripts are then set aside).
     std::optional<bool> WorkIsData;

@@ -258,6 +258,12 @@ public:
     virtual void WriteRaw(int fd, const char *bytes, size_t count) = 0;
     [[noreturn]] virtual void ExitNow(int code) = 0;
 
+    // ---- Threads ----
+    // Whether calls may come from more than one thread at once. A run then lets a second thread
+    // sync and name what the first one has written; a platform that scripts its calls in order
+    // (a test's) gets every call from one thread, in the order a single thread makes them.
+    virtual bool AllowsConcurrentCalls() const { return false; }
+
     // ---- Memory ----
     // A block of at least `bytes` for records a run creates in bulk at start (a hub's link
     // states), laid out for huge pages where the system offers them, so that filling it costs a

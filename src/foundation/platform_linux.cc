@@ -9,6 +9,7 @@
 #include "foundation/stop_request.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -380,9 +381,9 @@ public:
         // Named through the descriptor itself where the kernel lets this process do that (it
         // takes a privilege on most kernels), else through the descriptor's entry in /proc, which
         // costs a walk through procfs per file.
-        static bool emptyPathRefused = false;
+        static std::atomic<bool> emptyPathRefused = false;
         bool refusedNow = false;
-        if (!emptyPathRefused) {
+        if (!emptyPathRefused.load(std::memory_order_relaxed)) {
             if (::linkat(handle, "", DirFd(dir), name.c_str(), AT_EMPTY_PATH) == 0) return kDosOk;
             if (errno != ENOENT && errno != EPERM && errno != EINVAL) return LastError();
             refusedNow = true;
@@ -391,7 +392,7 @@ public:
         if (::linkat(AT_FDCWD, self.c_str(), DirFd(dir), name.c_str(), AT_SYMLINK_FOLLOW) != 0) return LastError();
         // ENOENT also stands for a missing directory: only a link made the other way tells that
         // the first way is refused.
-        if (refusedNow) emptyPathRefused = true;
+        if (refusedNow) emptyPathRefused.store(true, std::memory_order_relaxed);
         return kDosOk;
     }
 
@@ -630,6 +631,9 @@ public:
     }
 
     [[noreturn]] void ExitNow(int code) override { _exit(code); }
+
+    // Each call works on its own arguments; what a call keeps for the next is per thread or atomic.
+    bool AllowsConcurrentCalls() const override { return true; }
 
 private:
     static int DirFd(tFileHandle dir) { return dir == kNoFile ? AT_FDCWD : dir; }

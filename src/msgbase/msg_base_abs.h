@@ -10,12 +10,19 @@
 // code-page-437 bytes; lines end in a carriage return, kludge lines start with 01 hexadecimal.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/fido_address.h"
 
 namespace korvalin {
+
+// Messages of one batch, staged and taken out of their base until they are made visible.
+class tStagedGroup {
+public:
+    virtual ~tStagedGroup() = default;
+};
 
 class tMsgBase_Abs {
 public:
@@ -140,7 +147,18 @@ public:
     // Makes the messages staged since the last call visible, in the order they were written.
     // results gets one entry per successful WriteMessage since then (0 = in the base, else the
     // error); it stays empty when every such message was in the base already.
-    virtual void CommitGroup(std::vector<int32_t> &results) { results.clear(); }
+    void CommitGroup(std::vector<int32_t> &results) { CommitStagedGroup(TakeStagedGroup(), results); }
+    // The same in two steps, so that the next batch can be staged while this one is committed on
+    // another thread: TakeStagedGroup hands over what was staged since the last call (nullptr
+    // when nothing waits to become visible), CommitStagedGroup makes it visible as CommitGroup
+    // does. Between the two the caller may only stage further messages (StartNewMessage, the
+    // setters, the Append calls, WriteMessage) in this base: no reading, seeking or closing.
+    // A group dropped without a commit is dropped from the base too.
+    virtual std::unique_ptr<tStagedGroup> TakeStagedGroup() { return nullptr; }
+    virtual void CommitStagedGroup(std::unique_ptr<tStagedGroup> group, std::vector<int32_t> &results) {
+        (void)group;
+        results.clear();
+    }
     // True when a message written in a batch stays unseen (and may be lost) until CommitGroup;
     // false when it is stored in place at once.
     virtual bool StagesMessages() const { return false; }

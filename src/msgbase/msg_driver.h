@@ -127,7 +127,8 @@ public:
     // killed run leaves no scratch file. Where the file system has no unnamed files (or no
     // descriptor is left) a message is staged in a scratch file of the usual kind instead.
     void SetGroupCommit(bool on) override;
-    void CommitGroup(std::vector<int32_t> &results) override;
+    std::unique_ptr<tStagedGroup> TakeStagedGroup() override;
+    void CommitStagedGroup(std::unique_ptr<tStagedGroup> group, std::vector<int32_t> &results) override;
     void SetKeepFirstNumberFree(bool on) override { KeepFirstFree = on; }
     bool StagesMessages() const override { return GroupCommit; }
 
@@ -204,8 +205,10 @@ private:
     std::string NewText;
     bool DateSet = false;
 
-    // Group commit: the messages written since the last CommitGroup, each an open unnamed file or
-    // a closed scratch file.
+    // Group commit: the messages written since the last TakeStagedGroup, each an open unnamed
+    // file or a closed scratch file. Staging touches only these and the new message; naming (on
+    // the committing thread) only the numbers (Present, OddNames, Current) and the held directory,
+    // which is opened before the first group is taken and stays until the base is closed.
     struct tStaged {
         tFile File;
         std::string Scratch;
@@ -219,6 +222,7 @@ private:
         tStaged &operator=(tStaged &&) = delete;
     };
     std::vector<tStaged> Staged;
+    struct tFidoStagedGroup;
     // The directory, held open once a message was staged in it (until the base is closed).
     tHeldDir Dir;
     bool DirHeld = false;

@@ -331,9 +331,23 @@ void tMsgBase_Fido::SetGroupCommit(bool on) {
     tMsgBase_Abs::SetGroupCommit(on);
 }
 
-void tMsgBase_Fido::CommitGroup(std::vector<int32_t> &results) {
+struct tMsgBase_Fido::tFidoStagedGroup : tStagedGroup {
+    std::vector<tStaged> Staged;
+};
+
+std::unique_ptr<tStagedGroup> tMsgBase_Fido::TakeStagedGroup() {
+    if (Staged.empty()) return nullptr;
+    auto group = std::make_unique<tFidoStagedGroup>();
+    group->Staged = std::move(Staged);
+    Staged.clear();
+    return group;
+}
+
+void tMsgBase_Fido::CommitStagedGroup(std::unique_ptr<tStagedGroup> taken, std::vector<int32_t> &results) {
     results.clear();
-    for (tStaged &staged : Staged) {
+    auto *group = static_cast<tFidoStagedGroup *>(taken.get());
+    if (!group) return;
+    for (tStaged &staged : group->Staged) {
         int32_t n = 0;
         const int rc = PlaceAtNextNumber(
             [this, &staged](const std::string &name) {
@@ -348,8 +362,7 @@ void tMsgBase_Fido::CommitGroup(std::vector<int32_t> &results) {
         }
         results.push_back(rc);
     }
-    // A staged message that could not be named goes with its scratch file.
-    Staged.clear();
+    // A staged message that could not be named goes with its scratch file (with the group).
 }
 
 }  // namespace korvalin
