@@ -15,6 +15,7 @@
 #include "foundation/procs.h"
 #include "foundation/shared_file.h"
 #include "foundation/stop_request.h"
+#include "foundation/stream_worker.h"
 #include "foundation/strings.h"
 
 namespace korvalin {
@@ -23,6 +24,9 @@ namespace {
 
 // Body bytes a batch holds in memory at most (a list mail of a large hub is big).
 constexpr std::size_t kBatchBytes = 8u << 20;
+// Scripts read ahead of the one being prepared: enough to keep the reading ahead of the
+// preparing, few enough that list mails of a large hub do not pile up in memory.
+constexpr std::size_t kScriptsReadAhead = 32;
 
 // A traced routine when there is a trace stack.
 class tOptionalTrace {
@@ -77,6 +81,7 @@ struct tMailScriptPoster::tPrepared {
     bool Failed = false;                 // a part could not be written
     bool Posted = false;
     int MovedRc = -1;                    // the commit's move into Work (-1: not tried)
+    int32_t Unnamed = 0;                 // written parts the commit has not named yet
 };
 
 struct tMailScriptPoster::tBatch {
@@ -152,11 +157,21 @@ void tMailScriptPoster::PostAll() {
     KeepBases = true;
     NextBatchMessages = std::max<int32_t>(1, FirstBatchMessages);
     auto batch = std::make_unique<tBatch>();
-    for (const std::string &name : scripts) {
+    std::vector<std::string> names;
+    names.reserve(scripts.size());
+    for (const std::string &name : scripts) names.push_back(DataDir.Name(name));
+    tReadAhead reading(DataDir.Handle(), std::move(names), kScriptsReadAhead);
+    const bool useRA = !getenv("KVL_NORA");
+    for (std::size_t i = 0; i < scripts.size(); ++i) {
+        const std::string &name = scripts[i];
         // A run asked to stop leaves the scripts not begun for the next run.
         if (StopRequested() || Halted) break;
         tPrepared p;
-        if (!Prepare(name, p, journals.count(PostJournalPath(name)) != 0)) continue;
+        ReadAhead = useRA ? &reading : nullptr;
+        ReadAheadIndex = i;
+        const bool prepared = Prepare(name, p, journals.count(PostJournalPath(name)) != 0);
+        ReadAhead = nullptr;
+        if (!prepared) continue;
         if (!batch->Scripts.empty() &&
             (batch->Messages + p.Plan.Parts > NextBatchMessages || batch->Bytes + p.Bytes > kBatchBytes)) {
             PostBatch(std::move(batch));
@@ -436,7 +451,8 @@ bool tMailScriptPoster::Prepare(const std::string &fileName, tPrepared &p, bool 
     setup.Log = Log;
     tMailScriptReader reader(header, values, setup);
 
-    int rc = reader.OpenAt(DataDir.Handle(), DataDir.Name(fileName), p.ScriptPath);
+    int rc = ReadAhead ? reader.OpenRead(ReadAhead->Take(ReadAheadIndex), p.ScriptPath)
+                       : reader.OpenAt(DataDir.Handle(), DataDir.Name(fileName), p.ScriptPath);
     if (rc != 0) {
         Log('!', reader.ReadFailed() ? Lang.FileReadError(rc) : Lang.FileOpenError(rc));
         return false;
@@ -613,6 +629,7 @@ void tMailScriptPoster::PostBatch(std::unique_ptr<tBatch> batch) {
     commit->SyncPaths = OnePathPerFileSystem(paths);
     for (tMsgBase_Abs *base : bases) {
         std::vector<tWrittenPart> &parts = written[base];
+        for (const tWrittenPart &part : parts) ++part.Script->Unnamed;
         commit->Groups.push_back({base, base->TakeStagedGroup(), std::move(parts), {}});
     }
     if (!WorkIsData) WorkIsData = ExpandPath(settings.WorkDir) == ExpandPath(settings.DataDir);
@@ -638,24 +655,32 @@ void tMailScriptPoster::Commit(tCommit &commit) {
             return;
         }
     }
-    // Their numbers, in the order they were written.
-    for (tCommit::tGroup &group : commit.Groups) {
-        group.Base->CommitStagedGroup(std::move(group.Staged), group.Results);
-        for (std::size_t i = 0; i < group.Parts.size(); ++i) {
-            // A base that had nothing to make visible reports nothing: every part is in it.
-            if (i < group.Results.size() && group.Results[i] != 0) continue;
-            const tWrittenPart &part = group.Parts[i];
-            part.Script->Journal.Done[static_cast<std::size_t>(part.Part - 1)] = true;
-        }
-    }
-    // A script whose every part is in its base leaves the Data directory. Straight into Work when
-    // no file of that name is there; every other way is left to the posting thread.
-    if (!commit.MoveScripts) return;
-    for (tPrepared &p : commit.Batch->Scripts) {
-        if (!p.InBatch || !p.Journal.AllDone()) continue;
+    // A script whose every part has its number leaves the Data directory while the next parts are
+    // named: straight into Work when no file of that name is there; every other way is left to
+    // the posting thread.
+    std::vector<tPrepared> &scripts = commit.Batch->Scripts;
+    tStreamWorker mover([&commit, &scripts](std::size_t i) {
+        tPrepared &p = scripts[i];
         p.MovedRc = Platform().RenameNoReplaceAt(commit.DataDir, commit.DataName + p.FileName, commit.WorkDir,
                                                  commit.WorkName + p.FileName);
+    });
+    const auto named = [&](const tWrittenPart &part, int32_t rc) {
+        tPrepared &p = *part.Script;
+        if (rc == 0) p.Journal.Done[static_cast<std::size_t>(part.Part - 1)] = true;
+        if (--p.Unnamed == 0 && p.Journal.AllDone() && commit.MoveScripts)
+            mover.Push(static_cast<std::size_t>(&p - scripts.data()));
+    };
+    for (tPrepared &p : scripts)
+        if (p.InBatch && p.Unnamed == 0 && p.Journal.AllDone() && commit.MoveScripts)
+            mover.Push(static_cast<std::size_t>(&p - scripts.data()));
+    // Their numbers, in the order they were written.
+    for (tCommit::tGroup &group : commit.Groups) {
+        group.Base->CommitStagedGroup(std::move(group.Staged), group.Results,
+                                      [&](std::size_t i, int32_t rc) { named(group.Parts[i], rc); });
+        // A base that had nothing to make visible reports nothing: every part is in it.
+        for (std::size_t i = group.Results.size(); i < group.Parts.size(); ++i) named(group.Parts[i], 0);
     }
+    mover.Finish();
 }
 
 void tMailScriptPoster::FinishCommit() {

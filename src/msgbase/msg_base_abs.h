@@ -10,6 +10,7 @@
 // code-page-437 bytes; lines end in a carriage return, kludge lines start with 01 hexadecimal.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -147,16 +148,20 @@ public:
     // Makes the messages staged since the last call visible, in the order they were written.
     // results gets one entry per successful WriteMessage since then (0 = in the base, else the
     // error); it stays empty when every such message was in the base already.
-    void CommitGroup(std::vector<int32_t> &results) { CommitStagedGroup(TakeStagedGroup(), results); }
+    void CommitGroup(std::vector<int32_t> &results) { CommitStagedGroup(TakeStagedGroup(), results, {}); }
     // The same in two steps, so that the next batch can be staged while this one is committed on
     // another thread: TakeStagedGroup hands over what was staged since the last call (nullptr
     // when nothing waits to become visible), CommitStagedGroup makes it visible as CommitGroup
     // does. Between the two the caller may only stage further messages (StartNewMessage, the
     // setters, the Append calls, WriteMessage) in this base: no reading, seeking or closing.
-    // A group dropped without a commit is dropped from the base too.
+    // A group dropped without a commit is dropped from the base too. named, when given, hears of
+    // each message as soon as it is visible or has failed (its index in the group, its result).
+    using tNamedFn = std::function<void(std::size_t index, int32_t result)>;
     virtual std::unique_ptr<tStagedGroup> TakeStagedGroup() { return nullptr; }
-    virtual void CommitStagedGroup(std::unique_ptr<tStagedGroup> group, std::vector<int32_t> &results) {
+    virtual void CommitStagedGroup(std::unique_ptr<tStagedGroup> group, std::vector<int32_t> &results,
+                                   const tNamedFn &named) {
         (void)group;
+        (void)named;
         results.clear();
     }
     // True when a message written in a batch stays unseen (and may be lost) until CommitGroup;

@@ -128,7 +128,8 @@ public:
     // descriptor is left) a message is staged in a scratch file of the usual kind instead.
     void SetGroupCommit(bool on) override;
     std::unique_ptr<tStagedGroup> TakeStagedGroup() override;
-    void CommitStagedGroup(std::unique_ptr<tStagedGroup> group, std::vector<int32_t> &results) override;
+    void CommitStagedGroup(std::unique_ptr<tStagedGroup> group, std::vector<int32_t> &results,
+                           const tNamedFn &named) override;
     void SetKeepFirstNumberFree(bool on) override { KeepFirstFree = on; }
     bool StagesMessages() const override { return GroupCommit; }
 

@@ -343,7 +343,8 @@ std::unique_ptr<tStagedGroup> tMsgBase_Fido::TakeStagedGroup() {
     return group;
 }
 
-void tMsgBase_Fido::CommitStagedGroup(std::unique_ptr<tStagedGroup> taken, std::vector<int32_t> &results) {
+void tMsgBase_Fido::CommitStagedGroup(std::unique_ptr<tStagedGroup> taken, std::vector<int32_t> &results,
+                                      const tNamedFn &named) {
     results.clear();
     auto *group = static_cast<tFidoStagedGroup *>(taken.get());
     if (!group) return;
@@ -361,6 +362,7 @@ void tMsgBase_Fido::CommitStagedGroup(std::unique_ptr<tStagedGroup> taken, std::
             staged.Scratch.clear();
         }
         results.push_back(rc);
+        if (named) named(results.size() - 1, rc);
     }
     // A staged message that could not be named goes with its scratch file (with the group).
 }

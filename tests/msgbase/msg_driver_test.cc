@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
+
 #include <algorithm>
 
 #include <ostream>
@@ -541,6 +544,34 @@ TEST_F(MsgGroupTest, StagedMessagesAreUnseenUntilCommittedAndThenNumberedInOrder
     EXPECT_EQ(Base.GetMsgCount(), 3);
     Base.CommitGroup(results);
     EXPECT_TRUE(results.empty());
+}
+
+TEST_F(MsgGroupTest, TheNextGroupIsStagedWhileTheOneBeforeIsCommittedOnAnotherThread) {
+    ASSERT_EQ(Base.OpenBase(), 0);
+    Base.SetGroupCommit(true);
+    constexpr int kPerGroup = 60;
+    for (int i = 0; i < kPerGroup; ++i) ASSERT_EQ(Write("a" + std::to_string(i) + "z", mtEcho, A(2, 1, 1), A(2, 1, 1), "x"), 0);
+    std::unique_ptr<tStagedGroup> first = Base.TakeStagedGroup();
+    ASSERT_NE(first, nullptr);
+    std::vector<int32_t> firstResults, named;
+    std::thread committer([&] {
+        Base.CommitStagedGroup(std::move(first), firstResults,
+                               [&named](std::size_t index, int32_t rc) { named.push_back(rc == 0 ? int32_t(index) : -1); });
+    });
+    for (int i = 0; i < kPerGroup; ++i) ASSERT_EQ(Write("b" + std::to_string(i) + "z", mtEcho, A(2, 1, 1), A(2, 1, 1), "y"), 0);
+    committer.join();
+    EXPECT_EQ(firstResults, std::vector<int32_t>(kPerGroup, 0));
+    ASSERT_EQ(named.size(), std::size_t(kPerGroup));
+    for (int i = 0; i < kPerGroup; ++i) EXPECT_EQ(named[std::size_t(i)], i);
+    std::vector<int32_t> results;
+    Base.CommitGroup(results);
+    EXPECT_EQ(results, std::vector<int32_t>(kPerGroup, 0));
+    // Numbered in the order written, the first group before the second, nothing else in the area.
+    EXPECT_EQ(Files().size(), std::size_t(2 * kPerGroup));
+    for (int i = 0; i < 2 * kPerGroup; ++i) {
+        const std::string to = (i < kPerGroup ? "a" : "b") + std::to_string(i % kPerGroup) + "z";
+        EXPECT_NE(Get(std::to_string(i + 1) + ".msg").find(to), std::string::npos) << i;
+    }
 }
 
 TEST_F(MsgGroupTest, ANumberTakenBeforeTheCommitIsSteppedPast) {

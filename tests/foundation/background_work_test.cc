@@ -1,0 +1,133 @@
+// The helpers that let a run work on two threads: each keeps the caller's order and loses
+// nothing, on its own thread where the platform allows it, and at once on the caller's thread
+// under a platform that scripts its calls.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/background_task.h"
+#include "foundation/read_ahead.h"
+#include "foundation/stream_worker.h"
+#include "support/fake_platform.h"
+#include "support/temp_dir.h"
+
+namespace korvalin {
+namespace {
+
+// The real platform (threads), or the scripted one (one thread).
+class BackgroundWork : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam()) Fake = std::make_unique<tFakePlatform>();
+    }
+    bool Threaded() const { return !GetParam(); }
+    std::unique_ptr<tFakePlatform> Fake;
+};
+
+TEST_P(BackgroundWork, ATaskRunsOnAnotherThreadOnlyWhereThePlatformAllowsIt) {
+    tBackgroundTask task;
+    std::thread::id ranOn;
+    task.Start([&ranOn] { ranOn = std::this_thread::get_id(); });
+    task.Wait();
+    EXPECT_EQ(ranOn != std::this_thread::get_id(), Threaded());
+}
+
+TEST_P(BackgroundWork, StartWaitsForTheTaskBefore) {
+    tBackgroundTask task;
+    std::vector<int> order;
+    std::mutex lock;
+    for (int i = 0; i < 20; ++i)
+        task.Start([&, i] {
+            std::lock_guard<std::mutex> hold(lock);
+            order.push_back(i);
+        });
+    task.Wait();
+    std::vector<int> expected;
+    for (int i = 0; i < 20; ++i) expected.push_back(i);
+    EXPECT_EQ(order, expected);
+}
+
+TEST_P(BackgroundWork, AStreamWorkerDoesEveryItemInTheOrderGiven) {
+    // More items than one wake-up takes, and a count that is no multiple of it.
+    constexpr std::size_t kItems = 1003;
+    std::vector<std::size_t> done;
+    std::atomic<bool> otherThread = false;
+    const std::thread::id caller = std::this_thread::get_id();
+    {
+        tStreamWorker worker([&](std::size_t item) {
+            if (std::this_thread::get_id() != caller) otherThread = true;
+            done.push_back(item);
+        });
+        for (std::size_t i = 0; i < kItems; ++i) worker.Push(i);
+        worker.Finish();
+        ASSERT_EQ(done.size(), kItems);
+    }
+    for (std::size_t i = 0; i < kItems; ++i) ASSERT_EQ(done[i], i);
+    EXPECT_EQ(otherThread.load(), Threaded());
+}
+
+TEST_P(BackgroundWork, AStreamWorkerFinishesWhatWasPushedWhenItGoes) {
+    std::atomic<int> done = 0;
+    {
+        tStreamWorker worker([&done](std::size_t) { ++done; });
+        for (std::size_t i = 0; i < 3; ++i) worker.Push(i);  // fewer than one wake-up takes
+    }
+    EXPECT_EQ(done.load(), 3);
+}
+
+TEST_P(BackgroundWork, ReadAheadGivesEachFileAsItWasOnDisk) {
+    tTempDir dir;
+    std::vector<std::string> names;
+    for (int i = 0; i < 100; ++i) {
+        names.push_back("f" + std::to_string(i));
+        dir.Write(names.back(), std::string(static_cast<std::size_t>(i) * 37, static_cast<char>('a' + i % 26)));
+    }
+    names.insert(names.begin() + 50, "missing");
+    tReadAhead reading(kNoFile, [&] {
+        std::vector<std::string> paths;
+        for (const std::string &n : names) paths.push_back(dir.Path(n));
+        return paths;
+    }(), 8);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        tReadAhead::tRead read = reading.Take(i);
+        if (names[i] == "missing") {
+            EXPECT_NE(read.Rc, 0);
+            EXPECT_TRUE(read.OpenFailed);
+            continue;
+        }
+        ASSERT_EQ(read.Rc, 0) << names[i];
+        EXPECT_EQ(read.Bytes, dir.Read(names[i])) << names[i];
+    }
+}
+
+TEST_P(BackgroundWork, ReadAheadLetsTheCallerPassFilesOverAndStopEarly) {
+    tTempDir dir;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 40; ++i) paths.push_back(dir.Write("f" + std::to_string(i), std::to_string(i)));
+    std::optional<tReadAhead> reading;
+    reading.emplace(kNoFile, paths, 4);
+    EXPECT_EQ(reading->Take(0).Bytes, "0");
+    EXPECT_EQ(reading->Take(17).Bytes, "17");
+    EXPECT_EQ(reading->Take(18).Bytes, "18");
+    EXPECT_EQ(reading->Take(39).Bytes, "39");
+    reading.reset();  // gone before the last files were asked for: it must not hang
+
+    reading.emplace(kNoFile, paths, 4);
+    EXPECT_EQ(reading->Take(2).Bytes, "2");
+    reading.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, BackgroundWork, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "Scripted" : "Real");
+                         });
+
+}  // namespace
+}  // namespace korvalin
