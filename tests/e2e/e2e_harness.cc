@@ -139,6 +139,15 @@ std::vector<std::string> tSystem::Files() const {
     return files;
 }
 
+std::vector<std::string> tSystem::Names(const std::string &relativeDir) const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto &entry : fs::directory_iterator(Path(relativeDir), ec))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 tSignalWhen::tSignalWhen(const tSystem &system, std::function<bool()> ready, int signal)
     : Watcher([this, &system, ready = std::move(ready), signal] {
           const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);

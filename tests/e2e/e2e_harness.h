@@ -51,6 +51,8 @@ public:
     void Remove(const std::string &relative) const;
     // Every regular file under the tree, relative, sorted (the binary excluded).
     std::vector<std::string> Files() const;
+    // The names in a directory of the tree, sorted (none when it cannot be listed).
+    std::vector<std::string> Names(const std::string &relativeDir) const;
 
     std::string Root;
     // The process of the run going on, 0 between runs (for a test that signals a running binary).

@@ -124,20 +124,11 @@ std::vector<std::string> SplitCr(const std::string &text) {
     return lines;
 }
 
-std::vector<std::string> Names(const tSystem &system, const std::string &dir) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto &e : std::filesystem::directory_iterator(system.Path(dir), ec))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // The messages of a *.MSG area (FTS-0001 stored messages: a 190-byte header, the subject at 72, then
 // the text up to its NUL, lines ended by CR, the kludges first). Any other file there is a stray one.
 void ReadMsgArea(const tSystem &system, const std::string &dir, tBases &bases) {
     static const std::regex messageName(R"([1-9][0-9]*\.msg)");
-    for (const std::string &name : Names(system, dir)) {
+    for (const std::string &name : system.Names(dir)) {
         const std::string where = dir + "/" + name;
         if (!std::regex_match(name, messageName)) {
             bases.Strays.push_back(where);
@@ -170,7 +161,7 @@ void ReadMsgArea(const tSystem &system, const std::string &dir, tBases &bases) {
 void ReadJamBase(const tSystem &system, const std::string &base, tBases &bases) {
     static const std::set<std::string> baseFiles = {JamName + ".jdt", JamName + ".jdx", JamName + ".jhr",
                                                     JamName + ".jlr"};
-    for (const std::string &name : Names(system, JamDir))
+    for (const std::string &name : system.Names(JamDir))
         if (baseFiles.count(name) == 0) bases.Strays.push_back(JamDir + "/" + name);
     const std::string index = system.Read(base + ".jdx"), headers = system.Read(base + ".jhr"),
                       texts = system.Read(base + ".jdt");
@@ -278,7 +269,7 @@ void ExpectEveryScriptPostedOnce(const tSystem &system, const std::vector<tScrip
     }
     EXPECT_TRUE(byScript.empty()) << byScript.size() << " messages of no script";
     // Nothing of the posting is left in Data: no script, journal, batch journal or temporary file.
-    EXPECT_EQ(Names(system, "data"), std::vector<std::string>{});
+    EXPECT_EQ(system.Names("data"), std::vector<std::string>{});
     ASSERT_FALSE(serials.empty());
     EXPECT_GE(SerialCounter(system), *serials.rbegin()) << "korvalin.dat is behind the serials used";
     for (const auto &[serial, subject] : seen) {
