@@ -48,8 +48,9 @@ std::string ReadFile(const std::string &path) {
 
 std::vector<std::string> tRunResult::StdoutLines() const { return SplitLines(Stdout); }
 
-tSystem::tSystem(const std::string &fixture) {
-    std::string pattern = (fs::temp_directory_path() / "korvalin-e2e-XXXXXX").string();
+tSystem::tSystem(const std::string &fixture, const std::string &parent) {
+    const fs::path under = parent.empty() ? fs::temp_directory_path() : fs::path(parent);
+    std::string pattern = (under / "korvalin-e2e-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     Root = pattern;
     if (!fixture.empty()) {
@@ -138,6 +139,15 @@ std::vector<std::string> tSystem::Files() const {
     return files;
 }
 
+std::vector<std::string> tSystem::Names(const std::string &relativeDir) const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto &entry : fs::directory_iterator(Path(relativeDir), ec))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 tSignalWhen::tSignalWhen(const tSystem &system, std::function<bool()> ready, int signal)
     : Watcher([this, &system, ready = std::move(ready), signal] {
           const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
@@ -160,6 +170,11 @@ std::string LogText(const std::string &line) {
     // "L dd Mon hh:mm:ss KoVa " is 23 characters; keep the level letter in front.
     if (line.size() < 23) return line.empty() ? line : line.substr(0, 1);
     return line.substr(0, 2) + line.substr(23);
+}
+
+std::string MemoryDir() {
+    const std::string shm = "/dev/shm";
+    return fs::is_directory(shm) && access(shm.c_str(), W_OK | X_OK) == 0 ? shm : std::string();
 }
 
 std::string ReadWholeFile(const std::string &path) { return ReadFile(path); }

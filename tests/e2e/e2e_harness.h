@@ -30,8 +30,9 @@ tRunResult RunProgram(const std::string &binary, const std::vector<std::string> 
 class tSystem {
 public:
     // fixture: a directory name under tests/e2e/fixtures, or an absolute path; "" for an empty tree.
-    // Every "@ROOT@" in the copied files becomes the temporary directory's path.
-    explicit tSystem(const std::string &fixture);
+    // Every "@ROOT@" in the copied files becomes the temporary directory's path. The tree goes under
+    // parent ("": the system's temporary directory).
+    explicit tSystem(const std::string &fixture, const std::string &parent = "");
     ~tSystem();
     tSystem(const tSystem &) = delete;
     tSystem &operator=(const tSystem &) = delete;
@@ -50,6 +51,8 @@ public:
     void Remove(const std::string &relative) const;
     // Every regular file under the tree, relative, sorted (the binary excluded).
     std::vector<std::string> Files() const;
+    // The names in a directory of the tree, sorted (none when it cannot be listed).
+    std::vector<std::string> Names(const std::string &relativeDir) const;
 
     std::string Root;
     // The process of the run going on, 0 between runs (for a test that signals a running binary).
@@ -72,6 +75,10 @@ private:
     std::atomic<bool> SentFlag{false};
     std::thread Watcher;
 };
+
+// A directory held in memory (/dev/shm) for the trees of a test that runs the program hundreds of
+// times: there a sync costs nothing. "" (the temporary directory) where there is none.
+std::string MemoryDir();
 
 // The whole content of a file ("" when it cannot be read).
 std::string ReadWholeFile(const std::string &path);

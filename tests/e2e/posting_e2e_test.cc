@@ -80,15 +80,6 @@ std::vector<std::string> MsgFiles(const tSystem &system, const std::string &dir)
     return names;
 }
 
-std::vector<std::string> DirFiles(const tSystem &system, const std::string &dir) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto &e : std::filesystem::directory_iterator(system.Path(dir), ec))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::string MsgIdOf(const std::string &serial) { return "\x01MSGID: 2:240/5000 " + serial; }
 
 // The log entries of one level whose text (after the section bars) begins with `text`. The log
@@ -121,7 +112,7 @@ protected:
     void SetUp() override {
         system.Write("korvalin.dat", RunData(FirstSerial, TicSerial));
         system.Write("data/00000050.ml", LiteralScript());
-        for (const std::string &name : DirFiles(system, "data")) Scripts[name] = system.Read("data/" + name);
+        for (const std::string &name : system.Names("data")) Scripts[name] = system.Read("data/" + name);
         for (const char *name : {"mailrout.cfg", "filerout.cfg", "users.cfg"})
             Configs[name] = system.Read(std::string("config/") + name);
         First = system.Run({});
@@ -219,7 +210,7 @@ const tStayCase StayCases[] = {
 void ExpectOnlyFailedScriptsInData(const tSystem &system, const std::map<std::string, std::string> &scripts) {
     for (const tStayCase &c : StayCases)
         EXPECT_EQ(system.Read(std::string("data/") + c.Script), scripts.at(c.Script)) << c.Script;
-    for (const std::string &name : DirFiles(system, "data")) {
+    for (const std::string &name : system.Names("data")) {
         const bool ofFailed = std::any_of(std::begin(StayCases), std::end(StayCases),
                                           [&](const tStayCase &c) { return name.rfind(c.Script, 0) == 0; });
         EXPECT_TRUE(ofFailed) << "left in Data: " << name;
@@ -461,8 +452,8 @@ TEST(PostingKilledE2E, NextRunPostsEveryScriptOnceWithNewSerials) {
     EXPECT_EQ(serials.size(), static_cast<std::size_t>(Scripts));
     EXPECT_EQ(std::set<uint32_t>(serials.begin(), serials.end()).size(), serials.size());
     EXPECT_GE(Long(system.Read("korvalin.dat"), 2), *std::max_element(serials.begin(), serials.end()));
-    EXPECT_EQ(DirFiles(system, "data"), std::vector<std::string>{});
-    const std::vector<std::string> work = DirFiles(system, "work");
+    EXPECT_EQ(system.Names("data"), std::vector<std::string>{});
+    const std::vector<std::string> work = system.Names("work");
     EXPECT_EQ(std::count_if(work.begin(), work.end(),
                             [](const std::string &name) { return name.size() == 11 && name.substr(8) == ".ml"; }),
               Scripts);
