@@ -165,12 +165,8 @@ double Post(const fs::path &root, const fs::path &scripts, char type, int count,
     tMailScriptPoster poster(env, runData, lang, [&errors](char level, const std::string &) {
         if (level == '!') ++errors;
     });
-    const char *ctl = std::getenv("KVL_PERFCTL");
-    auto ctlw = [&](const char *w) { if (ctl && type == 'F') { FILE *f = std::fopen(ctl, "w"); std::fputs(w, f); std::fclose(f); } };
-    ctlw("enable\n");
     const auto start = std::chrono::steady_clock::now();
     poster.PostAll();
-    ctlw("disable\n");
 
     const double seconds = bench::Seconds(start);
     if (poster.PostedScripts != count) errors += count - poster.PostedScripts;
@@ -243,12 +239,6 @@ int main(int argc, char **argv) {
 
     std::vector<double> posts, tosses, jams;
     int errors = 0;
-    if (std::getenv("KVL_POSTONLY")) {
-        int e = 0;
-        for (int i = 0; i < 3; ++i) std::printf("post %.3f\n", Post(fs::path(root) / "post", scripts, 'F', count, e));
-        fs::remove_all(root);
-        return 0;
-    }
     for (int round = 0; round < kRounds; ++round) {
         int e = 0;
         posts.push_back(Post(fs::path(root) / "post", scripts, 'F', count, e));

@@ -24,9 +24,6 @@ namespace {
 
 // Body bytes a batch holds in memory at most (a list mail of a large hub is big).
 constexpr std::size_t kBatchBytes = 8u << 20;
-// Scripts read ahead of the one being prepared: enough to keep the reading ahead of the
-// preparing, few enough that list mails of a large hub do not pile up in memory.
-constexpr std::size_t kScriptsReadAhead = 32;
 
 // A traced routine when there is a trace stack.
 class tOptionalTrace {
@@ -157,21 +154,11 @@ void tMailScriptPoster::PostAll() {
     KeepBases = true;
     NextBatchMessages = std::max<int32_t>(1, FirstBatchMessages);
     auto batch = std::make_unique<tBatch>();
-    std::vector<std::string> names;
-    names.reserve(scripts.size());
-    for (const std::string &name : scripts) names.push_back(DataDir.Name(name));
-    tReadAhead reading(DataDir.Handle(), std::move(names), kScriptsReadAhead);
-    const bool useRA = !getenv("KVL_NORA");
-    for (std::size_t i = 0; i < scripts.size(); ++i) {
-        const std::string &name = scripts[i];
+    for (const std::string &name : scripts) {
         // A run asked to stop leaves the scripts not begun for the next run.
         if (StopRequested() || Halted) break;
         tPrepared p;
-        ReadAhead = useRA ? &reading : nullptr;
-        ReadAheadIndex = i;
-        const bool prepared = Prepare(name, p, journals.count(PostJournalPath(name)) != 0);
-        ReadAhead = nullptr;
-        if (!prepared) continue;
+        if (!Prepare(name, p, journals.count(PostJournalPath(name)) != 0)) continue;
         if (!batch->Scripts.empty() &&
             (batch->Messages + p.Plan.Parts > NextBatchMessages || batch->Bytes + p.Bytes > kBatchBytes)) {
             PostBatch(std::move(batch));
@@ -451,8 +438,7 @@ bool tMailScriptPoster::Prepare(const std::string &fileName, tPrepared &p, bool 
     setup.Log = Log;
     tMailScriptReader reader(header, values, setup);
 
-    int rc = ReadAhead ? reader.OpenRead(ReadAhead->Take(ReadAheadIndex), p.ScriptPath)
-                       : reader.OpenAt(DataDir.Handle(), DataDir.Name(fileName), p.ScriptPath);
+    int rc = reader.OpenAt(DataDir.Handle(), DataDir.Name(fileName), p.ScriptPath);
     if (rc != 0) {
         Log('!', reader.ReadFailed() ? Lang.FileReadError(rc) : Lang.FileOpenError(rc));
         return false;

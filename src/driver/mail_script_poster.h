@@ -42,7 +42,6 @@
 #include "driver/mail_script_split.h"
 #include "driver/post_batch_journal.h"
 #include "foundation/background_task.h"
-#include "foundation/read_ahead.h"
 #include "msgbase/msg_base_factory.h"
 
 namespace korvalin {
@@ -157,9 +156,6 @@ private:
     // Whether Work and Data are one directory (posted scripts are then set aside).
     std::optional<bool> WorkIsData;
     tHeldDir DataDir, WorkDir;
-    // Where PostAll has the scripts read ahead: the reader, and the script being prepared.
-    tReadAhead *ReadAhead = nullptr;
-    std::size_t ReadAheadIndex = 0;
     // The file system of each directory a sync has to reach.
     std::map<std::string, uint64_t> Devices;
 };

@@ -26,7 +26,9 @@ void PlaceSystem(const fs::path &dir) {
         std::ofstream(entry.path(), std::ios::binary | std::ios::trunc) << text;
     }
     for (const auto &entry : fs::recursive_directory_iterator(dir))
-        if (entry.is_regular_file()) EXPECT_EQ(ReadWholeFile(entry.path().string()).find("@ROOT@"), std::string::npos) << entry.path();
+        if (entry.is_regular_file()) {
+            EXPECT_EQ(ReadWholeFile(entry.path().string()).find("@ROOT@"), std::string::npos) << entry.path();
+        }
 }
 
 class InstallE2E : public ::testing::Test {

@@ -119,7 +119,9 @@ TEST(SampleSystemE2E, EveryCommandRunsWithoutAnEmptyMessageOrAMissingFile) {
     // uplinks that a new node does not have, and says so.
     for (const std::string &line : system.Lines("korvalin.log")) {
         EXPECT_FALSE(Contains(line, "konnte nicht gefunden werden")) << line;
-        if (line.rfind("! ", 0) == 0) EXPECT_EQ(EntryText(LogText(line)), "AKA 2:2/0 nicht gefunden.");
+        if (line.rfind("! ", 0) == 0) {
+            EXPECT_EQ(EntryText(LogText(line)), "AKA 2:2/0 nicht gefunden.");
+        }
     }
 }
 
