@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "foundation/file_utils.h"
 #include "foundation/strings.h"
 #include "msgbase/jam_crc.h"
 
@@ -134,9 +135,14 @@ int32_t tMsgBase_Jam::CreateBase(uint16_t, uint16_t) {
     }
     if (rc == 0) {
         // The header file last and exclusively: a base that another program made meanwhile keeps
-        // its own header-info block.
+        // its own header-info block. It is written whole before it gets its name where the file
+        // system allows: a run killed in between would leave a .jhr without its block, which no
+        // later run could open.
         tFile jhr;
-        const int open = jhr.Open(NameJhr, CreateNewMode());
+        const std::string dir = ExtractDir(NameJhr);
+        int open = jhr.OpenUnnamed(dir.empty() ? std::string(".") : dir);
+        const bool unnamed = open == 0;
+        if (!unnamed) open = jhr.Open(NameJhr, CreateNewMode());
         if (open != 0 && open != kDosFileExists) {
             rc = open;
         } else if (open == 0) {
@@ -149,10 +155,14 @@ int32_t tMsgBase_Jam::CreateBase(uint16_t, uint16_t) {
             EncodeJamInfo(info, bytes.data());
             std::size_t done = 0;
             rc = jhr.Write(bytes.data(), bytes.size(), done);
+            if (rc == 0 && unnamed) {
+                rc = jhr.LinkUnnamed(NameJhr);
+                if (rc == kDosFileExists) rc = 0;  // made meanwhile by another program: theirs stays
+            }
             const int closed = jhr.Close();
             if (rc == 0) rc = closed;
             // A half-written block would make the base unreadable for good.
-            if (rc != 0) EraseFile(NameJhr);
+            if (rc != 0 && !unnamed) EraseFile(NameJhr);
         }
     }
     LastError = rc;

@@ -355,10 +355,9 @@ void KillAtEachStep(bool jamBaseBefore) {
 
 TEST(PostingKilledAtEachStepE2E, EveryStepOfThePostingIsCompletedByTheNextRun) { KillAtEachStep(true); }
 
-// A run killed after it created the files of a new JAM base but before it wrote the header-info
-// block of .jhr leaves an empty .jhr: every later run takes the base as damaged, and the scripts
-// for that area stay in Data for good.
-TEST(PostingKilledAtEachStepE2E, DISABLED_AJamBaseBegunByAKilledRunIsCompletedByTheNextRun) { KillAtEachStep(false); }
+// The run that creates a JAM base killed at each step: a .jhr without its header-info block would
+// make every later run take the base as damaged and leave the scripts for that area in Data.
+TEST(PostingKilledAtEachStepE2E, AJamBaseBegunByAKilledRunIsCompletedByTheNextRun) { KillAtEachStep(false); }
 
 }  // namespace
 }  // namespace korvalin::e2e
