@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -103,6 +104,10 @@ tTracedRun RunKilledAt(const tSystem &system, const std::vector<std::string> &ar
             chdir(system.Root.c_str()) != 0)
             _exit(126);
         alarm(120);  // survives exec: a run that hangs is ended
+        // The leak checker of a sanitizer build stops the program's threads by a ptrace of its
+        // own, which a traced program cannot do: it would end every run with an error.
+        const char *asan = getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
         ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
         // The filter holds for every thread the program starts.
         if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
