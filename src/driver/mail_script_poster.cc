@@ -1,6 +1,7 @@
 #include "driver/mail_script_poster.h"
 
 #include <algorithm>
+#include <future>
 #include <utility>
 
 #include "areamgr/area_msg_base.h"
@@ -24,6 +25,9 @@ namespace {
 
 // Body bytes a batch holds in memory at most (a list mail of a large hub is big).
 constexpr std::size_t kBatchBytes = 8u << 20;
+// Scripts read ahead of the one being prepared: enough to keep the reading ahead of the
+// preparing, few enough that list mails of a large hub do not pile up in memory.
+constexpr std::size_t kScriptsReadAhead = 64;
 
 // A traced routine when there is a trace stack.
 class tOptionalTrace {
@@ -103,6 +107,12 @@ struct tMailScriptPoster::tCommit {
     bool MoveScripts = true;              // Work is another directory than Data
     tFileHandle DataDir = kNoFile, WorkDir = kNoFile;
     std::string DataName, WorkName;       // the directories' paths where they are not held open
+    uint64_t Seq = 0;
+    // The commits taken in before this one began: its sync makes their numbers and moves durable.
+    uint64_t Covers = 0;
+    // Numbering waits for the commit before to be done with the same bases.
+    std::promise<void> Done;
+    std::shared_future<void> Before;
     // Found: the syncs made, and the one that failed.
     int Syncs = 0;
     std::string FailedPath;
@@ -117,9 +127,9 @@ tMailScriptPoster::tMailScriptPoster(tPostEnvironment &env, tRunData &runData, t
 }
 
 tMailScriptPoster::~tMailScriptPoster() {
-    // The commit must not work on bases that are being closed.
-    Committer.Wait();
-    InFlight.reset();
+    // The commits must not work on bases that are being closed.
+    for (tBackgroundTask &committer : Committers) committer.Wait();
+    InFlight.clear();
     CloseBases();
 }
 
@@ -154,11 +164,20 @@ void tMailScriptPoster::PostAll() {
     KeepBases = true;
     NextBatchMessages = std::max<int32_t>(1, FirstBatchMessages);
     auto batch = std::make_unique<tBatch>();
-    for (const std::string &name : scripts) {
+    std::vector<std::string> names;
+    names.reserve(scripts.size());
+    for (const std::string &name : scripts) names.push_back(DataDir.Name(name));
+    tReadAhead reading(DataDir.Handle(), std::move(names), kScriptsReadAhead);
+    for (std::size_t i = 0; i < scripts.size(); ++i) {
+        const std::string &name = scripts[i];
         // A run asked to stop leaves the scripts not begun for the next run.
         if (StopRequested() || Halted) break;
         tPrepared p;
-        if (!Prepare(name, p, journals.count(PostJournalPath(name)) != 0)) continue;
+        ReadAhead = &reading;
+        ReadAheadIndex = i;
+        const bool prepared = Prepare(name, p, journals.count(PostJournalPath(name)) != 0);
+        ReadAhead = nullptr;
+        if (!prepared) continue;
         if (!batch->Scripts.empty() &&
             (batch->Messages + p.Plan.Parts > NextBatchMessages || batch->Bytes + p.Bytes > kBatchBytes)) {
             PostBatch(std::move(batch));
@@ -438,7 +457,8 @@ bool tMailScriptPoster::Prepare(const std::string &fileName, tPrepared &p, bool 
     setup.Log = Log;
     tMailScriptReader reader(header, values, setup);
 
-    int rc = reader.OpenAt(DataDir.Handle(), DataDir.Name(fileName), p.ScriptPath);
+    int rc = ReadAhead ? reader.OpenRead(ReadAhead->Take(ReadAheadIndex), p.ScriptPath)
+                       : reader.OpenAt(DataDir.Handle(), DataDir.Name(fileName), p.ScriptPath);
     if (rc != 0) {
         Log('!', reader.ReadFailed() ? Lang.FileReadError(rc) : Lang.FileOpenError(rc));
         return false;
@@ -545,8 +565,9 @@ void tMailScriptPoster::PostBatch(std::unique_ptr<tBatch> batch) {
         entries.push_back({p.FileName, p.Journal});
     }
     if (entries.empty()) return;
-    std::vector<tBatchJournalEntry> journal = Unsettled;
-    if (InFlight) journal.insert(journal.end(), InFlight->Entries.begin(), InFlight->Entries.end());
+    std::vector<tBatchJournalEntry> journal;
+    for (const tUnsettled &u : Unsettled) journal.insert(journal.end(), u.Entries.begin(), u.Entries.end());
+    for (const auto &c : InFlight) journal.insert(journal.end(), c->Entries.begin(), c->Entries.end());
     journal.insert(journal.end(), entries.begin(), entries.end());
     const std::string journalPath = PostBatchJournalPath(settings.DataDir);
     if (int rc = SavePostBatchJournal(journalPath, journal); rc != 0) {
@@ -585,12 +606,13 @@ void tMailScriptPoster::PostBatch(std::unique_ptr<tBatch> batch) {
             if (p.OwnBase) MsgBaseClose(p.OwnBase);
         Halted = true;
     };
-    // Looking for parts in a base reads it: the commit before must be done with its numbers.
-    if (!resumed.empty()) FinishCommit();
+    // Looking for parts in a base reads it: the commits before must be done with their numbers.
+    if (!resumed.empty()) FinishCommits();
     if (Halted) return abandon();
+    const std::set<std::string> unsettledPaths = UnsettledPaths();
     if (inPlace) {
         std::set<std::string> all = paths;
-        all.insert(UnsettledPaths.begin(), UnsettledPaths.end());
+        all.insert(unsettledPaths.begin(), unsettledPaths.end());
         if (!SyncFileSystems(all)) return abandon();
     }
 
@@ -607,11 +629,12 @@ void tMailScriptPoster::PostBatch(std::unique_ptr<tBatch> batch) {
     for (tPrepared &p : batch->Scripts)
         if (p.InBatch) WriteParts(p, *p.Base, written[p.Base]);
 
-    // 4. The commit before is taken in; then this batch's goes to the committing thread: one sync
-    // makes all of it durable, then the messages get their numbers and the scripts move.
-    FinishCommit();
+    // 4. The commit before the one in flight is taken in; then this batch's goes to a committing
+    // thread: one sync makes all of it durable, then the messages get their numbers and the
+    // scripts move.
+    while (InFlight.size() > 1) TakeInOldestCommit();
     if (Halted) return abandon();
-    paths.insert(UnsettledPaths.begin(), UnsettledPaths.end());
+    for (const tUnsettled &u : Unsettled) paths.insert(u.Paths.begin(), u.Paths.end());
     commit->SyncPaths = OnePathPerFileSystem(paths);
     for (tMsgBase_Abs *base : bases) {
         std::vector<tWrittenPart> &parts = written[base];
@@ -626,12 +649,28 @@ void tMailScriptPoster::PostBatch(std::unique_ptr<tBatch> batch) {
     commit->WorkName = WorkDir.Name("");
     commit->Entries = std::move(entries);
     commit->Batch = std::move(batch);
-    InFlight = std::move(commit);
-    tCommit *job = InFlight.get();
-    Committer.Start([job] { Commit(*job); });
+    commit->Seq = ++LastSeq;
+    commit->Covers = AbsorbedUpTo;
+    if (!InFlight.empty()) commit->Before = InFlight.back()->Done.get_future().share();
+    tCommit *job = commit.get();
+    InFlight.push_back(std::move(commit));
+    Committers[job->Seq % 2].Start([job] { Commit(*job); });
+}
+
+std::set<std::string> tMailScriptPoster::UnsettledPaths() const {
+    std::set<std::string> paths;
+    for (const tUnsettled &u : Unsettled) paths.insert(u.Paths.begin(), u.Paths.end());
+    return paths;
 }
 
 void tMailScriptPoster::Commit(tCommit &commit) {
+    // The next commit numbers only once this one is done, whichever way it ends.
+    struct tSignalDone {
+        std::promise<void> &Done;
+        ~tSignalDone() { Done.set_value(); }
+    } signalDone{commit.Done};
+    // What the bases left to write for this thread is written before the sync that covers it.
+    for (tCommit::tGroup &group : commit.Groups) group.Base->WriteStagedGroup(group.Staged.get());
     for (const std::string &path : commit.SyncPaths) {
         ++commit.Syncs;
         if (const int rc = Platform().SyncFileSystem(path); rc != 0) {
@@ -641,6 +680,7 @@ void tMailScriptPoster::Commit(tCommit &commit) {
             return;
         }
     }
+    if (commit.Before.valid()) commit.Before.wait();
     // A script whose every part has its number leaves the Data directory while the next parts are
     // named: straight into Work when no file of that name is there; every other way is left to
     // the posting thread.
@@ -669,10 +709,14 @@ void tMailScriptPoster::Commit(tCommit &commit) {
     mover.Finish();
 }
 
-void tMailScriptPoster::FinishCommit() {
-    if (!InFlight) return;
-    Committer.Wait();
-    std::unique_ptr<tCommit> commit = std::move(InFlight);
+void tMailScriptPoster::FinishCommits() {
+    while (!InFlight.empty()) TakeInOldestCommit();
+}
+
+void tMailScriptPoster::TakeInOldestCommit() {
+    std::unique_ptr<tCommit> commit = std::move(InFlight.front());
+    InFlight.pop_front();
+    Committers[commit->Seq % 2].Wait();
     Syncs += commit->Syncs;
     tBatch &batch = *commit->Batch;
     const auto closeOwnBases = [&batch] {
@@ -688,10 +732,11 @@ void tMailScriptPoster::FinishCommit() {
         Halted = true;
         return;
     }
-    // Its sync made the batch before durable: that one leaves the journal, this one stays in it
-    // until the next sync.
-    Unsettled = std::move(commit->Entries);
-    UnsettledPaths = std::move(commit->Paths);
+    // Its sync made the batches taken in before it began durable: they leave the journal; this
+    // one stays in it until a sync begun after it.
+    std::erase_if(Unsettled, [&commit](const tUnsettled &u) { return u.Seq <= commit->Covers; });
+    Unsettled.push_back({commit->Seq, std::move(commit->Entries), std::move(commit->Paths)});
+    AbsorbedUpTo = commit->Seq;
 
     for (tCommit::tGroup &group : commit->Groups) {
         for (std::size_t i = 0; i < group.Parts.size(); ++i) {
@@ -721,17 +766,16 @@ void tMailScriptPoster::FinishCommit() {
 }
 
 void tMailScriptPoster::SettleBatches() {
-    FinishCommit();
+    FinishCommits();
     if (Unsettled.empty() || Halted) return;
     // Kept when the moves may not be durable: the next run takes a script back where a message
     // is missing.
-    if (!SyncFileSystems(UnsettledPaths)) {
+    if (!SyncFileSystems(UnsettledPaths())) {
         Halted = true;
         return;
     }
     DeletePostJournal(PostBatchJournalPath(Env.Settings().DataDir));
     Unsettled.clear();
-    UnsettledPaths.clear();
 }
 
 void tMailScriptPoster::MoveOut(tPrepared &p, int movedRc) {

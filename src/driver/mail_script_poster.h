@@ -14,9 +14,10 @@
 // batch's sync makes that durable too, so its journal names the batches before it that are not
 // yet durable; a last sync after the last batch, and the journal goes. Batches start small and
 // double up to a limit, so the first messages of a run are out early and a large run needs few
-// syncs. The sync, the numbering and the moves of a batch (its commit) run on a second thread
-// while the next batch is read and staged; the results (log lines, counters, the journals of
-// scripts not completely posted) are taken in on the posting thread once the commit is done.
+// syncs. The sync, the numbering and the moves of a batch (its commit) run on other threads
+// while the next batch is read and staged, and the next batch's sync may run while the one before
+// is still numbering; the results (log lines, counters, the journals of scripts not completely
+// posted) are taken in on the posting thread once a commit is done.
 //
 // Beyond what a plain run needs, posting keeps its promises when a run is killed at any point or a
 // write fails part-way:
@@ -29,6 +30,7 @@
 //   cannot be moved out of the Data directory is renamed so that no run posts it again.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,6 +44,7 @@
 #include "driver/mail_script_split.h"
 #include "driver/post_batch_journal.h"
 #include "foundation/background_task.h"
+#include "foundation/read_ahead.h"
 #include "msgbase/msg_base_factory.h"
 
 namespace korvalin {
@@ -100,8 +103,9 @@ private:
     struct tCommit;
     // Journals, stages and hands over to the commit of the batch; batch is taken.
     void PostBatch(std::unique_ptr<tBatch> batch);
-    // Waits for the commit in flight and takes in its results.
-    void FinishCommit();
+    // Waits for the oldest commit in flight and takes in its results; FinishCommits for all.
+    void TakeInOldestCommit();
+    void FinishCommits();
     // What the committing thread does: no log, no counters, nothing the posting thread touches.
     static void Commit(tCommit &commit);
     void WriteParts(tPrepared &p, tMsgBase_Abs &base, std::vector<tWrittenPart> &written);
@@ -145,17 +149,29 @@ private:
     bool NetmailTagLogged = false;
     // A sync failed: the disk cannot make what is posted durable, so this run posts no more.
     bool Halted = false;
-    // The batch whose commit is done: its scripts have moved and its messages have their numbers,
-    // which the next sync makes durable (the file systems of UnsettledPaths); until then the
-    // journal names them. The batch being committed is named too, as long as its commit runs.
-    std::vector<tBatchJournalEntry> Unsettled;
-    std::set<std::string> UnsettledPaths;
-    std::unique_ptr<tCommit> InFlight;
-    tBackgroundTask Committer;
+    // Batches whose commit is done: their scripts have moved and their messages have their
+    // numbers, which only a sync begun after that makes durable; until then the journal names
+    // them, and the batches being committed too.
+    struct tUnsettled {
+        uint64_t Seq;
+        std::vector<tBatchJournalEntry> Entries;
+        std::set<std::string> Paths;
+    };
+    std::vector<tUnsettled> Unsettled;
+    std::set<std::string> UnsettledPaths() const;
+    // Commits in flight, oldest first: at most two, the older one numbering and moving while the
+    // newer one syncs. Each runs on the committer of its sequence number's parity.
+    std::deque<std::unique_ptr<tCommit>> InFlight;
+    tBackgroundTask Committers[2];
+    uint64_t LastSeq = 0;      // of the last batch handed to a commit
+    uint64_t AbsorbedUpTo = 0; // the commits taken in so far, by sequence number
     int32_t NextBatchMessages = 0;
     // Whether Work and Data are one directory (posted scripts are then set aside).
     std::optional<bool> WorkIsData;
     tHeldDir DataDir, WorkDir;
+    // While PostAll runs, the scripts are read ahead: the reader, and the script being prepared.
+    tReadAhead *ReadAhead = nullptr;
+    std::size_t ReadAheadIndex = 0;
     // The file system of each directory a sync has to reach.
     std::map<std::string, uint64_t> Devices;
 };

@@ -116,6 +116,16 @@ tMailScriptReader::tMailScriptReader(tMailScriptHeader &header, const tScriptVal
 int tMailScriptReader::Open(const std::string &path) { return OpenAt(kNoFile, path, path); }
 
 int tMailScriptReader::OpenAt(tFileHandle dir, const std::string &name, const std::string &path) {
+    StartScript(path);
+    return Script.OpenAt(dir, name, path);
+}
+
+int tMailScriptReader::OpenRead(tReadAhead::tRead read, const std::string &path) {
+    StartScript(path);
+    return Script.OpenRead(std::move(read), path);
+}
+
+void tMailScriptReader::StartScript(const std::string &path) {
     Includes.clear();
     IncludeChains.clear();
     IncludesRead = 0;
@@ -123,7 +133,6 @@ int tMailScriptReader::OpenAt(tFileHandle dir, const std::string &name, const st
     ScriptChain = {tChainLink{path}};
     ScriptLinkPending = true;
     LineChain = ScriptChain;
-    return Script.OpenAt(dir, name, path);
 }
 
 void tMailScriptReader::OpenText(const std::string &text) {

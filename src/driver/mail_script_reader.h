@@ -78,6 +78,8 @@ public:
     int Open(const std::string &path);
     // The same for the script `name` of a directory held open whose path with the name is `path`.
     int OpenAt(tFileHandle dir, const std::string &name, const std::string &path);
+    // The same for a script read already.
+    int OpenRead(tReadAhead::tRead read, const std::string &path);
     bool ReadFailed() const { return Script.ReadFailed(); }
     uint32_t ScriptCRC() const { return Script.ContentCRC(); }
     void OpenText(const std::string &text);  // tests
@@ -103,6 +105,7 @@ public:
     tScriptValues &Values() { return Vals; }
 
 private:
+    void StartScript(const std::string &path);
     // One file of an include chain: the script, then each included text, known by its file.
     struct tChainLink {
         std::string Name;

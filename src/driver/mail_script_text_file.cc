@@ -3,24 +3,30 @@
 #include "foundation/platform.h"
 #include "foundation/strings.h"
 
+#include <utility>
+
 namespace korvalin {
 
 int tScriptTextFile::Open(const std::string &path) { return OpenAt(kNoFile, path, path); }
 
 int tScriptTextFile::OpenAt(tFileHandle dir, const std::string &name, const std::string &path) {
+    // Scripts and texts are complete before they get their names: read whole, and not held open.
+    tReadAhead::tRead read;
+    read.Rc = Platform().ReadFileAt(dir, name, read.Bytes, read.OpenFailed);
+    return OpenRead(std::move(read), path);
+}
+
+int tScriptTextFile::OpenRead(tReadAhead::tRead read, const std::string &path) {
     Name = path;
     Lines.clear();
     Next = 0;
     ReadError = false;
-    // Scripts and texts are complete before they get their names: read whole, and not held open.
-    std::string text;
-    bool openFailed = false;
-    if (int rc = Platform().ReadFileAt(dir, name, text, openFailed); rc != 0) {
-        ReadError = !openFailed;
-        return rc;
+    if (read.Rc != 0) {
+        ReadError = !read.OpenFailed;
+        return read.Rc;
     }
-    Crc = StrCRC32(text);
-    Split(text);
+    Crc = StrCRC32(read.Bytes);
+    Split(read.Bytes);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/platform.h"
+#include "foundation/read_ahead.h"
 
 namespace korvalin {
 
@@ -20,6 +21,8 @@ public:
     // The same for the file `name` of a directory held open (tPlatform::OpenDir) whose path with
     // the name is `path`.
     int OpenAt(tFileHandle dir, const std::string &name, const std::string &path);
+    // The same for a file read already.
+    int OpenRead(tReadAhead::tRead read, const std::string &path);
     bool ReadFailed() const { return ReadError; }
     // CRC-32 of the bytes read (tells one script from another of the same name).
     uint32_t ContentCRC() const { return Crc; }

@@ -148,7 +148,11 @@ public:
     // Makes the messages staged since the last call visible, in the order they were written.
     // results gets one entry per successful WriteMessage since then (0 = in the base, else the
     // error); it stays empty when every such message was in the base already.
-    void CommitGroup(std::vector<int32_t> &results) { CommitStagedGroup(TakeStagedGroup(), results, {}); }
+    void CommitGroup(std::vector<int32_t> &results) {
+        std::unique_ptr<tStagedGroup> group = TakeStagedGroup();
+        WriteStagedGroup(group.get());
+        CommitStagedGroup(std::move(group), results, {});
+    }
     // The same in two steps, so that the next batch can be staged while this one is committed on
     // another thread: TakeStagedGroup hands over what was staged since the last call (nullptr
     // when nothing waits to become visible), CommitStagedGroup makes it visible as CommitGroup
@@ -158,6 +162,10 @@ public:
     // each message as soon as it is visible or has failed (its index in the group, its result).
     using tNamedFn = std::function<void(std::size_t index, int32_t result)>;
     virtual std::unique_ptr<tStagedGroup> TakeStagedGroup() { return nullptr; }
+    // Writes what a taken group holds only in memory, so that the writing too can leave the
+    // staging thread; the caller's sync comes after it. A message that cannot be written is
+    // reported by CommitStagedGroup.
+    virtual void WriteStagedGroup(tStagedGroup *group) { (void)group; }
     virtual void CommitStagedGroup(std::unique_ptr<tStagedGroup> group, std::vector<int32_t> &results,
                                    const tNamedFn &named) {
         (void)group;

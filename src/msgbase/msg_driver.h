@@ -128,6 +128,7 @@ public:
     // descriptor is left) a message is staged in a scratch file of the usual kind instead.
     void SetGroupCommit(bool on) override;
     std::unique_ptr<tStagedGroup> TakeStagedGroup() override;
+    void WriteStagedGroup(tStagedGroup *group) override;
     void CommitStagedGroup(std::unique_ptr<tStagedGroup> group, std::vector<int32_t> &results,
                            const tNamedFn &named) override;
     void SetKeepFirstNumberFree(bool on) override { KeepFirstFree = on; }
@@ -213,17 +214,27 @@ private:
     struct tStaged {
         tFile File;
         std::string Scratch;
+        // Not written yet: the bytes, for WriteStagedGroup; and what writing them gave.
+        std::string Bytes;
+        int Rc = 0;
         ~tStaged() {
             if (!Scratch.empty()) Platform().Unlink(Scratch);
         }
         tStaged() = default;
-        tStaged(tStaged &&other) noexcept : File(std::move(other.File)), Scratch(std::move(other.Scratch)) {
+        tStaged(tStaged &&other) noexcept
+            : File(std::move(other.File)), Scratch(std::move(other.Scratch)), Bytes(std::move(other.Bytes)),
+              Rc(other.Rc) {
             other.Scratch.clear();
         }
         tStaged &operator=(tStaged &&) = delete;
     };
     std::vector<tStaged> Staged;
+    // Where another thread may write staged messages (the platform allows it) and unnamed files
+    // were seen to work here, WriteMessage leaves the writing to WriteStagedGroup.
+    bool DeferWrites = false;
+    bool UnnamedWorks = false;
     struct tFidoStagedGroup;
+    void WriteStaged(tStaged &staged);
     // The directory, held open once a message was staged in it (until the base is closed).
     tHeldDir Dir;
     bool DirHeld = false;

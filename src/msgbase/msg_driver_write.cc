@@ -254,6 +254,13 @@ int32_t tMsgBase_Fido::WriteMessage() {
     if (!GroupCommit || !Temp.Name.empty()) return StoreAtOnce(bytes);
 
     tStaged staged;
+    if (DeferWrites && UnnamedWorks) {
+        staged.Bytes = std::move(bytes);
+        Pending = false;
+        InUse = tInUse::None;
+        Staged.push_back(std::move(staged));
+        return 0;
+    }
     // Made relative to the directory held open for the batch, without a walk of its path.
     if (!DirHeld) {
         DirHeld = true;
@@ -262,6 +269,7 @@ int32_t tMsgBase_Fido::WriteMessage() {
     int rc = Dir.Handle() != kNoFile ? staged.File.OpenUnnamedAt(Dir.Handle()) : staged.File.OpenUnnamed(Path);
     // No unnamed files here, or no descriptor left.
     if (rc != 0) return StageInScratch(bytes);
+    UnnamedWorks = Dir.Handle() != kNoFile;
     size_t done = 0;
     rc = staged.File.Write(bytes.data(), bytes.size(), done);
     if (rc != 0) return rc;  // closed without a name, it is gone
@@ -328,6 +336,7 @@ int tMsgBase_Fido::PlaceAtNextNumber(Place place, int32_t &n) {
 void tMsgBase_Fido::SetGroupCommit(bool on) {
     // Leaving a batch that was never committed drops what it staged: nothing was promised yet.
     if (!on) Staged.clear();
+    DeferWrites = on && Platform().AllowsConcurrentCalls();
     tMsgBase_Abs::SetGroupCommit(on);
 }
 
@@ -343,12 +352,33 @@ std::unique_ptr<tStagedGroup> tMsgBase_Fido::TakeStagedGroup() {
     return group;
 }
 
+void tMsgBase_Fido::WriteStagedGroup(tStagedGroup *taken) {
+    auto *group = static_cast<tFidoStagedGroup *>(taken);
+    if (!group) return;
+    for (tStaged &staged : group->Staged) WriteStaged(staged);
+}
+
+void tMsgBase_Fido::WriteStaged(tStaged &staged) {
+    if (staged.Bytes.empty()) return;
+    staged.Rc = staged.File.OpenUnnamedAt(Dir.Handle());
+    std::size_t done = 0;
+    if (staged.Rc == 0) staged.Rc = staged.File.Write(staged.Bytes.data(), staged.Bytes.size(), done);
+    if (staged.Rc != 0) staged.File.Close();  // without a name, it is gone
+    staged.Bytes = std::string();
+}
+
 void tMsgBase_Fido::CommitStagedGroup(std::unique_ptr<tStagedGroup> taken, std::vector<int32_t> &results,
                                       const tNamedFn &named) {
     results.clear();
     auto *group = static_cast<tFidoStagedGroup *>(taken.get());
     if (!group) return;
     for (tStaged &staged : group->Staged) {
+        WriteStaged(staged);  // where the caller did not have it written before
+        if (staged.Rc != 0) {
+            results.push_back(staged.Rc);
+            if (named) named(results.size() - 1, staged.Rc);
+            continue;
+        }
         int32_t n = 0;
         const int rc = PlaceAtNextNumber(
             [this, &staged](const std::string &name) {

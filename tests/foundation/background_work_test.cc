@@ -7,13 +7,16 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "foundation/background_task.h"
+#include "foundation/read_ahead.h"
 #include "foundation/stream_worker.h"
 #include "support/fake_platform.h"
+#include "support/temp_dir.h"
 
 namespace korvalin {
 namespace {
@@ -77,6 +80,48 @@ TEST_P(BackgroundWork, AStreamWorkerFinishesWhatWasPushedWhenItGoes) {
         for (std::size_t i = 0; i < 3; ++i) worker.Push(i);  // fewer than one wake-up takes
     }
     EXPECT_EQ(done.load(), 3);
+}
+
+TEST_P(BackgroundWork, ReadAheadGivesEachFileAsItWasOnDisk) {
+    tTempDir dir;
+    std::vector<std::string> names;
+    for (int i = 0; i < 100; ++i) {
+        names.push_back("f" + std::to_string(i));
+        dir.Write(names.back(), std::string(static_cast<std::size_t>(i) * 37, static_cast<char>('a' + i % 26)));
+    }
+    names.insert(names.begin() + 50, "missing");
+    tReadAhead reading(kNoFile, [&] {
+        std::vector<std::string> paths;
+        for (const std::string &n : names) paths.push_back(dir.Path(n));
+        return paths;
+    }(), 8);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        tReadAhead::tRead read = reading.Take(i);
+        if (names[i] == "missing") {
+            EXPECT_NE(read.Rc, 0);
+            EXPECT_TRUE(read.OpenFailed);
+            continue;
+        }
+        ASSERT_EQ(read.Rc, 0) << names[i];
+        EXPECT_EQ(read.Bytes, dir.Read(names[i])) << names[i];
+    }
+}
+
+TEST_P(BackgroundWork, ReadAheadLetsTheCallerPassFilesOverAndStopEarly) {
+    tTempDir dir;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 40; ++i) paths.push_back(dir.Write("f" + std::to_string(i), std::to_string(i)));
+    std::optional<tReadAhead> reading;
+    reading.emplace(kNoFile, paths, 4);
+    EXPECT_EQ(reading->Take(0).Bytes, "0");
+    EXPECT_EQ(reading->Take(17).Bytes, "17");
+    EXPECT_EQ(reading->Take(18).Bytes, "18");
+    EXPECT_EQ(reading->Take(39).Bytes, "39");
+    reading.reset();  // gone before the last files were asked for: it must not hang
+
+    reading.emplace(kNoFile, paths, 4);
+    EXPECT_EQ(reading->Take(2).Bytes, "2");
+    reading.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Platforms, BackgroundWork, ::testing::Values(false, true),

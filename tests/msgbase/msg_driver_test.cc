@@ -555,6 +555,7 @@ TEST_F(MsgGroupTest, TheNextGroupIsStagedWhileTheOneBeforeIsCommittedOnAnotherTh
     ASSERT_NE(first, nullptr);
     std::vector<int32_t> firstResults, named;
     std::thread committer([&] {
+        Base.WriteStagedGroup(first.get());
         Base.CommitStagedGroup(std::move(first), firstResults,
                                [&named](std::size_t index, int32_t rc) { named.push_back(rc == 0 ? int32_t(index) : -1); });
     });
