@@ -551,8 +551,8 @@ void tMailScriptPoster::PostBatch(std::unique_ptr<tBatch> batch) {
     const tPostSettings &settings = Env.Settings();
 
     // 1. The batch journal names every script with the serials of its parts, together with the
-    // batches before whose numbers and moves are not durable yet (the one being committed, and
-    // the one before it, which that commit's sync makes durable).
+    // batches before whose numbers and moves are not durable yet: those being committed, and
+    // those committed that no sync begun after their commit has covered yet.
     std::vector<tBatchJournalEntry> entries;
     for (tPrepared &p : batch->Scripts) {
         if (!p.HasJournal) {
