@@ -311,15 +311,18 @@ tLinkInfo *tArea::tLineState::Find(tAreaLinks &links, int32_t id) const {
     }
 }
 
-tAKA *tArea::FindLinkAddr(const TFTNAddr &addr) {
+int32_t tArea::FindLinkId(const TFTNAddr &addr) {
     const tAKAs &akas = *Env.AKAs;
-    if (Line_ == nullptr) return akas.Lookup(addr);
+    if (Line_ == nullptr) {
+        const tAKA *aka = akas.Lookup(addr);
+        return aka ? aka->ID : 0;
+    }
     const uint32_t key = (uint32_t(addr.Zone) << 16) | addr.Net;
     if (key != Line_->NetKey) {
         Line_->Net = akas.FindNet(addr.Zone, addr.Net);
         Line_->NetKey = key;
     }
-    return Line_->Net ? akas.LookupInNet(*Line_->Net, addr.Node, addr.Point) : nullptr;
+    return Line_->Net ? akas.IdInNet(*Line_->Net, addr.Node, addr.Point) : 0;
 }
 
 tArea::tLinkToken tArea::ParseLinkToken(std::string_view token, TFTNAddr &previous, bool keepPrevious) {
@@ -360,8 +363,8 @@ tArea::tLinkToken tArea::ParseLinkToken(std::string_view token, TFTNAddr &previo
     } else {
         ParseStateLetters(letters, state, "?");
     }
-    tAKA *aka = FindLinkAddr(addr);
-    if (aka == nullptr) {
+    const int32_t id = FindLinkId(addr);
+    if (id == 0) {
         // Kept as written (in full) so that a link the registry does not know yet is not lost.
         std::string full = AddrToStr(addr);
         Env.LogLine('!', Env.Lang->AKANotFoundIn(Tag, full));
@@ -371,7 +374,6 @@ tArea::tLinkToken tArea::ParseLinkToken(std::string_view token, TFTNAddr &previo
         UnresolvedLinks.push_back(std::move(kept));
         return tLinkToken::Done;
     }
-    const int32_t id = aka->ID;
     tLinkInfo *info = Line_ ? Line_->Find(Links, id) : Links.Find(id);
     if (info == nullptr) {
         if (Line_) Line_->Remember(id, Links.Size());

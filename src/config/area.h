@@ -102,7 +102,8 @@ protected:
     enum class tLinkToken { Done, Invalid, Zoneless };
     // Done also for a well-formed address that is not registered (kept in UnresolvedLinks).
     tLinkToken ParseLinkToken(std::string_view token, TFTNAddr &previous, bool keepPrevious);
-    tAKA *FindLinkAddr(const TFTNAddr &addr);
+    // The id of a link address, 0 when it is not registered.
+    int32_t FindLinkId(const TFTNAddr &addr);
     void AddComment(const std::string &text);
 
     tAreaLinks Links;

@@ -11,13 +11,10 @@ class tAKAs::tNet {
 public:
     tNet() : Slots_(16) {}
 
-    tAKA *Find(uint16_t node, uint16_t point) const {
-        const uint32_t key = Key(node, point);
-        for (uint32_t slot = SlotOf(key);; slot = (slot + 1) & Mask()) {
-            tAKA *held = Slots_[slot].Aka;
-            if (held == nullptr || Slots_[slot].Key == key) return held;
-        }
-    }
+    tAKA *Find(uint16_t node, uint16_t point) const { return At(node, point).Aka; }
+    // The id without a look at the address record itself (a hub's configuration resolves
+    // hundreds of thousands of link tokens); 0 when none.
+    int32_t FindId(uint16_t node, uint16_t point) const { return At(node, point).Id; }
 
     // Replaces the entry of the same node.point.
     void Put(tAKA *aka) {
@@ -34,8 +31,17 @@ public:
 private:
     struct tSlot {
         uint32_t Key = 0;
+        int32_t Id = 0;
         tAKA *Aka = nullptr;
     };
+
+    const tSlot &At(uint16_t node, uint16_t point) const {
+        const uint32_t key = Key(node, point);
+        for (uint32_t slot = SlotOf(key);; slot = (slot + 1) & Mask()) {
+            const tSlot &held = Slots_[slot];
+            if (held.Aka == nullptr || held.Key == key) return held;
+        }
+    }
 
     static uint32_t Key(uint16_t node, uint16_t point) { return (uint32_t(node) << 16) | point; }
     uint32_t Mask() const { return static_cast<uint32_t>(Slots_.size()) - 1; }
@@ -48,7 +54,7 @@ private:
             tSlot &s = Slots_[slot];
             if (s.Aka == nullptr || s.Key == key) {
                 const bool fresh = s.Aka == nullptr;
-                s = tSlot{key, aka};
+                s = tSlot{key, aka->ID, aka};
                 return fresh;
             }
         }
@@ -119,6 +125,8 @@ const tAKAs::tNet *tAKAs::FindNet(uint16_t zone, uint16_t net) const {
 }
 
 tAKA *tAKAs::LookupInNet(const tNet &net, uint16_t node, uint16_t point) const { return net.Find(node, point); }
+
+int32_t tAKAs::IdInNet(const tNet &net, uint16_t node, uint16_t point) const { return net.FindId(node, point); }
 
 tAKA *tAKAs::Lookup(const TFTNAddr &addr) const {
     const tNet *net = FindNet(addr.Zone, addr.Net);

@@ -75,6 +75,8 @@ public:
     tAKA *Lookup(const TFTNAddr &addr) const;
     const tNet *FindNet(uint16_t zone, uint16_t net) const;
     tAKA *LookupInNet(const tNet &net, uint16_t node, uint16_t point) const;
+    // The id of node.point in the net, 0 when it is not registered.
+    int32_t IdInNet(const tNet &net, uint16_t node, uint16_t point) const;
 
 private:
     bool SetCurrent(tAKA *aka);
