@@ -164,29 +164,32 @@ void tMailScriptPoster::PostAll() {
     KeepBases = true;
     NextBatchMessages = std::max<int32_t>(1, FirstBatchMessages);
     auto batch = std::make_unique<tBatch>();
-    std::vector<std::string> names;
-    names.reserve(scripts.size());
-    for (const std::string &name : scripts) names.push_back(DataDir.Name(name));
-    tReadAhead reading(DataDir.Handle(), std::move(names), kScriptsReadAhead);
-    for (std::size_t i = 0; i < scripts.size(); ++i) {
-        const std::string &name = scripts[i];
-        // A run asked to stop leaves the scripts not begun for the next run.
-        if (StopRequested() || Halted) break;
-        tPrepared p;
-        ReadAhead = &reading;
-        ReadAheadIndex = i;
-        const bool prepared = Prepare(name, p, journals.count(PostJournalPath(name)) != 0);
-        ReadAhead = nullptr;
-        if (!prepared) continue;
-        if (!batch->Scripts.empty() &&
-            (batch->Messages + p.Plan.Parts > NextBatchMessages || batch->Bytes + p.Bytes > kBatchBytes)) {
-            PostBatch(std::move(batch));
-            batch = std::make_unique<tBatch>();
-            NextBatchMessages = std::min(NextBatchMessages * 2, std::max(MaxBatchMessages, FirstBatchMessages));
+    {
+        // Ends (its thread stopped) before the Data directory it reads through is let go.
+        std::vector<std::string> names;
+        names.reserve(scripts.size());
+        for (const std::string &name : scripts) names.push_back(DataDir.Name(name));
+        tReadAhead reading(DataDir.Handle(), std::move(names), kScriptsReadAhead);
+        for (std::size_t i = 0; i < scripts.size(); ++i) {
+            const std::string &name = scripts[i];
+            // A run asked to stop leaves the scripts not begun for the next run.
+            if (StopRequested() || Halted) break;
+            tPrepared p;
+            ReadAhead = &reading;
+            ReadAheadIndex = i;
+            const bool prepared = Prepare(name, p, journals.count(PostJournalPath(name)) != 0);
+            ReadAhead = nullptr;
+            if (!prepared) continue;
+            if (!batch->Scripts.empty() &&
+                (batch->Messages + p.Plan.Parts > NextBatchMessages || batch->Bytes + p.Bytes > kBatchBytes)) {
+                PostBatch(std::move(batch));
+                batch = std::make_unique<tBatch>();
+                NextBatchMessages = std::min(NextBatchMessages * 2, std::max(MaxBatchMessages, FirstBatchMessages));
+            }
+            batch->Messages += p.Plan.Parts;
+            batch->Bytes += p.Bytes;
+            batch->Scripts.push_back(std::move(p));
         }
-        batch->Messages += p.Plan.Parts;
-        batch->Bytes += p.Bytes;
-        batch->Scripts.push_back(std::move(p));
     }
     PostBatch(std::move(batch));
     SettleBatches();
