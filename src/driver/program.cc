@@ -17,6 +17,7 @@
 #include "driver/post_mails.h"
 #include "driver/process_params.h"
 #include "driver/routines.h"
+#include "foundation/atomic_file.h"
 #include "foundation/console.h"
 #include "foundation/fatal_end.h"
 #include "foundation/file_utils.h"
@@ -166,6 +167,10 @@ void tProgram::InitProgram() {
     EndText = RunTimeInfo->Lang->EndedNormally();
     // 11. The run data.
     LoadRunData(RunData, config.Directories->Korvalin, RunTimeInfo->Log.get(), *RunTimeInfo->Lang);
+    // What the file writes of a killed run left behind (each file itself is old or new).
+    for (const std::string *dir : {&config.Directories->Korvalin, &config.Directories->Config,
+                                   &config.Directories->Data, &config.Directories->Work})
+        RemoveAtomicWriteLeftovers(*dir);
     // 12. The FILES.BBS model.
     const tMainConfig_FilesBBS &filesBBS = *config.FilesBBS;
     Routines->FilesBBS =

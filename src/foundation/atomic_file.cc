@@ -3,6 +3,9 @@
 #include "foundation/file_utils.h"
 #include "foundation/strings.h"
 
+#include <string_view>
+#include <vector>
+
 namespace korvalin {
 
 namespace {
@@ -11,7 +14,38 @@ namespace {
 // never pick the same one; creation is exclusive anyway.
 constexpr int kTempNameAttempts = 100;
 
+// The process id in a temporary name "." + target + "." + pid + "-" + counter + ".tmp", or 0.
+int PidOfTempName(const std::string &name) {
+    constexpr std::string_view kSuffix = ".tmp";
+    if (name.size() < 8 || name[0] != '.' || name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
+        return 0;
+    const std::size_t end = name.size() - kSuffix.size();
+    std::size_t dash = end;
+    while (dash > 0 && name[dash - 1] >= '0' && name[dash - 1] <= '9') --dash;
+    if (dash == end || dash == 0 || name[dash - 1] != '-') return 0;
+    std::size_t start = dash - 1;
+    while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9') --start;
+    // The target's name before the pid: at least one character between the two dots.
+    if (start == dash - 1 || start < 3 || name[start - 1] != '.') return 0;
+    if (dash - 1 - start > 9) return 0;
+    return std::stoi(name.substr(start, dash - 1 - start));
+}
+
 }  // namespace
+
+int RemoveAtomicWriteLeftovers(const std::string &dir) {
+    std::vector<tDirEntry> entries;
+    if (Platform().ListNames(dir, entries) != 0) return 0;
+    const int own = Platform().ProcessId();
+    int removed = 0;
+    for (const tDirEntry &entry : entries) {
+        if (entry.Kind != tFileKind::File) continue;
+        const int pid = PidOfTempName(entry.Name);
+        if (pid <= 0 || pid == own || Platform().ProcessRuns(pid)) continue;
+        if (Platform().Unlink(JoinPath(dir, entry.Name)) == 0) ++removed;
+    }
+    return removed;
+}
 
 tAtomicFileWriter::tAtomicFileWriter(std::string target) : Target(std::move(target)) {}
 

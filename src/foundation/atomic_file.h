@@ -84,6 +84,10 @@ struct tAtomicWriteOptions {
     unsigned NewFilePermissions = kNewFilePermissions;
 };
 // Writes contents to target through a tAtomicFileWriter. 0 or the error.
+// Removes the temporary files of this writer in dir that a run killed before it could rename or
+// remove them left behind: only those of processes that no longer run. The count removed.
+int RemoveAtomicWriteLeftovers(const std::string &dir);
+
 int WriteFileAtomically(const std::string &target, const std::string &contents,
                         const tAtomicWriteOptions &options = {});
 

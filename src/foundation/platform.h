@@ -232,6 +232,12 @@ public:
     virtual std::string ProgramPath() = 0;                               // /proc/self/exe, links resolved
     virtual bool GetEnv(const std::string &name, std::string &value) = 0;  // false when not set
     virtual int ProcessId() = 0;
+    // Whether a process of that id runs (one we may not signal counts as running). A platform
+    // that cannot tell says it runs: what such a process may still be writing is left alone.
+    virtual bool ProcessRuns(int pid) {
+        (void)pid;
+        return true;
+    }
     // Starts `program` (a path; no PATH search here) with the argument vector argv (argv[0] is
     // the name the child sees), waits for it and stores its exit code (128 + signal number when a
     // signal ended it). Result 0 when it ran, else the DOS code of the failure to start it.

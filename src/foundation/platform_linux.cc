@@ -519,6 +519,7 @@ public:
     }
 
     int ProcessId() override { return static_cast<int>(::getpid()); }
+    bool ProcessRuns(int pid) override { return pid > 0 && (::kill(pid, 0) == 0 || errno != ESRCH); }
 
     uint64_t RaiseOpenFileLimit() override {
         struct rlimit limit;

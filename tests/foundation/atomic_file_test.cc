@@ -152,5 +152,40 @@ TEST_F(AtomicFileTest, WithoutReplaceAnExistingTargetIsKeptAndAnotherNameCanFoll
     EXPECT_EQ(EntryCount(), 2u);
 }
 
+// A run killed between writing a temporary file and renaming it leaves the temporary file; the
+// next run removes it, but never one of a process that still runs, nor any other file.
+TEST(AtomicWriteLeftovers, OnlyTheTemporaryFilesOfProcessesThatNoLongerRunGo) {
+    tTempDir dir;
+    const std::string own = std::to_string(getpid());
+    const std::string running = std::to_string(getppid());
+    const std::string dead = "999999999";  // beyond any process id the kernel hands out
+    const std::vector<std::string> kept = {
+        ".korvalin.dat." + own + "-0.tmp",   // this process is writing it
+        ".users.cfg." + running + "-3.tmp",  // so is another one that runs
+        "korvalin.dat",
+        "." + dead + "-0.tmp",               // no target name
+        ".users.cfg." + dead + "-0.bak",
+        ".users.cfg.12x-0.tmp",
+        ".users.cfg." + dead + ".tmp",
+    };
+    const std::vector<std::string> gone = {".korvalin.dat." + dead + "-0.tmp", ".mailrout.cfg." + dead + "-12.tmp"};
+    for (const std::string &name : kept) dir.Write(name, "x");
+    for (const std::string &name : gone) dir.Write(name, "x");
+    dir.MakeDir(".dir." + dead + "-0.tmp");
+
+    EXPECT_EQ(RemoveAtomicWriteLeftovers(dir.Root()), static_cast<int>(gone.size()));
+    for (const std::string &name : kept) EXPECT_TRUE(dir.Exists(name)) << name;
+    for (const std::string &name : gone) EXPECT_FALSE(dir.Exists(name)) << name;
+    EXPECT_TRUE(dir.Exists(".dir." + dead + "-0.tmp"));
+}
+
+TEST(AtomicWriteLeftovers, APlatformThatCannotTellWhetherAProcessRunsRemovesNothing) {
+    tTempDir dir;
+    dir.Write(".korvalin.dat.999999999-0.tmp", "x");
+    tFakePlatform fake;
+    EXPECT_EQ(RemoveAtomicWriteLeftovers(dir.Root()), 0);
+    EXPECT_TRUE(dir.Exists(".korvalin.dat.999999999-0.tmp"));
+}
+
 }  // namespace
 }  // namespace korvalin
