@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "foundation/work_left.h"
+
 namespace korvalin {
 
 class tCompress;
@@ -39,6 +41,9 @@ public:
     std::unique_ptr<tProcs> Procs;
     // Why the run ended when it did not end normally; at most 255 characters.
     std::string Information = "undefined";
+    // What a failing system left for the next run; a run that noted anything does not end as a
+    // normal one.
+    tWorkLeft WorkLeft;
 
     void SetInformation(const std::string &text);
     // Frees the configuration (its destructor writes users.cfg and the routing files).

@@ -211,8 +211,8 @@ void tProgram::PreDone() {
     procs.Leave();
 }
 
-int tProgram::ProgramExitProc(const tEndCause &cause) {
-    if (ExitHandlerStarted) return cause.ExitCode;
+int tProgram::ProgramExitProc(const tEndCause &endCause) {
+    if (ExitHandlerStarted) return endCause.ExitCode;
     ExitHandlerStarted = true;
     try {
         Done();
@@ -223,6 +223,21 @@ int tProgram::ProgramExitProc(const tEndCause &cause) {
     } catch (...) {
         DiscardRunTimeInfo();
         return 100;
+    }
+
+    // Work a failing system left for the next run (noted until the end of Done) turns a normal
+    // end into exit code 1 with what waits as its information; any other end keeps its code and
+    // reports what waits on a line of its own.
+    tEndCause cause = endCause;
+    std::string workLeftLine;
+    if (RunTimeInfo && RunTimeInfo->Lang && RunTimeInfo->WorkLeft.Any()) {
+        const std::string information = RunTimeInfo->Lang->WorkLeftInformation(RunTimeInfo->WorkLeft.Items());
+        if (!cause.InternalError && cause.ExitCode == 0) {
+            cause.ExitCode = kWorkLeftExitCode;
+            RunTimeInfo->SetInformation(information);
+        } else {
+            workLeftLine = information;
+        }
     }
 
     if (!cause.InternalError && cause.ExitCode == 0) {
@@ -236,6 +251,7 @@ int tProgram::ProgramExitProc(const tEndCause &cause) {
         return cause.ExitCode;
     }
     std::string report = EndReport(cause);
+    if (!workLeftLine.empty()) report += "\n" + workLeftLine;
     if (!PostponedLinks.empty()) report += "\n" + PostponedEndLine();
     if (RunTimeInfo->Log && RunTimeInfo->Log->IsOpen()) {
         LogErrorClose();
@@ -311,8 +327,10 @@ void tProgram::CopyRouteFile(const std::string &name, const std::string &configD
     }
     std::string target = JoinPath(configDir, name);
     const int result = CopyFileRetry(true, target, source);
-    if (result != 0 && info.Log && info.Lang)
-        info.Log->Log(tLog::LevelError, info.Lang->CopyError(source, target, result));
+    if (result == 0) return;
+    // The next run reads the Config copy: what this run changed waits in Work until it is copied.
+    if (info.Log && info.Lang) info.Log->Log(tLog::LevelError, info.Lang->CopyError(source, target, result));
+    info.WorkLeft.Note(target);
 }
 
 void tProgram::LogErrorClose() {

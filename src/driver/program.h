@@ -44,7 +44,7 @@ public:
     void ProcessParams();
     void PreDone();
     // The exit handler: "Done", then the end report. Runs once; returns the exit code.
-    int ProgramExitProc(const tEndCause &cause);
+    int ProgramExitProc(const tEndCause &endCause);
     void Done();
     void FreeConfigAndCopyRouteFiles();
     void CopyRouteFile(const std::string &name, const std::string &configDir, const std::string &workDir);

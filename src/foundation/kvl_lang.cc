@@ -333,6 +333,12 @@ std::string tKvl_Lang::LinkedAnyway() const { return "Trotzdem gelinked."; }
 
 std::string tKvl_Lang::EndedNormally() const { return Join({ProgramId, " normal beendet"}); }
 
+std::string tKvl_Lang::WorkLeftInformation(const std::vector<std::string> &items) const {
+    std::string text = "Wegen Systemfehlern fuer den naechsten Lauf liegen geblieben: ";
+    for (std::size_t i = 0; i < items.size(); ++i) text += (i == 0 ? "" : ", ") + items[i];
+    return text;
+}
+
 std::string tKvl_Lang::EndedInfo(std::string_view info, int32_t exitCode) const {
     return Join({ProgramId, " beendet!", CRLF, "Information.: ", info, CRLF, "Exit-Code...: ", Num(exitCode)});
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/language.h"
 
@@ -116,6 +117,8 @@ public:
 
     // ---- run start and end ----
     std::string EndedNormally() const;
+    // The information of a run that a failing system left work undone in: what waits, in the order noted.
+    std::string WorkLeftInformation(const std::vector<std::string> &items) const;
     // Lines joined by CR LF.
     std::string EndedInfo(std::string_view info, int32_t exitCode) const;
     // Lines joined by CR LF; the source-file and line lines only when line is not 0.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <new>
 #include <utility>
@@ -301,16 +302,61 @@ TEST_F(Program, ExitHandlerRunsOnce) {
     EXPECT_EQ(Dir.Read("korvalin.log"), log);
 }
 
-TEST_F(Program, RoutingFileThatCannotBeCopiedBackIsLoggedAndTheRunEndsNormally) {
+// The changes of the run wait in Work; the next run would read the old Config copy, so the run
+// does not end as a normal one.
+TEST_F(Program, RoutingFileThatCannotBeCopiedBackIsLoggedAndTheRunEndsWithWorkLeft) {
     const std::string before = Dir.Read("config/mailrout.cfg");
     Fake.Fail(tFakeOp::Rename, "config/mailrout.cfg", 5);
     tProgram program({});
-    EXPECT_EQ(program.Run(), 0);
+    EXPECT_EQ(program.Run(), 1);
     const std::string message = "Die Datei " + Dir.Path("work/mailrout.cfg") + " konnte nicht nach " +
                                 Dir.Path("config/mailrout.cfg") + " kopiert werden (Fehler #5).";
     const auto lines = Console.Lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), message), lines.end());
     EXPECT_EQ(Dir.Read("config/mailrout.cfg"), before);
+    EXPECT_EQ(Tail(lines, 3)[1], "Information.: Wegen Systemfehlern fuer den naechsten Lauf liegen geblieben: " +
+                                     Dir.Path("config/mailrout.cfg"));
+}
+
+// Work that a failing system left undone ends the run with exit code 1 after the whole shutdown,
+// naming what waits; a run that ends for another reason keeps its code and names it as well.
+TEST_F(Program, WorkLeftByAFailingSystemEndsWithCode1AfterTheFullShutdown) {
+    const std::string information = "Wegen Systemfehlern fuer den naechsten Lauf liegen geblieben: TIC-Journal, "
+                                    "Mailskripte";
+    struct tCase {
+        const char *Name;
+        int Signal;
+        int ExitCode;
+        std::vector<std::string> ReportTail;
+    };
+    const std::vector<tCase> cases = {
+        {"alone", 0, 1, {Identity + " beendet!", "Information.: " + information, "Exit-Code...: 1"}},
+        {"with SIGTERM", SIGTERM, 143,
+         {"Information.: Lauf durch SIGTERM angehalten", "Exit-Code...: 143", information}},
+    };
+    for (const tCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::remove(Dir.Path("korvalin.dat").c_str());
+        std::remove(Dir.Path("work/korvalin.cfg").c_str());
+        tProgram program({"SIFTFIX"});
+        program.MakeWorkers = [this, &c](tProgram &p) {
+            return std::make_unique<tFailingWorkers>([this, &c, &p] {
+                p.RunTimeInfo->WorkLeft.Note("TIC-Journal");
+                p.RunTimeInfo->WorkLeft.Note("Mailskripte");
+                p.RunTimeInfo->WorkLeft.Note("TIC-Journal");
+                if (c.Signal != 0) Fake.RaiseStop(c.Signal);
+            });
+        };
+        EXPECT_EQ(program.Run(), c.ExitCode);
+        EXPECT_TRUE(Dir.Exists("korvalin.dat"));
+        EXPECT_TRUE(Dir.Exists("work/korvalin.cfg"));
+        EXPECT_EQ(Tail(Console.Lines(), 3), c.ReportTail);
+        // The log wraps long entries at its width.
+        std::string logged;
+        for (const auto &line : Tail(LogTexts(Dir.Read("korvalin.log")), 6)) logged += line.substr(2) + " ";
+        EXPECT_NE(logged.find(information), std::string::npos) << logged;
+        EXPECT_NE(logged.find("Exit-Code...: " + std::to_string(c.ExitCode)), std::string::npos) << logged;
+    }
 }
 
 TEST_F(Program, RoutingFileLeftInWorkByAnEarlierRunIsNotCopiedBack) {
