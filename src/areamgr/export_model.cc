@@ -75,21 +75,25 @@ tMailAreas *MailAreasOf(const tConfiguration &config) {
     if (!config.MailAreaData) return nullptr;
     return dynamic_cast<tMailAreas *>(config.MailAreaData->Areas.get());
 }
+
+// An area without a path (its line had nothing after the tag) is no area another program could
+// carry: it stays in the routing file only.
+tMailArea *Listed(tMailArea *area) { return area && area->HasPath() ? area : nullptr; }
 }  // namespace
 
 tMailArea *tExportModel::NetArea() const {
     tMailAreas *areas = MailAreasOf(Config);
-    return areas ? areas->Net : nullptr;
+    return areas ? Listed(areas->Net) : nullptr;
 }
 
 tMailArea *tExportModel::BadArea() const {
     tMailAreas *areas = MailAreasOf(Config);
-    return areas ? areas->Bad : nullptr;
+    return areas ? Listed(areas->Bad) : nullptr;
 }
 
 tMailArea *tExportModel::DupeArea() const {
     tMailAreas *areas = MailAreasOf(Config);
-    return areas ? areas->Dupe : nullptr;
+    return areas ? Listed(areas->Dupe) : nullptr;
 }
 
 std::vector<tMailArea *> tExportModel::EchoAreas() const {
@@ -98,7 +102,7 @@ std::vector<tMailArea *> tExportModel::EchoAreas() const {
     if (!areas) return result;
     for (bool ok = areas->FirstSorted(); ok; ok = areas->NextSorted()) {
         auto *area = dynamic_cast<tMailArea *>(areas->Current);
-        if (area && area->Kind == tMailArea::Normal && !IsDeletedArea(*area)) result.push_back(area);
+        if (area && area->Kind == tMailArea::Normal && !IsDeletedArea(*area) && Listed(area)) result.push_back(area);
     }
     return result;
 }

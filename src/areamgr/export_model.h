@@ -47,7 +47,8 @@ public:
     std::vector<tAKA *> LinkAddresses(const tUser &user) const;
 
     // The mail areas: net-mail, bad and dupe area (nil when missing) and the areas of kind 0 in
-    // tag order, deleted areas left out (no other program is to carry them).
+    // tag order, deleted areas and areas without a path left out (no other program is to carry
+    // them).
     tMailArea *NetArea() const;
     tMailArea *BadArea() const;
     tMailArea *DupeArea() const;

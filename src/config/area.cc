@@ -212,6 +212,14 @@ void tArea::AddComment(const std::string &text) {
     Comment += text;
 }
 
+void tArea::LogLineError(const std::string &text) const {
+    if (Line_ != nullptr && Line_->LineNo != 0 && Root.Areas) {
+        Env.LogAtLine(Root.Areas->FileName, Line_->LineNo, text);
+    } else {
+        Env.LogLine('!', text);
+    }
+}
+
 bool tArea::IsLinkChar(char c) const {
     if (c == '.' || (c >= '1' && c <= '9')) return true;
     if (IsMail()) return c == 'P' || c == 'R' || c == 'S' || c == 'U';
@@ -244,7 +252,7 @@ void tArea::ParseStateLetters(std::string_view letters, tLinkState &state, std::
         default: break;
         }
         if (bit == 0 && !(u == 'N' && !IsMail())) {
-            Env.LogLine('!', Env.Lang->InvalidFlagAtAKA(Tag, addr, c));
+            LogLineError(Env.Lang->InvalidFlagAtAKA(Tag, addr, c));
             continue;
         }
         s |= bit;
@@ -345,7 +353,7 @@ tArea::tLinkToken tArea::ParseLinkToken(std::string_view token, TFTNAddr &previo
     const std::string_view pending = comma == std::string_view::npos ? std::string_view() : TrimBlanks(rest.substr(comma + 1));
     TFTNAddr addr;
     if (addrText.empty() || !addressChars || !StrToAddrPlain(addrText, previous, addr)) {
-        Env.LogLine('!', Env.Lang->InvalidAKA(Tag, token));
+        LogLineError(Env.Lang->InvalidAKA(Tag, token));
         return tLinkToken::Invalid;
     }
     if (addr.Zone == 0) {
@@ -367,7 +375,7 @@ tArea::tLinkToken tArea::ParseLinkToken(std::string_view token, TFTNAddr &previo
     if (id == 0) {
         // Kept as written (in full) so that a link the registry does not know yet is not lost.
         std::string full = AddrToStr(addr);
-        Env.LogLine('!', Env.Lang->AKANotFoundIn(Tag, full));
+        LogLineError(Env.Lang->AKANotFoundIn(Tag, full));
         std::string kept(letters);
         kept += full;
         if (comma != std::string_view::npos) kept += rest.substr(comma);
@@ -398,11 +406,16 @@ tArea::tLinkToken tArea::ParseLinkToken(std::string_view token, TFTNAddr &previo
 
 bool tArea::ParseOption(const std::string &token, const std::string &upper) {
     std::string u = upper.substr(1);
-    auto number = [](const std::string &text, int32_t &target) {
+    // A number that does not convert leaves the value as it was, and the option is not kept.
+    auto number = [this, &token](const std::string &text, int32_t &target) {
         int32_t v = 0;
         if (ParseLong(text, v)) target = v;
+        else LogLineError(Env.Lang->InvalidOptionDropped(Tag, token));
     };
-    if (u.empty()) return false;
+    if (u.empty()) {
+        LogLineError(Env.Lang->UnknownOptionKept(Tag, token));
+        return false;
+    }
     switch (u[0]) {
     case '0': Flags |= AreaFlags::PassThrough; return true;
     case '!': Flags |= AreaFlags::Forced; return true;
@@ -418,11 +431,11 @@ bool tArea::ParseOption(const std::string &token, const std::string &upper) {
             ParseLong(text.substr(0, colon), zone);
             Zone = zone;
             Aka = Env.OwnAKAs ? Env.OwnAKAs->FindOwnAKA(text) : 0;
-            if (GetAKA() == 0) Env.LogLine('!', Env.Lang->OwnAKANotFound(text));
+            if (GetAKA() == 0) LogLineError(Env.Lang->OwnAKANotFound(text));
             // An address that is not one of ours is kept in the comment rather than lost.
             return Aka != 0;
         }
-        Env.LogLine('!', Env.Lang->InvalidSenderAKA(Tag, text));
+        LogLineError(Env.Lang->InvalidSenderAKA(Tag, text));
         return false;
     }
     case '$':
@@ -434,7 +447,7 @@ bool tArea::ParseOption(const std::string &token, const std::string &upper) {
         case 'R': Flags |= AreaFlags::ReadOnly; return true;
         default: break;
         }
-        Env.LogLine('!', Env.Lang->InvalidFlag(Tag, token));
+        LogLineError(Env.Lang->InvalidFlag(Tag, token));
         return false;
     case 'X':
     case 'Y': {
@@ -446,7 +459,9 @@ bool tArea::ParseOption(const std::string &token, const std::string &upper) {
         }
         return true;
     }
-    default: return false;
+    default:
+        LogLineError(Env.Lang->UnknownOptionKept(Tag, token));
+        return false;
     }
 }
 
@@ -457,7 +472,6 @@ void tArea::ParseLine(std::string_view line, int32_t lineNo) {
     std::size_t end = text.find(' ', pos);
     if (end == std::string_view::npos) end = text.size();
     Path = std::string(line.substr(pos, end - pos));
-    TakeTypeLetter(Path);
     pos = end;
     // One allocation for the links of the line: at most one per word that starts like a link.
     std::size_t words = 0, linkWords = 0;
@@ -470,6 +484,7 @@ void tArea::ParseLine(std::string_view line, int32_t lineNo) {
     tLineState state(Links, words);
     state.LineNo = lineNo;
     Line_ = &state;
+    TakeTypeLetter(Path);
     while (pos < text.size()) {
         while (pos < text.size() && text[pos] == ' ') ++pos;
         if (pos >= text.size()) break;
@@ -496,7 +511,7 @@ void tArea::ParseLine(std::string_view line, int32_t lineNo) {
             switch (ParseLinkToken(token, state.Previous, false)) {
             case tLinkToken::Done: break;
             case tLinkToken::Invalid:
-                Env.LogLine('!', Env.Lang->NoAKAGiven(Tag, token));
+                LogLineError(Env.Lang->NoAKAGiven(Tag, token));
                 UnresolvedLinks.emplace_back(token);
                 break;
             case tLinkToken::Zoneless: ZonelessLinks.emplace_back(token); break;
@@ -506,6 +521,7 @@ void tArea::ParseLine(std::string_view line, int32_t lineNo) {
             const std::string upper = UpperStr(written);
             if (!ParseOption(written, upper)) AddComment(upper);
         } else {
+            LogLineError(Env.Lang->StrayWordKept(Tag, token));
             AddComment(UpperStr(std::string(token)));
         }
     }
@@ -688,8 +704,8 @@ bool tMailArea::TakeTypeLetter(std::string &path) {
     char letter = convert.CharToMsgBase(path[0]);
     if (letter == 0) {
         MsgBaseType = Env.DefaultMail.Storage;
-        Env.LogLine('!', Tag + ":" + Env.Lang->InvalidEntryUseDefault("MailBaseType", std::string(1, path[0]),
-                                                                      std::string(1, MsgBaseType)));
+        LogLineError(Tag + ":" + Env.Lang->InvalidEntryUseDefault("MailBaseType", std::string(1, path[0]),
+                                                                  std::string(1, MsgBaseType)));
     } else {
         MsgBaseType = letter;
     }
@@ -717,9 +733,10 @@ void tMailArea::WriteKindOptions(std::string &out) const {
 
 bool tMailArea::ParseOption(const std::string &token, const std::string &upper) {
     std::string u = upper.substr(1);
-    auto number = [](const std::string &text, int32_t &target) {
+    auto number = [this, &token](const std::string &text, int32_t &target) {
         int32_t v = 0;
         if (ParseLong(text, v)) target = v;
+        else LogLineError(Env.Lang->InvalidOptionDropped(Tag, token));
     };
     if (u == "$") {
         MsgBaseType = 'S';
@@ -746,7 +763,7 @@ tFileArea::tFileArea(const tModelEnv &env, tAreaDataInfo &root, const std::strin
 bool tFileArea::ParseOption(const std::string &token, const std::string &upper) {
     std::string u = upper.substr(1);
     if (u == "$" || (u.size() >= 2 && u[0] == '$' && u[1] == 'S')) {
-        Env.LogLine('!', Env.Lang->InvalidFlag(Tag, token));
+        LogLineError(Env.Lang->InvalidFlag(Tag, token));
         return false;
     }
     if (!u.empty() && u[0] == 'A') {
@@ -754,7 +771,7 @@ bool tFileArea::ParseOption(const std::string &token, const std::string &upper) 
             Flags |= AreaFlags::NoAnnounce;
             return true;
         }
-        Env.LogLine('!', Env.Lang->InvalidFlag(Tag, token));
+        LogLineError(Env.Lang->InvalidFlag(Tag, token));
         return false;
     }
     return tArea::ParseOption(token, upper);

@@ -58,6 +58,9 @@ public:
     bool FirstLink(int32_t &id) const;
     bool NextLink(int32_t &id) const;
     int LinkCount() const { return static_cast<int>(Links.Size()); }
+    // An area line with nothing after its tag (an "EndGruop" typo) gives an area without a path. It
+    // stays in its routing file as written; no other program's file lists it.
+    bool HasPath() const { return !Path.empty(); }
 
     const tModelEnv &Env;
     tAreaDataInfo &Root;
@@ -105,6 +108,9 @@ protected:
     // The id of a link address, 0 when it is not registered.
     int32_t FindLinkId(const TFTNAddr &addr);
     void AddComment(const std::string &text);
+    // While ParseLine runs on a line of a routing file: after that file's name and the line's
+    // number; otherwise as it is.
+    void LogLineError(const std::string &text) const;
 
     tAreaLinks Links;
     mutable std::size_t WalkPos = 0;

@@ -19,6 +19,7 @@ tAreaGroup::~tAreaGroup() = default;
 
 bool tAreaGroup::IsMail() const { return Root.IsMail(); }
 
+
 std::unique_ptr<tArea> tAreaGroup::MakeArea(const std::string &tag, bool withDefaultPath) const {
     if (IsMail()) return std::make_unique<tMailArea>(Env, Root, tag, withDefaultPath);
     return std::make_unique<tFileArea>(Env, Root, tag, withDefaultPath);
@@ -49,7 +50,8 @@ void tAreaGroup::Create(std::string_view headerLine, const std::vector<std::stri
         }
         if (upper == "GROUP") {
             // An unclosed block ends where the next one begins.
-            Env.LogLine('!', "GROUP " + Name + ": EndGroup fehlt vor \"" + TrimStr(std::string(line)) + "\"");
+            Env.LogAtLine(RouteFile, static_cast<int32_t>(pos + 1),
+                          "GROUP " + Name + ": EndGroup fehlt vor \"" + TrimStr(std::string(line)) + "\"");
             ClosedByGroupLine = true;
             --pos;
             return;
@@ -64,6 +66,7 @@ void tAreaGroup::Create(std::string_view headerLine, const std::vector<std::stri
         } else if (upper == "*FORWARDINGLIST") {
             // Its comment belongs to the entry and is written back with it.
             RawLines.push_back(TrimStr(std::string(line)));
+            RawLineNos.push_back(static_cast<int32_t>(pos + 1));
         } else if (first[0] == '*') {
             std::string raw(line);
             if (auto s = raw.find(';'); s != std::string::npos) {
@@ -72,9 +75,11 @@ void tAreaGroup::Create(std::string_view headerLine, const std::vector<std::stri
                 raw.resize(s);
             }
             RawLines.push_back(TrimStr(raw));
+            RawLineNos.push_back(static_cast<int32_t>(pos + 1));
         } else if ((upper[0] >= '0' && upper[0] <= '9') || (upper[0] >= 'A' && upper[0] <= 'Z')) {
             StoredAreas.push_back({upper, line.substr(after), 0, static_cast<int32_t>(pos + 1)});
         } else {
+            Env.LogAtLine(RouteFile, static_cast<int32_t>(pos + 1), Env.Lang->RouteLineNoArea(Name, first));
             Comments.push_back(tFileLine{tFileLineKind::Comment, Env.Lang->Invalid() + std::string(line), nullptr});
         }
     }
@@ -86,7 +91,9 @@ void tAreaGroup::Create2(int32_t number) {
     // A file group announces with the settings of [DefaultFileAreaSettings] (the data starts as
     // their copy) until lines of its own change them.
     if (!IsMail() && Env.Owner && !Announce) Announce = std::make_unique<tAnnounceData>(*Env.Owner);
-    for (const std::string &raw : RawLines) {
+    for (std::size_t r = 0; r < RawLines.size(); ++r) {
+        const std::string &raw = RawLines[r];
+        const int32_t lineNo = r < RawLineNos.size() ? RawLineNos[r] : 0;
         std::size_t after = 0;
         std::string first = LeadingWord(raw, 0, after);
         std::string keyword = UpperStr(first.substr(1));
@@ -97,12 +104,13 @@ void tAreaGroup::Create2(int32_t number) {
             int32_t zone = 0;
             if (!ParseLong(word, zone) || zone == 0) {
                 // A bad value keeps the default; the line stays in the file as a marked comment.
-                Env.LogLine('!', Env.Lang->InvalidEntry("*DefaultZone", word));
+                Env.LogAtLine(RouteFile, lineNo, Env.Lang->InvalidEntry("*DefaultZone", word));
                 Comments.push_back(tFileLine{tFileLineKind::Comment, Env.Lang->Invalid() + raw, nullptr});
                 continue;
             }
             DefaultZone = zone;
             if (!extra.empty()) {
+                Env.LogAtLine(RouteFile, lineNo, Env.Lang->InvalidExtraEntries("*DefaultZone", extra));
                 Comments.push_back(
                     tFileLine{tFileLineKind::Comment, Env.Lang->InvalidExtraEntries("*DefaultZone", extra), nullptr});
             }
@@ -114,15 +122,18 @@ void tAreaGroup::Create2(int32_t number) {
         } else if (keyword == "FORWARDINGLIST") {
             ForwardIds.push_back(Root.Areas->Forward->AddEntry(rest, Number));
         } else {
+            Env.LogAtLine(RouteFile, lineNo, Env.Lang->RouteUnknownGroupKeyword(Name, first));
             Comments.push_back(tFileLine{tFileLineKind::Comment, Env.Lang->Invalid() + raw, nullptr});
         }
     }
     RawLines.clear();
+    RawLineNos.clear();
     for (const auto &stored : StoredAreas) {
         auto area = MakeArea(stored.Tag, false);
         area->Id = stored.Id;
         area->SetDefaultZone(DefaultZone);
         area->ParseLine(stored.Line, stored.LineNo);
+        if (!area->HasPath()) Env.LogAtLine(RouteFile, stored.LineNo, Env.Lang->RouteAreaWithoutPath(area->Tag));
         Areas.push_back(std::move(area));
     }
     StoredAreas.clear();

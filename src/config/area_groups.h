@@ -51,6 +51,8 @@ public:
     const tModelEnv &Env;
     tAreaDataInfo &Root;
     std::vector<std::string> RawLines;        // "*" keyword lines until Create2
+    std::vector<int32_t> RawLineNos;          // their lines in the routing file
+    std::string RouteFile;                    // the routing file the block stands in (for reports)
     std::vector<tFileLine> Comments;
     struct tStoredLine {
         std::string Tag;

@@ -110,6 +110,7 @@ bool tAreas::ReadTopLevel(const std::string &fileName, bool mail) {
             } else {
                 group = std::make_unique<tFileAreaGroup>(Env, Root);
             }
+            group->RouteFile = fileName;
             group->Create(line, lines, i);
             // A tag the kind has already is kept as a marked comment, not as a second area.
             auto &stored = group->StoredAreas;
@@ -118,6 +119,7 @@ bool tAreas::ReadTopLevel(const std::string &fileName, bool mail) {
                     ++it;
                     continue;
                 }
+                Env.LogAtLine(fileName, it->LineNo, Env.Lang->RouteAreaTwice(it->Tag));
                 AddCommentFileLine(Env.Lang->Invalid() + it->Tag + std::string(it->Line), group->Comments);
                 it = stored.erase(it);
             }
@@ -129,11 +131,14 @@ bool tAreas::ReadTopLevel(const std::string &fileName, bool mail) {
         } else if (mail && TakeSpecialLine(first, std::string(line), static_cast<int32_t>(i + 1))) {
             continue;
         } else if (mail && (first == "LOCALAREA" || first == "ECHOAREA")) {
+            Env.LogAtLine(fileName, static_cast<int32_t>(i + 1), Env.Lang->RouteLineNotImplemented(first));
             tFileLine record;
             record.Kind = tFileLineKind::Comment;
             record.Text = "noch nicht implementiert: " + std::string(line);
             FileLines.push_back(std::move(record));
         } else {
+            Env.LogAtLine(fileName, static_cast<int32_t>(i + 1),
+                          Env.Lang->RouteLineOutsideGroup(LeadingWord(line, 0, after), mail));
             tFileLine record;
             record.Kind = tFileLineKind::Comment;
             record.Text = Env.Lang->Invalid() + std::string(line);
@@ -315,6 +320,7 @@ bool tMailAreas::TakeSpecialLine(const std::string &keyword, const std::string &
     LeadingWord(line, 0, after);
     if (*have) {
         // A second line of the keyword wins; the first one stays in the file as a marked comment.
+        Env.LogAtLine(FileName, lineNo, Env.Lang->RouteSpecialLineTwice(keyword, *number));
         tFileLine record;
         record.Kind = tFileLineKind::Comment;
         record.Text = Env.Lang->Invalid() + *slot;
@@ -329,7 +335,7 @@ bool tMailAreas::TakeSpecialLine(const std::string &keyword, const std::string &
 void tMailAreas::Init2() {
     tModelTrace trace(Env, "MailAreas.Init2");
     if (!HaveNet) {
-        Env.LogLine('!', "Keine Netmailarea konfiguriert");
+        Env.LogLine('!', Env.Lang->NoNetmailArea(FileName));
         throw tFatalEnd(100);
     }
     int32_t nextId = 1;
@@ -340,6 +346,7 @@ void tMailAreas::Init2() {
         std::string tag = LeadingWord(rest, 0, after);
         auto area = std::make_unique<tMailArea>(Env, Root, tag, false);
         area->ParseLine(rest.substr(after), lineNo);
+        if (!area->HasPath()) Env.LogAtLine(FileName, lineNo, Env.Lang->RouteAreaWithoutPath(area->Tag));
         area->Kind = kind;
         // The main address, unless the line chose an own address itself (kept, not overwritten).
         if (area->Aka == 0 && Env.OwnAKAs && Env.OwnAKAs->MainAKA) area->SetAKA(Env.OwnAKAs->MainAKA->ID);

@@ -16,6 +16,10 @@ void tModelEnv::LogLine(char level, const std::string &text) const {
     if (Log) Log->Log(level, text);
 }
 
+void tModelEnv::LogAtLine(const std::string &file, int32_t line, const std::string &text) const {
+    LogLine('!', Lang->FileLinePrefix(file, line) + text);
+}
+
 void tModelEnv::BeginSection(char level, const std::string &name) const {
     if (!LogHook && Log) Log->BeginSection(level, name);
 }

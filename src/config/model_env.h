@@ -81,6 +81,9 @@ public:
 
     // Log helpers: through LogHook when set, else through Log (console and file).
     void LogLine(char level, const std::string &text) const;
+    // An error about a line of one of the sysop's files: level '!', the text after the file's name
+    // and the line's number (the name alone for line 0), as korvalin.cfg's lines are reported.
+    void LogAtLine(const std::string &file, int32_t line, const std::string &text) const;
     void BeginSection(char level, const std::string &name) const;
     void EndSection() const;
     void Enter(const std::string &routine) const;

@@ -28,6 +28,28 @@ void SplitWord(const std::string &s, std::string &word, std::string &rest) {
 
 bool IsAddressWord(const std::string &w) { return IsAddressText(w); }
 
+const char *const kPasswordKeywords[] = {"PWD", "PKTPWD", "TICPWD", "SESSIONPWD"};
+
+// The words after their value are not shown in the log.
+bool IsPasswordKeyword(const std::string &keyword) {
+    return std::find_if(std::begin(kPasswordKeywords), std::end(kPasswordKeywords),
+                        [&](const char *k) { return keyword == k; }) != std::end(kPasswordKeywords);
+}
+
+// An unknown keyword as the log shows it. A password written without a blank after its keyword
+// ("PWD:geheim", "PWDgeheim") is part of the first word: only the keyword's own letters are shown.
+std::string ShownKeyword(const std::string &keyword) {
+    std::size_t end = 0;
+    while (end < keyword.size() && ((keyword[end] >= 'A' && keyword[end] <= 'Z') ||
+                                    (keyword[end] >= '0' && keyword[end] <= '9') || keyword[end] == '-'))
+        ++end;
+    for (const char *k : kPasswordKeywords) {
+        const std::size_t n = std::char_traits<char>::length(k);
+        if (keyword.compare(0, n, k) == 0) end = std::min(end, n);
+    }
+    return end == keyword.size() ? keyword : keyword.substr(0, end) + "...";
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -43,7 +65,13 @@ tUser::~tUser() = default;
 
 std::string tUser::DefaultSystemName() const { return Env.Lang->UsersSystem(NAME); }
 
-void tUser::LogName(const std::string &text) const { Env.LogLine('!', NAME + ": " + text); }
+void tUser::LogName(const std::string &text) const {
+    if (SourceFile != nullptr) {
+        Env.LogAtLine(*SourceFile, SourceLine, NAME + ": " + text);
+    } else {
+        Env.LogLine('!', NAME + ": " + text);
+    }
+}
 
 bool tUser::AddAKA(int32_t id) {
     tAKAs &akas = *Env.AKAs;
@@ -80,10 +108,22 @@ void tUser::AddZone(int32_t zone, tAKA *aka) {
     if (ZoneMap.emplace(zone, aka).second) ZoneOrder.push_back(zone);
 }
 
-void tUser::ParseBlock(const std::vector<std::string> &lines, std::size_t &pos) {
+void tUser::ParseBlock(const std::vector<std::string> &lines, std::size_t &pos, const std::string &fileName) {
     tConvert convert(Env.Lang);
+    SourceFile = &fileName;
+    const int32_t nameLine = static_cast<int32_t>(pos + 1);
+    // A link without an address is kept in the file, but nothing can reach it: say so at its NAME.
+    auto endOfBlock = [&]() {
+        EndBlock();
+        if (Addresses.empty()) {
+            SourceLine = nameLine;
+            LogName(Env.Lang->UsersLinkWithoutAddress());
+        }
+        SourceFile = nullptr;
+    };
     for (++pos; pos < lines.size(); ++pos) {
         const std::string &line = lines[pos];
+        SourceLine = static_cast<int32_t>(pos + 1);
         std::string first, value;
         SplitWord(line, first, value);
         std::string keyword = UpperStr(first);
@@ -94,7 +134,7 @@ void tUser::ParseBlock(const std::vector<std::string> &lines, std::size_t &pos) 
         if (keyword == "END") {
             // A comment on the END line stays with the link.
             if (auto s = value.find(';'); s != std::string::npos) AddCommentLine(value.substr(s + 1));
-            EndBlock();
+            endOfBlock();
             return;
         }
         if (keyword != "BINKD") {
@@ -106,11 +146,28 @@ void tUser::ParseBlock(const std::vector<std::string> &lines, std::size_t &pos) 
         std::string word, more;
         SplitWord(value, word, more);
         auto extra = [&]() {
-            if (!more.empty()) AddCommentLine(Env.Lang->InvalidExtraEntries(keyword, more));
+            if (more.empty()) return;
+            AddCommentLine(Env.Lang->InvalidExtraEntries(keyword, more));
+            LogName(Env.Lang->UsersExtraEntries(keyword, IsPasswordKeyword(keyword) ? std::string() : more));
         };
-        auto invalid = [&]() { AddCommentLine(Env.Lang->Invalid() + line); };
+        // The line is kept as a marked comment of the link; why is logged (never the line itself,
+        // which may hold a password).
+        auto invalid = [&](const std::string &why) {
+            LogName(why);
+            AddCommentLine(Env.Lang->Invalid() + line);
+        };
+        auto flavour = [&]() {
+            const char letter = convert.StrToFlavour(word);
+            if (letter == 'f' && LowerStr(word) != "normal") {
+                LogName(Env.Lang->InvalidEntryUseDefault(keyword, word, convert.FlavourToStr('f')));
+            }
+            return letter;
+        };
         if (keyword == "OK") {
             OK = convert.StrToFixNames(value);
+            for (const std::string &right : BlankWords(value)) {
+                if (convert.StrToFixNames(right) == 0) LogName(Env.Lang->InvalidEntry(keyword, right));
+            }
         } else if (keyword == "PWD") {
             PWD = SESSIONPWD = TICPWD = word;
             extra();
@@ -125,12 +182,16 @@ void tUser::ParseBlock(const std::vector<std::string> &lines, std::size_t &pos) 
             extra();
         } else if (keyword == "POINT") {
             int32_t v = 0;
-            POINT = ParseLong(word, v) ? v : 0;
+            if (ParseLong(word, v)) {
+                POINT = v;
+            } else {
+                POINT = 0;
+                if (!word.empty()) LogName(Env.Lang->InvalidEntry(keyword, word));
+            }
             extra();
         } else if (keyword == "ZONES") {
             if (POINT == 0) {
-                LogName(Env.Lang->UserNotAPoint());
-                invalid();
+                invalid(Env.Lang->UserNotAPoint());
             } else {
                 ParseZonesLine(value);
             }
@@ -141,8 +202,7 @@ void tUser::ParseBlock(const std::vector<std::string> &lines, std::size_t &pos) 
             if (ParseLong(word, v)) {
                 MAXMSGSIZE = v;
             } else {
-                Env.LogLine('!', Env.Lang->NumberConversionError(word, 1));
-                invalid();
+                invalid(Env.Lang->NumberConversionError(word, 1));
             }
             extra();
         } else if (keyword == "SYSTEMNAME") {
@@ -155,8 +215,7 @@ void tUser::ParseBlock(const std::vector<std::string> &lines, std::size_t &pos) 
             int32_t letter = convert.StrToPacker(word);
             if (letter == 0) {
                 PACK = Env.MiscPacker;
-                Env.LogLine('!', Env.Lang->InvalidEntryUseDefault("Pack", word, convert.PackerToStr(Env.MiscPacker)));
-                invalid();
+                invalid(Env.Lang->InvalidEntryUseDefault("Pack", word, convert.PackerToStr(Env.MiscPacker)));
             } else {
                 PACK = letter;
             }
@@ -174,24 +233,28 @@ void tUser::ParseBlock(const std::vector<std::string> &lines, std::size_t &pos) 
             }
         } else if (keyword == "MAILFLAVOUR") {
             if (!value.empty()) {
-                MailFlavour = convert.StrToFlavour(word);
+                MailFlavour = flavour();
                 if (NetmailFlavour == 'f') NetmailFlavour = MailFlavour;
             }
             extra();
         } else if (keyword == "NETMAILFLAVOUR") {
-            if (!value.empty()) NetmailFlavour = convert.StrToFlavour(word);
+            if (!value.empty()) NetmailFlavour = flavour();
             extra();
         } else if (keyword == "FILEFLAVOUR") {
-            if (!value.empty()) FileFlavour = convert.StrToFlavour(word);
+            if (!value.empty()) FileFlavour = flavour();
             extra();
         } else if (keyword == "BINKD") {
             BINKD = value;
+        } else if (keyword.empty()) {
+            invalid(Env.Lang->UsersEmptyLineInBlock());
+        } else if (keyword == "NAME") {
+            invalid(Env.Lang->UsersEndMissingBeforeName());
         } else {
-            invalid();
+            invalid(Env.Lang->UnknownKeyword(ShownKeyword(keyword)) + Env.Lang->LineKeptAsComment());
         }
     }
     // The file ended inside the block: it is completed as if its END line were there.
-    EndBlock();
+    endOfBlock();
 }
 
 void tUser::ParseBBS(const std::string &keyword, const std::string &value, const std::string &line) {
@@ -212,10 +275,10 @@ void tUser::ParseBBS(const std::string &keyword, const std::string &value, const
         number = digitsOr1(keyword.substr(3, 2));
         sub = keyword.substr(6);
     } else {
-        AddCommentLine(Env.Lang->Invalid() + line);
-        return;
+        sub.clear();
     }
     if (sub != "NAME" && sub != "FLAGS" && sub != "NUM" && sub != "PHONE") {
+        LogName(Env.Lang->UnknownKeyword(ShownKeyword(keyword)) + Env.Lang->LineKeptAsComment());
         AddCommentLine(Env.Lang->Invalid() + line);
         return;
     }
@@ -235,6 +298,10 @@ void tUser::ParseAkaLine(const std::string &value) {
     TFTNAddr prev;
     bool first = true;
     std::vector<tAKA *> pending, unmarked;
+    auto reject = [&](const std::string &word) {
+        LogName(Env.Lang->InvalidEntry("AKA", word));
+        AddCommentLine(Env.Lang->InvalidEntry("AKA", word));
+    };
     auto resolve = [&](int32_t explicitOwn) {
         if (pending.empty()) return;
         int32_t zone = pending.front()->Addr.Addr.Zone;
@@ -253,7 +320,7 @@ void tUser::ParseAkaLine(const std::string &value) {
         if (IsAddressWord(word)) {
             TFTNAddr addr;
             if (!StrToAddr(word, prev, addr)) {
-                AddCommentLine(Env.Lang->InvalidEntry("AKA", word));
+                reject(word);
                 continue;
             }
             if (!first && addr.Zone != prev.Zone) resolve(0);
@@ -286,10 +353,10 @@ void tUser::ParseAkaLine(const std::string &value) {
             for (tAKA *a : unmarked) a->Flag = true;
             unmarked.clear();
         } else if (word[0] == '+') {
-            Env.LogLine('!', "noch nicht implementiert:  +-AKA-Flag");
+            LogName("noch nicht implementiert:  +-AKA-Flag");
             AddCommentLine(Env.Lang->InvalidEntry("AKA", word));
         } else {
-            AddCommentLine(Env.Lang->InvalidEntry("AKA", word));
+            reject(word);
         }
     }
     resolve(0);
@@ -540,7 +607,7 @@ tUsers::tUsers(const tModelEnv &env, const std::string &fileName) : Env(env), Fi
         }
         tUser *user = AddUser(name);
         if (hasComment) user->AddCommentLine(comment);
-        user->ParseBlock(lines, i);
+        user->ParseBlock(lines, i, fileName);
     }
 }
 

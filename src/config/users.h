@@ -32,8 +32,9 @@ public:
     tUser(const tUser &) = delete;
     tUser &operator=(const tUser &) = delete;
 
-    // Reads the block's lines from lines[pos...] up to and including the END line.
-    void ParseBlock(const std::vector<std::string> &lines, std::size_t &pos);
+    // Reads the block's lines from lines[pos...] up to and including the END line; lines[pos] is
+    // its NAME line. Every line it cannot take is logged with fileName and the line's number.
+    void ParseBlock(const std::vector<std::string> &lines, std::size_t &pos, const std::string &fileName);
     // The block as written back (CR LF line ends).
     void Write(std::string &out) const;
 
@@ -80,7 +81,11 @@ private:
     void EndBlock();
     void AddZone(int32_t zone, tAKA *aka);
     void WriteAddressLines(std::string &out) const;
+    // At level '!' after the link's name; while the block is read, after the file and line too.
     void LogName(const std::string &text) const;
+
+    const std::string *SourceFile = nullptr;  // while ParseBlock runs
+    int32_t SourceLine = 0;
 };
 
 class tUsers {

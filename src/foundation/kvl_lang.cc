@@ -204,7 +204,9 @@ std::string tKvl_Lang::TooManyDomainAliases(std::string_view alias) const {
 std::string tKvl_Lang::Invalid() const { return "Ungueltig: "; }
 std::string tKvl_Lang::NotImplemented() const { return "noch nicht implementiert: "; }
 std::string tKvl_Lang::Undefined() const { return "undefiniert"; }
-std::string tKvl_Lang::NoNetmailArea() const { return "Keine Netmailarea konfiguriert"; }
+std::string tKvl_Lang::NoNetmailArea(std::string_view routeFile) const {
+    return Join({"Keine Netmailarea konfiguriert: keine NETAREA-Zeile in ", routeFile});
+}
 
 std::string tKvl_Lang::DatabaseVersionIncompatible() const {
     return "Die Datenbankversion ist inkompatibel. Benutze Defaults.";
@@ -212,6 +214,69 @@ std::string tKvl_Lang::DatabaseVersionIncompatible() const {
 
 std::string tKvl_Lang::NoFreeDataSlot(std::string_view name) const {
     return Join({"Kein verfuegbarer Daten-Platz fuer ", name, " gefunden."});
+}
+
+std::string tKvl_Lang::LineKeptAsComment() const { return "; die Zeile bleibt nur als Kommentar stehen."; }
+
+std::string tKvl_Lang::UsersEndMissingBeforeName() const {
+    return "END fehlt vor dieser NAME-Zeile: ihr Link wird nicht angelegt, die Zeile bleibt nur als Kommentar stehen.";
+}
+
+std::string tKvl_Lang::UsersEmptyLineInBlock() const {
+    return Join({"leere Zeile vor dem END des Blocks", LineKeptAsComment()});
+}
+
+std::string tKvl_Lang::UsersExtraEntries(std::string_view keyword, std::string_view entries) const {
+    return Join({"Ungueltige Zusatzeintraege fuer ", keyword, entries.empty() ? " (nicht angezeigt)" : ": ", entries,
+                 "; sie bleiben nur als Kommentar stehen."});
+}
+
+std::string tKvl_Lang::UsersLinkWithoutAddress() const {
+    return "keine gueltige Adresse: der Link bekommt keine Zeile in den Node- und Passwortdateien der Mailer und "
+           "Tosser und keinen Zugang zu Areas.";
+}
+
+std::string tKvl_Lang::InvalidOptionDropped(std::string_view tag, std::string_view option) const {
+    return Join({tag, ": Ungueltige Option ", option, "; sie wird verworfen."});
+}
+
+std::string tKvl_Lang::UnknownOptionKept(std::string_view tag, std::string_view option) const {
+    return Join({tag, ": Unbekannte Option ", option, "; sie bleibt im Kommentar der Area stehen."});
+}
+
+std::string tKvl_Lang::StrayWordKept(std::string_view tag, std::string_view word) const {
+    return Join({tag, ": ", word, " ist weder Link noch Option noch Beschreibung; es bleibt im Kommentar der Area stehen."});
+}
+
+std::string tKvl_Lang::RouteLineOutsideGroup(std::string_view word, bool mail) const {
+    return Join({"\"", word, "\" steht ausserhalb eines GROUP-Blocks",
+                 mail ? " und ist weder NETAREA, BADAREA noch DUPEAREA" : "", LineKeptAsComment()});
+}
+
+std::string tKvl_Lang::RouteLineNoArea(std::string_view group, std::string_view word) const {
+    return Join({"GROUP ", group, ": \"", word, "\" ist weder Area-Tag noch Schluesselwort", LineKeptAsComment()});
+}
+
+std::string tKvl_Lang::RouteUnknownGroupKeyword(std::string_view group, std::string_view keyword) const {
+    return Join({"GROUP ", group, ": ", UnknownKeyword(keyword), LineKeptAsComment()});
+}
+
+std::string tKvl_Lang::RouteLineNotImplemented(std::string_view keyword) const {
+    return Join({keyword, "-Zeilen werden nicht ausgewertet", LineKeptAsComment()});
+}
+
+std::string tKvl_Lang::RouteAreaTwice(std::string_view tag) const {
+    return Join({"Area ", tag, " steht schon weiter oben", LineKeptAsComment()});
+}
+
+std::string tKvl_Lang::RouteSpecialLineTwice(std::string_view keyword, int32_t earlierLine) const {
+    return Join({keyword, " steht zweimal: diese Zeile gilt, die aus Zeile ", Num(earlierLine),
+                 " bleibt nur als Kommentar stehen."});
+}
+
+std::string tKvl_Lang::RouteAreaWithoutPath(std::string_view tag) const {
+    return Join({"Area ", tag, " ohne Pfad: sie bleibt so in der Datei stehen, kommt aber in keine Datei der "
+                 "anderen Programme."});
 }
 
 // ---- I/O and file errors ----

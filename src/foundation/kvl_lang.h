@@ -73,9 +73,31 @@ public:
     std::string Invalid() const;                                        // "Ungueltig: "
     std::string NotImplemented() const;                                 // "noch nicht implementiert: "
     std::string Undefined() const;
-    std::string NoNetmailArea() const;
+    // The mail routing file that was read (or looked for) holds no NETAREA line.
+    std::string NoNetmailArea(std::string_view routeFile) const;
     std::string DatabaseVersionIncompatible() const;
     std::string NoFreeDataSlot(std::string_view name) const;
+
+    // ---- lines of users.cfg and the routing files that give nothing (each logged after
+    // FileLinePrefix; none of them shows a password) ----
+    // "; die Zeile bleibt nur als Kommentar stehen.": ends the texts of lines kept as ";Ungueltig..."
+    std::string LineKeptAsComment() const;
+    std::string UsersEndMissingBeforeName() const;
+    std::string UsersEmptyLineInBlock() const;
+    // Words after a keyword's value that the link's block keeps as a comment; empty entries: not
+    // shown (they follow a password).
+    std::string UsersExtraEntries(std::string_view keyword, std::string_view entries) const;
+    std::string UsersLinkWithoutAddress() const;
+    std::string InvalidOptionDropped(std::string_view tag, std::string_view option) const;
+    std::string UnknownOptionKept(std::string_view tag, std::string_view option) const;
+    std::string StrayWordKept(std::string_view tag, std::string_view word) const;
+    std::string RouteLineOutsideGroup(std::string_view word, bool mail) const;
+    std::string RouteLineNoArea(std::string_view group, std::string_view word) const;
+    std::string RouteUnknownGroupKeyword(std::string_view group, std::string_view keyword) const;
+    std::string RouteLineNotImplemented(std::string_view keyword) const;
+    std::string RouteAreaTwice(std::string_view tag) const;
+    std::string RouteSpecialLineTwice(std::string_view keyword, int32_t earlierLine) const;
+    std::string RouteAreaWithoutPath(std::string_view tag) const;
 
     // ---- I/O and file errors ----
     std::string IOErrorAtStart(int32_t code) const;

@@ -125,7 +125,14 @@ TEST(EndReportE2E, MissingNetmailAreaIsReportedInTheLogAndNothingIsWrittenBack) 
     const tRunResult run = system.Run({});
     EXPECT_EQ(run.ExitCode, 100);
     const auto log = LogEntries(system);
-    EXPECT_TRUE(HasEntry(log, '!', "Keine Netmailarea konfiguriert")) << run.Stdout;
+    // The notice names the routing file it looked in; the log wraps the entry at blanks.
+    std::string errors;
+    for (const auto &line : log)
+        if (line.size() >= 2 && line[0] == '!') errors += EntryText(line) + " ";
+    EXPECT_NE(errors.find("Keine Netmailarea konfiguriert: keine NETAREA-Zeile in " +
+                          system.Path("config/mailrout.cfg") + " "),
+              std::string::npos)
+        << run.Stdout;
     EXPECT_TRUE(HasEntry(log, '!', " !! Log wird aufgrund eines Fehlers geschlossen !!"));
     // The routines still entered when the run ended are closed after the notice, innermost first.
     const std::size_t notice = FindEntry(log, " !! Log wird aufgrund eines Fehlers geschlossen !!");
