@@ -1,5 +1,8 @@
 #include "ticker/file_id_diz.h"
 
+#include <mutex>
+#include <set>
+
 #include "config/configuration.h"
 #include "config/run_time_info.h"
 #include "foundation/compress.h"
@@ -17,8 +20,15 @@ namespace {
 
 constexpr const char *kDizName = "file_id.diz";
 
-// A FILE_ID.DIZ that an earlier version of the program unpacked straight into Work.
+// A FILE_ID.DIZ that an earlier version of the program unpacked straight into Work: looked for
+// once a run, not once an archive (Work holds every processed TIC and posted script).
 void DeleteStaleDiz(const std::string &work) {
+    static std::mutex lock;
+    static std::set<std::string> done;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!done.insert(work).second) return;
+    }
     std::string found;
     while (FindFileNoCase(work + "/" + kDizName, found)) {
         if (DeleteFileRetry(found) != 0) break;
