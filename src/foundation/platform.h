@@ -80,6 +80,9 @@ struct tOpenMode {
     tDisposition Disposition = tDisposition::OpenExisting;
     bool Append = false;               // every write goes to the end of the file
     unsigned Permissions = kNewFilePermissions;  // for a newly created file (umask applies)
+    // Opens only what the name itself is: a symbolic link is refused (3), never followed, and a
+    // FIFO does not wait for a writer. For files that outside input may have put in place.
+    bool NoFollow = false;
 };
 
 // Convenience modes.
@@ -108,6 +111,7 @@ struct tFileInfo {
     bool Executable = false;      // some x bit set (regular files)
     uint64_t Device = 0;          // the file system; equal Device means a rename can work
     uint64_t Inode = 0;
+    uint32_t Links = 1;           // names the file has (hard links)
     uint32_t Owner = 0;           // user id
     uint32_t Group = 0;           // group id
 };
@@ -168,6 +172,13 @@ public:
 
     // ---- Files and directories by name ----
     virtual int Stat(const std::string &path, tFileInfo &info) = 0;      // 2 (or 3) when missing
+    // Stat of the name itself: a symbolic link is tFileKind::Other and never followed. A platform
+    // that cannot tell answers 1, and its callers then treat every name as one they must not enter.
+    virtual int StatLink(const std::string &path, tFileInfo &info) {
+        (void)path;
+        info = {};
+        return kDosInvalidFunction;
+    }
     virtual int Rename(const std::string &from, const std::string &to) = 0;  // replaces; 17 across file systems
     // Renames only when `to` does not exist: 80 when it does (atomic where the file system allows).
     virtual int RenameNoReplace(const std::string &from, const std::string &to) = 0;
@@ -178,6 +189,13 @@ public:
     // Gives the file another owner and group (kKeepId leaves one as it is); 5 when we may not.
     virtual int SetOwner(const std::string &path, uint32_t owner, uint32_t group) = 0;
     virtual int MakeDir(const std::string &path) = 0;                    // one level; 80 when it exists
+    // A directory only this user may enter (0700), created so (80 when the name exists): what is
+    // put into it meanwhile is ours alone. The default creates it, then takes the rights away.
+    virtual int MakePrivateDir(const std::string &path) {
+        int result = MakeDir(path);
+        if (result == kDosOk) result = SetPermissions(path, 0700);
+        return result;
+    }
     virtual int RemoveDir(const std::string &path) = 0;
     // Every entry of a directory except "." and "..", in the order the system gives.
     virtual int ListDir(const std::string &dir, std::vector<tDirEntry> &entries) = 0;

@@ -83,6 +83,7 @@ void FillInfo(const struct stat &st, tFileInfo &info) {
     info.Executable = S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
     info.Device = static_cast<uint64_t>(st.st_dev);
     info.Inode = static_cast<uint64_t>(st.st_ino);
+    info.Links = static_cast<uint32_t>(st.st_nlink);
     info.Owner = static_cast<uint32_t>(st.st_uid);
     info.Group = static_cast<uint32_t>(st.st_gid);
 }
@@ -150,6 +151,7 @@ public:
         case tDisposition::CreateNew: flags |= O_CREAT | O_EXCL; break;
         }
         if (mode.Append) flags |= O_APPEND;
+        if (mode.NoFollow) flags |= O_NOFOLLOW | O_NONBLOCK;
         int fd;
         do {
             fd = ::open(path.c_str(), flags, mode.Permissions);
@@ -290,6 +292,14 @@ public:
         return kDosOk;
     }
 
+    int StatLink(const std::string &path, tFileInfo &info) override {
+        info = {};
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0) return LastError();
+        FillInfo(st, info);
+        return kDosOk;
+    }
+
     int Rename(const std::string &from, const std::string &to) override {
         if (::rename(from.c_str(), to.c_str()) != 0) return LastError();
         return kDosOk;
@@ -333,6 +343,11 @@ public:
 
     int MakeDir(const std::string &path) override {
         if (::mkdir(path.c_str(), 0777) != 0) return LastError();
+        return kDosOk;
+    }
+
+    int MakePrivateDir(const std::string &path) override {
+        if (::mkdir(path.c_str(), 0700) != 0) return LastError();
         return kDosOk;
     }
 

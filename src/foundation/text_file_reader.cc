@@ -18,6 +18,20 @@ tTextRead::tTextRead(const std::string &fileName) : Buffer(kBufferSize) {
         EndOfFile = true;
         return;
     }
+    Start();
+}
+
+tTextRead::tTextRead(tFile &&file, int64_t limit) : Buffer(kBufferSize), Remaining(limit < 0 ? 0 : limit) {
+    File = std::move(file);
+    OpenResult = File.IsOpen() ? 0 : kDosInvalidHandle;
+    if (OpenResult != 0) {
+        EndOfFile = true;
+        return;
+    }
+    Start();
+}
+
+void tTextRead::Start() {
     FillBuffer();
     if (BufferLength == 0) {
         EndOfFile = true;
@@ -29,7 +43,10 @@ tTextRead::tTextRead(const std::string &fileName) : Buffer(kBufferSize) {
 
 void tTextRead::FillBuffer() {
     size_t done = 0;
-    if (File.Read(Buffer.data(), Buffer.size(), done) != 0) done = 0;
+    size_t want = Buffer.size();
+    if (Remaining >= 0 && static_cast<uint64_t>(Remaining) < want) want = static_cast<size_t>(Remaining);
+    if (want > 0 && File.Read(Buffer.data(), want, done) != 0) done = 0;
+    if (Remaining >= 0) Remaining -= static_cast<int64_t>(done);
     BufferLength = static_cast<int32_t>(done);
     BufferPos = 0;
 }

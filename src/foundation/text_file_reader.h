@@ -29,6 +29,9 @@ public:
     // Opens the file read-only, others may only read. A failed open leaves its code in
     // OpenResult and sets EndOfFile; an empty file sets EndOfFile and EndOfLine.
     explicit tTextRead(const std::string &fileName);
+    // Reads a file the caller opened, never more than its first `limit` bytes: what lies beyond
+    // them counts as not there.
+    tTextRead(tFile &&file, int64_t limit);
     tTextRead(const tTextRead &) = delete;
     tTextRead &operator=(const tTextRead &) = delete;
 
@@ -47,6 +50,8 @@ public:
     int32_t OpenResult = 0;
 
 private:
+    // Fills the first buffer of an open file.
+    void Start();
     void ScanPiece();
     // After a line end: nothing left, or only a ^Z, means the end of the file.
     void CheckEnd();
@@ -55,6 +60,7 @@ private:
     std::vector<unsigned char> Buffer;
     int32_t BufferLength = 0;
     int32_t BufferPos = 0;      // 0-based index of the next byte
+    int64_t Remaining = -1;     // bytes the reader may still read; -1 without a limit
 };
 
 }  // namespace korvalin

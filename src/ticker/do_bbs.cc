@@ -15,8 +15,6 @@ namespace korvalin {
 
 namespace {
 
-bool IsFilesBBS(const std::string &name) { return SameTextA(name, "files.bbs"); }
-
 std::string WithoutTrailingSlash(std::string dir) {
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     return dir;
@@ -54,10 +52,20 @@ void tDoBBS::BbsImport(const std::string &path) {
     tFilesBBS *list = Model.GetFilesBBS(dir);
     if (list == nullptr) return;
     for (const tDirEntry &file : files) {
-        if (IsFilesBBS(file.Name) || list->HasEntry(file.Name)) continue;
+        // The list and its backup are no files to download.
+        if (IsFilesBBSListFile(file.Name) || list->HasEntry(file.Name)) continue;
+        if (!list->CanList(file.Name)) {
+            Context.Log->Log(tLog::LevelError, list->UnlistableNote(file.Name));
+            continue;
+        }
         std::vector<std::string> description;
-        if (!ReadFileIdDiz(Context, dir + "/" + file.Name, description))
-            description.assign(1, Context.Lang->NoDescription());
+        const tDizResult diz = TakeFileIdDiz(Context, dir + "/" + file.Name, description);
+        if (diz == tDizResult::Failed) {
+            // Without an entry the file is met again by the next BBS IMPORT.
+            Context.WorkLeft.Note("FILES.BBS-Eintraege in " + dir);
+            continue;
+        }
+        if (diz != tDizResult::Found) description.assign(1, Context.Lang->NoDescription());
         list->AddEntry(file.Name, "", description);
     }
 }
@@ -75,7 +83,7 @@ void tDoBBS::BbsMove(const std::string &source, const std::string &targetDir) {
     tFilesBBS *from = Model.GetFilesBBS(sourceDir);
     tFilesBBS *to = Model.GetFilesBBS(target);
     for (const tDirEntry &file : files) {
-        if (IsFilesBBS(file.Name)) continue;
+        if (IsFilesBBSListFile(file.Name)) continue;
         std::string dest = target + "/" + file.Name;
         if (MoveFileRetry(false, dest, sourceDir + "/" + file.Name) != 0) continue;
         if (from == nullptr || !from->HasEntry(file.Name)) continue;

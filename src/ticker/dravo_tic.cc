@@ -395,12 +395,12 @@ std::string tDravoTic::FirstFailedCheck(tTic &tic, const std::string &foundFile,
     tMainConfig_Ticker &ticker = *config.Ticker;
     directory = ticker.Badfiles;
 
-    if (!tic.File.empty() && !IsSafeTicFileName(tic.File)) {
-        // A name with a directory part would let the sender reach files outside the inbound and
-        // the area: nothing is looked up or moved under it.
-        TicLog(Context, '!', std::string(kTicUnsafeFileName) + ": " + tic.File);
+    if (const std::string refused = TicRefusal(tic); !refused.empty()) {
+        // A file that is not the TIC's to take (outside the inbound, another TIC, the tosser's
+        // mail, the area's list) is neither moved nor touched.
+        if (!tic.File.empty()) TicLog(Context, '!', refused + ": " + tic.File);
         moveFile = false;
-        return kTicUnsafeFileName;
+        return refused;
     }
     if (foundFile.empty()) {
         directory = ticker.Badfiles_FileNotFound;

@@ -123,17 +123,65 @@ void tFilesBBS::Insert(std::unique_ptr<tFilesBBSEntry> entry) {
     Latest = raw;
 }
 
-std::multimap<std::string, std::unique_ptr<tFilesBBSEntry>>::iterator tFilesBBS::FindShort(
-    const std::string &name) {
-    return ByShort.find(UpperStr(name));
+std::vector<tFilesBBSEntry *> tFilesBBS::ShortMatches(const std::string &name) const {
+    std::vector<tFilesBBSEntry *> exact, other;
+    auto range = ByShort.equal_range(UpperStr(name));
+    for (auto it = range.first; it != range.second; ++it)
+        (it->second->ShortName == name ? exact : other).push_back(it->second.get());
+    if (!exact.empty() || other.empty()) return exact;
+    // Two files whose names differ only in case are two files: an entry in another case stands for
+    // the name only where it can be nobody else's -- the one such spelling in the list, and no
+    // other file of the directory goes by it (a list a DOS BBS wrote in capitals, or a file system
+    // that ignores case).
+    for (const tFilesBBSEntry *entry : other)
+        if (entry->ShortName != other.front()->ShortName) return {};
+    return IsNoOtherFile(other.front()->ShortName, name) ? other : std::vector<tFilesBBSEntry *>{};
+}
+
+std::vector<tFilesBBSEntry *> tFilesBBS::Twins(const std::string &name) const {
+    std::vector<tFilesBBSEntry *> twins;
+    std::string spelling;
+    bool stale = false;
+    auto range = ByShort.equal_range(UpperStr(name));
+    for (auto it = range.first; it != range.second; ++it) {
+        tFilesBBSEntry *entry = it->second.get();
+        if (entry->ShortName != name && entry->ShortName != spelling) {
+            spelling = entry->ShortName;
+            stale = IsNoOtherFile(spelling, name);
+        }
+        if (entry->ShortName == name || stale) twins.push_back(entry);
+    }
+    return twins;
+}
+
+bool tFilesBBS::IsNoOtherFile(const std::string &spelling, const std::string &name) const {
+    tFileInfo own, named;
+    if (Platform().Stat(JoinPath(Directory_, spelling), own) != 0) return true;
+    return Platform().Stat(JoinPath(Directory_, name), named) == 0 && own.Device == named.Device &&
+           own.Inode == named.Inode;
+}
+
+tFilesBBSEntry *tFilesBBS::LongMatch(const std::string &name) const {
+    tFilesBBSEntry *exact = nullptr, *other = nullptr;
+    bool oneSpelling = true;
+    auto range = ByLong.equal_range(UpperStr(name));
+    for (auto it = range.first; it != range.second; ++it) {
+        tFilesBBSEntry *entry = it->second;
+        if (entry->LongName == name) {
+            if (exact == nullptr) exact = entry;
+        } else if (other == nullptr) {
+            other = entry;
+        } else if (entry->LongName != other->LongName) {
+            oneSpelling = false;
+        }
+    }
+    if (exact != nullptr) return exact;
+    return oneSpelling ? other : nullptr;
 }
 
 tFilesBBSEntry *tFilesBBS::Find(const std::string &name) const {
-    const std::string key = UpperStr(name);
-    auto s = ByShort.find(key);
-    if (s != ByShort.end()) return s->second.get();
-    auto l = ByLong.find(key);
-    return l != ByLong.end() ? l->second : nullptr;
+    std::vector<tFilesBBSEntry *> byShort = ShortMatches(name);
+    return !byShort.empty() ? byShort.front() : LongMatch(name);
 }
 
 void tFilesBBS::Unindex(tFilesBBSEntry *entry) {
@@ -159,8 +207,10 @@ void tFilesBBS::Unindex(tFilesBBSEntry *entry) {
 void tFilesBBS::AddEntry(const std::string &shortName, const std::string &longName,
                          std::vector<std::string> &lines) {
     // Every entry of the name goes: a list that named the file twice must not keep a stale twin.
-    for (auto it = FindShort(shortName); it != ByShort.end(); it = FindShort(shortName)) Unindex(it->second.get());
-    RemoveEntry(shortName);
+    // Then an entry that carries the name as its long name -- but not the entry of a second file
+    // whose name differs only in case.
+    for (tFilesBBSEntry *twin : Twins(shortName)) Unindex(twin);
+    if (tFilesBBSEntry *byLong = LongMatch(shortName)) Unindex(byLong);
     if (!longName.empty()) RemoveEntry(longName);
     std::string longText = longName;
     std::string fromLines;
@@ -173,7 +223,7 @@ void tFilesBBS::AddEntry(const std::string &shortName, const std::string &longNa
     entry->ShortName = CutStr(shortName);
     entry->LongName = CutStr(longText);
     for (const std::string &line : lines) entry->Lines.push_back(CutStr(line));
-    Insert(std::move(entry));
+    InsertEntry(std::move(entry));
 }
 
 void tFilesBBS::AddEntry(const std::string &shortName, const std::string &longName,
@@ -195,13 +245,18 @@ void tFilesBBS::GetDescription(const std::string &name, std::vector<std::string>
 }
 
 void tFilesBBS::RenameEntry(const std::string &oldShortName, const std::string &newShortName) {
-    auto it = FindShort(oldShortName);
-    if (it == ByShort.end()) return;
-    std::unique_ptr<tFilesBBSEntry> entry = std::move(it->second);
-    ByShort.erase(it);
-    entry->ShortName = CutStr(newShortName);
-    tFilesBBSEntry *raw = entry.get();
-    ByShort.emplace(UpperStr(raw->ShortName), std::move(entry));
+    std::vector<tFilesBBSEntry *> matches = ShortMatches(oldShortName);
+    if (matches.empty()) return;
+    auto range = ByShort.equal_range(UpperStr(oldShortName));
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second.get() != matches.front()) continue;
+        std::unique_ptr<tFilesBBSEntry> entry = std::move(it->second);
+        ByShort.erase(it);
+        entry->ShortName = CutStr(newShortName);
+        tFilesBBSEntry *raw = entry.get();
+        ByShort.emplace(UpperStr(raw->ShortName), std::move(entry));
+        return;
+    }
 }
 
 std::unique_ptr<tFilesBBSEntry> tFilesBBS::CopyEntry(const std::string &name) const {
@@ -210,7 +265,31 @@ std::unique_ptr<tFilesBBSEntry> tFilesBBS::CopyEntry(const std::string &name) co
 }
 
 void tFilesBBS::InsertEntry(std::unique_ptr<tFilesBBSEntry> entry) {
-    if (entry != nullptr) Insert(std::move(entry));
+    if (entry == nullptr) return;
+    if (!ReadsBack(*entry)) {
+        Log.Log(tLog::LevelError, UnlistableNote(entry->ShortName));
+        return;
+    }
+    Insert(std::move(entry));
+}
+
+bool tFilesBBS::CanList(const std::string &name) const {
+    if (name.empty()) return false;
+    // A blank or a control character would split the name when the list is read again.
+    for (unsigned char c : name)
+        if (c <= ' ') return false;
+    // A line that starts with the continuation prefix continues the entry above.
+    return !StartsWith(name, Prefix());
+}
+
+bool tFilesBBS::ReadsBack(const tFilesBBSEntry &entry) const {
+    // Only a line with a point starts an entry when the list is read.
+    return CanList(entry.ShortName) && EntryLine(entry).find('.') != std::string::npos;
+}
+
+std::string tFilesBBS::UnlistableNote(const std::string &name) const {
+    return "Kein FILES.BBS-Eintrag fuer " + JoinPath(Directory_, name) +
+           ": die Liste kann diesen Namen nicht wiedergeben (Leer- oder Steuerzeichen, Zeile ohne Punkt)";
 }
 
 std::vector<const tFilesBBSEntry *> tFilesBBS::Entries() const {
@@ -228,23 +307,23 @@ std::string tFilesBBS::Text() const {
         out += line.empty() ? eol : prefix + SafeFilesBBSText(line) + eol;
     };
     for (const auto &[key, entry] : ByShort) {
-        // A name of 13 characters or more still gets one blank after it: run together with the
-        // counter or the description it would read back as another file's name.
-        const std::string name = SafeFilesBBSText(entry->ShortName);
-        out += name.size() < kNameColumn ? PadBlanksRight(name, kNameColumn) : name + " ";
-        if (entry->DownloadCounter != 0 || WriteZeroDLC != 0)
-            out += "[" + IntToStrZero(entry->DownloadCounter, 2) + "] ";
-        if (!entry->LongName.empty()) {
-            out += "longname: " + SafeFilesBBSText(entry->LongName) + eol;
-            for (const std::string &line : entry->Lines) continuation(line);
-        } else if (entry->Lines.empty()) {
-            out += Lang.NoDescription() + eol;
-        } else {
-            out += SafeFilesBBSText(entry->Lines.front()) + eol;
-            for (size_t i = 1; i < entry->Lines.size(); ++i) continuation(entry->Lines[i]);
-        }
+        out += EntryLine(*entry) + eol;
+        // The first line of the description is on the entry's own line, unless a long name is.
+        const size_t first = entry->LongName.empty() ? 1 : 0;
+        for (size_t i = first; i < entry->Lines.size(); ++i) continuation(entry->Lines[i]);
     }
     return out;
+}
+
+std::string tFilesBBS::EntryLine(const tFilesBBSEntry &entry) const {
+    // A name of 13 characters or more still gets one blank after it: run together with the
+    // counter or the description it would read back as another file's name.
+    const std::string name = SafeFilesBBSText(entry.ShortName);
+    std::string out = name.size() < kNameColumn ? PadBlanksRight(name, kNameColumn) : name + " ";
+    if (entry.DownloadCounter != 0 || WriteZeroDLC != 0) out += "[" + IntToStrZero(entry.DownloadCounter, 2) + "] ";
+    if (!entry.LongName.empty()) return out + "longname: " + SafeFilesBBSText(entry.LongName);
+    if (entry.Lines.empty()) return out + Lang.NoDescription();
+    return out + SafeFilesBBSText(entry.Lines.front());
 }
 
 void tFilesBBS::Destroy() {

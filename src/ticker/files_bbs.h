@@ -3,9 +3,15 @@
 // download counter, an optional long name and its description lines. The list is read when it is
 // first needed and written back by Destroy at the end of the run (the old file becomes files.old).
 //
-// Entries are found by short name or, failing that, by long name, both without regard to ASCII
-// letter case. A list may hold several entries under one short name (a FILES.BBS that lists a file
-// twice); they are written in the order they came in.
+// Entries are found by short name or, failing that, by long name: the name as given first, else one
+// that differs only in ASCII letter case, where the list holds just one such spelling and no other
+// file of the directory goes by it (nodediff.a51 and NODEDIFF.A51 are two files, each with its own
+// entry). A list may hold several entries under
+// one short name (a FILES.BBS that lists a file twice); they are written in the order they came in.
+//
+// An entry the list could not give back as it was -- a name with a blank or a control character,
+// a line without a point -- is kept out of it and logged: read again it would be another file's
+// entry, or none, and every BBS IMPORT would add it anew.
 
 #include <cstdint>
 #include <map>
@@ -51,7 +57,8 @@ public:
 
     // Replaces every entry under the short or the long name. A first line starting with the word
     // "LONGNAME:" is taken out of lines (which the call changes) and, when longName is empty, gives
-    // the long name.
+    // the long name. An entry the list cannot carry (CanList, a line without a point) is logged and
+    // not added; the entries it replaces are gone all the same.
     void AddEntry(const std::string &shortName, const std::string &longName, std::vector<std::string> &lines);
     void AddEntry(const std::string &shortName, const std::string &longName,
                   const std::vector<std::string> &lines);
@@ -64,8 +71,14 @@ public:
     void RenameEntry(const std::string &oldShortName, const std::string &newShortName);
     // A copy of the entry found by short or long name; null when there is none.
     std::unique_ptr<tFilesBBSEntry> CopyEntry(const std::string &name) const;
-    // Adds the entry under its short name and, when it has one, its long name.
+    // Adds the entry under its short name and, when it has one, its long name (not one the list
+    // cannot carry: logged).
     void InsertEntry(std::unique_ptr<tFilesBBSEntry> entry);
+    // Whether a file of that name can have an entry: no blank or control character in it, and not
+    // beginning like a continuation line.
+    bool CanList(const std::string &name) const;
+    // The log line for a file that gets no entry because the list cannot carry it.
+    std::string UnlistableNote(const std::string &name) const;
 
     void SetWriteZeroDLC(uint8_t value) { WriteZeroDLC = value; }
     void SetTrueLongNames(uint8_t value) { TrueLongNames = value; }
@@ -88,7 +101,21 @@ private:
     void ParseLine(const std::string &line, bool &started);
     // The entry of that short name (the first of several), else of that long name.
     tFilesBBSEntry *Find(const std::string &name) const;
-    std::multimap<std::string, std::unique_ptr<tFilesBBSEntry>>::iterator FindShort(const std::string &name);
+    // The entries of that short name: those of exactly this spelling, else those of the one other
+    // spelling there is, unless a file of the directory goes by that spelling and is not the
+    // file `name` names; none when there are several others.
+    std::vector<tFilesBBSEntry *> ShortMatches(const std::string &name) const;
+    // The entries AddEntry replaces: every one of exactly that name, and those in another letter
+    // case that no other file of the directory goes by.
+    std::vector<tFilesBBSEntry *> Twins(const std::string &name) const;
+    // True when no file of the directory is called `spelling`, or that file is the one `name`
+    // names (a file system that ignores case).
+    bool IsNoOtherFile(const std::string &spelling, const std::string &name) const;
+    // The same rule for long names (the first entry).
+    tFilesBBSEntry *LongMatch(const std::string &name) const;
+    // The entry's line in the list, without its line end.
+    std::string EntryLine(const tFilesBBSEntry &entry) const;
+    bool ReadsBack(const tFilesBBSEntry &entry) const;
     void Unindex(tFilesBBSEntry *entry);
     void Insert(std::unique_ptr<tFilesBBSEntry> entry);
     std::string Prefix() const;

@@ -6,9 +6,10 @@
 
 namespace korvalin {
 
-std::vector<std::string> ReadFilesBBSLines(const std::string &path, bool controlToBlank) {
+namespace {
+
+std::vector<std::string> LinesOf(tTextRead &in, bool controlToBlank) {
     std::vector<std::string> lines;
-    tTextRead in(path);
     if (in.OpenResult != 0) return lines;
     while (!in.EndOfFile) {
         std::string line;
@@ -24,6 +25,18 @@ std::vector<std::string> ReadFilesBBSLines(const std::string &path, bool control
         in.NextLine();
     }
     return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> ReadFilesBBSLines(const std::string &path, bool controlToBlank) {
+    tTextRead in(path);
+    return LinesOf(in, controlToBlank);
+}
+
+std::vector<std::string> ReadFilesBBSLines(tFile &&file, int64_t limit, bool controlToBlank) {
+    tTextRead in(std::move(file), limit);
+    return LinesOf(in, controlToBlank);
 }
 
 std::string SafeFilesBBSText(const std::string &text) {

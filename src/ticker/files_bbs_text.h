@@ -1,8 +1,11 @@
 #pragma once
 // Line-level helpers shared by the FILES.BBS list and the FILE_ID.DIZ reader.
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "foundation/platform.h"
 
 namespace korvalin {
 
@@ -10,6 +13,8 @@ namespace korvalin {
 // at 255 characters) joined again by single blanks, so runs of blanks survive. With
 // controlToBlank every character below 32 becomes a blank. A missing file gives no lines.
 std::vector<std::string> ReadFilesBBSLines(const std::string &path, bool controlToBlank = true);
+// The same from a file the caller opened, of which only the first `limit` bytes are read.
+std::vector<std::string> ReadFilesBBSLines(tFile &&file, int64_t limit, bool controlToBlank);
 
 // Text for one FILES.BBS line: characters below 32 become blanks (a ^Z would end the list for
 // every reader, a line end would start a false entry).

@@ -68,13 +68,6 @@ std::string AkaText(tAKAs &akas, int32_t id) {
 
 }  // namespace
 
-bool IsSafeTicFileName(const std::string &name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    for (unsigned char c : name)
-        if (c == '/' || c == '\\' || c < 32) return false;
-    return true;
-}
-
 tTic::tTic(tRunTimeInfo &context, tDravoTic *engine, tOutBound *outbound, tRunData *runData)
     : Areadesc(context.Lang ? context.Lang->NoDescriptionComplain() : std::string()),
       Context(context),
@@ -112,10 +105,20 @@ bool ReadTic(tTic &tic, const std::string &fileName) {
     tRunTimeInfo &context = tic.Context;
     tFileInfo info;
     tFile file;
-    int rc = file.Open(fileName, ReadMode());
-    // A name that is no file (missing, or a directory) gives false without a word.
+    tOpenMode mode = ReadMode();
+    mode.NoFollow = true;
+    int rc = file.Open(fileName, mode);
+    // A name that is no file (missing, a link, or a directory) gives false without a word.
     if (rc == kDosFileNotFound || rc == kDosPathNotFound) return false;
     if (rc == 0 && (file.Stat(info) != 0 || info.Kind != tFileKind::File)) return false;
+    if (rc == 0 && info.Size > kTicMaxBytes) {
+        // Read, its lines and keywords would cost a multiple of its size; the checks refuse it.
+        TicLog(context, '!', fileName + ": " + kTicTooLarge + " (" + NumberToStr(info.Size) + " Bytes)");
+        tic.TooLargeBytes = info.Size;
+        tic.TicFileModified = info.ModifiedUnix;
+        tic.TicFileTime = UnixToPacked(FileTimeLocal(info.ModifiedUnix));
+        return true;
+    }
     std::string contents;
     if (rc == 0) {
         // The file as large as it was when opened; a TIC still growing is the mailer's to finish.

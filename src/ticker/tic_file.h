@@ -5,8 +5,8 @@
 // outbound collector, recorded for withdrawal and queued for announcement.
 //
 // A received TIC is outside input. Its texts are kept as read (cut to 255 characters) and passed
-// on only into TIC files and literal parts of mail scripts; whether its file name is safe to use
-// in a path is for the processing to decide (IsSafeTicFileName).
+// on only into TIC files and literal parts of mail scripts; what its file name may name is for the
+// processing to decide (tic_name_rule.h). A TIC file larger than kTicMaxBytes is not read at all.
 
 #include <cstdint>
 #include <string>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/fido_address.h"
+#include "ticker/tic_name_rule.h"
 
 namespace korvalin {
 
@@ -46,6 +47,7 @@ public:
     std::string Fullname;
     std::string File;
     uint32_t TicFileTime = 0;       // DOS packed time of the received TIC file
+    int64_t TooLargeBytes = 0;      // the size of a TIC file too large to read; nothing else was read
     int64_t TicFileModified = 0;    // the same as the file system stored it, to set it back exactly
     int32_t Size = 0;
     int32_t Release = 0;
@@ -90,7 +92,9 @@ private:
     std::unordered_set<int32_t> SeenBySet;
 };
 
-// Reads a TIC file (name relative to the current directory); true when it was read.
+// Reads a TIC file (name relative to the current directory); true when it was read, or when it is
+// too large to be a TIC (TooLargeBytes, logged), which the checks then refuse. A link is not
+// followed: a TIC is a file the mailer received.
 bool ReadTic(tTic &tic, const std::string &fileName);
 // FROM and TO: the first word holding ":" (domain cut) becomes text; id is set when the registry
 // knows the address, else left as it is.
@@ -98,9 +102,5 @@ void ParseTicAddress(tRunTimeInfo &context, std::string &text, int32_t &id, cons
 // The seen-by block of a TIC: the addresses ascending, each once, one "Seenby " line each.
 std::string WriteSeenBys(tRunTimeInfo &context, const std::vector<TFTNAddr> &addrs,
                          const std::vector<int32_t> &ids);
-
-// A file name from a TIC may name a file only inside the directory it is looked up in: no
-// directory part, not "." or "..", no control characters, not empty.
-bool IsSafeTicFileName(const std::string &name);
 
 }  // namespace korvalin

@@ -177,6 +177,12 @@ int tFakePlatform::Stat(const std::string &path, tFileInfo &info) {
     return Real.Stat(path, info);
 }
 
+int tFakePlatform::StatLink(const std::string &path, tFileInfo &info) {
+    info = {};
+    if (int code = Scripted(tFakeOp::Stat, path)) return code;
+    return Real.StatLink(path, info);
+}
+
 int tFakePlatform::Rename(const std::string &from, const std::string &to) {
     // A rule may name either end of the rename.
     if (int code = Scripted(tFakeOp::Rename, from, to)) return code;

@@ -105,6 +105,8 @@ public:
     int LockRange(tFileHandle handle, int64_t offset, int64_t length) override;
     int UnlockRange(tFileHandle handle, int64_t offset, int64_t length) override;
     int Stat(const std::string &path, tFileInfo &info) override;
+    // Answers to Stat rules. MakePrivateDir is the platform's own: MakeDir, then SetPermissions.
+    int StatLink(const std::string &path, tFileInfo &info) override;
     int Rename(const std::string &from, const std::string &to) override;
     int RenameNoReplace(const std::string &from, const std::string &to) override;
     int Link(const std::string &existing, const std::string &newName) override;

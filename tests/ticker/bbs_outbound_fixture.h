@@ -95,6 +95,16 @@ public:
         Platform().SetCurrentDir(Dir.Root());
     }
 
+    // Before Start: compress.cfg with one archiver (ZIP, signature PK 3 4 at offset 0) whose
+    // extract command is the shell script given (run in the target directory, "$1" the archive,
+    // "$2" the member), and child programs that really run.
+    void ScriptArchiver(const std::string &script) {
+        Fake.RunChildren = true;
+        Dir.Write("bin/unzipdiz.sh", script);
+        CompressCfg = CrLf({"ARCHIVER ZIP", "IDENT 0,504b0304", "EXTENSION zip",
+                            "lnx EXTRACT " + Dir.Path("bin/unzipdiz.sh") + " %a %f", "END"});
+    }
+
     int32_t Id(const std::string &addr) {
         tAKAs &akas = *Rti.Config->AKAs;
         return akas.FindText(addr) ? akas.Current->ID : 0;

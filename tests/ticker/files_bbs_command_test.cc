@@ -21,11 +21,7 @@ std::string Archive(const std::string &diz) { return std::string("PK\x03\x04\n")
 class BbsCommand : public ::testing::Test {
 protected:
     void SetUp() override {
-        S.Fake.RunChildren = true;
-        S.Dir.Write("bin/unzipdiz.sh",
-                    "[ \"$(wc -l < \"$1\")\" -le 1 ] && exit 11\ntail -n +2 \"$1\" > \"$2\"\n");
-        S.CompressCfg = CrLf({"ARCHIVER ZIP", "IDENT 0,504b0304", "EXTENSION zip",
-                              "lnx EXTRACT " + S.Dir.Path("bin/unzipdiz.sh") + " %a %f", "END"});
+        S.ScriptArchiver("[ \"$(wc -l < \"$1\")\" -le 1 ] && exit 11\ntail -n +2 \"$1\" > \"$2\"\n");
         S.Start();
         Model = std::make_unique<tFilesBBScomplete>(S.Rti.Log.get(), S.Rti.Lang.get(), kFilesBBSStyleBlanks);
         Model->SetWriteZeroDLC(0);

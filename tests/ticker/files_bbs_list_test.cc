@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "foundation/platform.h"
 #include "ticker/bbs_outbound_fixture.h"
 #include "ticker/files_bbs.h"
@@ -201,6 +203,75 @@ TEST_F(FilesBBSList, RenameCopyAndInsertKeepLongNameAndLines) {
     other->InsertEntry(std::move(copy));
     EXPECT_TRUE(other->HasEntry("long one.zip"));
     EXPECT_TRUE(other->HasEntry("new.zip"));
+}
+
+// Two files whose names differ only in case are two files (a Linux file echo holds nodediff.a51
+// beside NODEDIFF.A51): each name finds its own entry, a third spelling finds neither, and the
+// TIC that moves one aside to NODEDIFF.A52 and brings a new NODEDIFF.A51 leaves the other alone.
+// Where the other spelling can be nobody else's, it is still found.
+TEST_F(FilesBBSList, NamesThatDifferOnlyInCaseKeepTheirOwnEntries) {
+    L.Dir.Write("area/nodediff.a51", "lower");
+    L.Dir.Write("area/NODEDIFF.A51", "upper");
+    auto list = Open(CrLf({"nodediff.a51 lower one", "NODEDIFF.A51 upper one"}));
+    std::vector<std::string> lower, upper, third = {"unchanged"};
+    list->GetDescription("nodediff.a51", lower);
+    list->GetDescription("NODEDIFF.A51", upper);
+    list->GetDescription("Nodediff.A51", third);
+    EXPECT_EQ(lower, std::vector<std::string>{"lower one"});
+    EXPECT_EQ(upper, std::vector<std::string>{"upper one"});
+    EXPECT_EQ(third, std::vector<std::string>{"unchanged"});
+    EXPECT_FALSE(list->HasEntry("Nodediff.A51"));
+
+    std::filesystem::rename(L.Dir.Path("area/NODEDIFF.A51"), L.Dir.Path("area/NODEDIFF.A52"));
+    list->RenameEntry("NODEDIFF.A51", "NODEDIFF.A52");
+    list->AddEntry("NODEDIFF.A51", "", std::vector<std::string>{"from the TIC"});
+    list->SetWriteZeroDLC(0);
+    list->Destroy();
+    EXPECT_EQ(Written(), CrLf({"nodediff.a51 lower one", "NODEDIFF.A51 from the TIC", "NODEDIFF.A52 upper one"}));
+
+    // A list in capitals that a DOS BBS wrote names the file on disk in another case: with no
+    // second spelling and no other file of that name, its entry is the file's.
+    L.Dir.Write("dos/nodediff.a51", "the file");
+    L.Dir.Write("dos/files.bbs", "NODEDIFF.A51 the entry\r\n");
+    auto dos = tFilesBBS::Create(&L.Log, &L.Lang, L.Dir.Path("dos"), kFilesBBSStyleBlanks);
+    EXPECT_TRUE(dos->HasEntry("nodediff.a51"));
+    dos->RenameEntry("nodediff.a51", "nodediff.a52");
+    EXPECT_TRUE(dos->HasEntry("nodediff.a52"));
+    dos->AddEntry("nodediff.a52", "", std::vector<std::string>{"replaced"});
+    EXPECT_EQ(dos->Count(), 1);
+}
+
+// What the list cannot give back is kept out of it: read again, "a b.zip" would be a file "a"
+// described by "b.zip ...", a line without a point would continue the entry above, and every BBS
+// IMPORT would add the file again.
+TEST_F(FilesBBSList, AnEntryThatWouldNotReadBackIsKeptOutAndLogged) {
+    auto list = Open("");
+    list->SetWriteZeroDLC(0);
+    list->AddEntry("a b.zip", "", std::vector<std::string>{"blank in the name"});
+    list->AddEntry("tab\tname.zip", "", std::vector<std::string>{"tab in the name"});
+    list->AddEntry("README", "", std::vector<std::string>{"no point anywhere"});
+    list->AddEntry("NOTES", "", std::vector<std::string>{"A line with a point."});
+    list->AddEntry("GOOD.ZIP", "", std::vector<std::string>{"good"});
+    auto entry = std::make_unique<tFilesBBSEntry>();
+    entry->ShortName = "moved here.zip";
+    list->InsertEntry(std::move(entry));
+    EXPECT_FALSE(list->HasEntry("a b.zip"));
+    EXPECT_EQ(list->Count(), 2);
+    EXPECT_FALSE(list->CanList("a b.zip"));
+    EXPECT_TRUE(list->CanList("GOOD.ZIP"));
+    for (const char *name : {"a b.zip", "README", "moved here.zip"})
+        EXPECT_NE(L.LogText().find(name), std::string::npos) << name;
+    list->Destroy();
+    EXPECT_EQ(Written(), CrLf({"GOOD.ZIP     good", "NOTES        A line with a point."}));
+    auto reread = tFilesBBS::Create(&L.Log, &L.Lang, L.Dir.Path("area"), kFilesBBSStyleBlanks);
+    EXPECT_EQ(reread->Count(), 2);
+    EXPECT_TRUE(reread->HasEntry("NOTES"));
+
+    // With "+" continuing a description, a name that starts with it would continue one.
+    L.Dir.MakeDir("plus");
+    auto plus = tFilesBBS::Create(&L.Log, &L.Lang, L.Dir.Path("plus"), kFilesBBSStylePlus);
+    plus->AddEntry("+PLUS.ZIP", "", std::vector<std::string>{"plus"});
+    EXPECT_EQ(plus->Count(), 0);
 }
 
 TEST_F(FilesBBSList, ControlCharactersFromOutsideCannotCutTheList) {

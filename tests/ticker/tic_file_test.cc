@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "config/area.h"
 #include "config/area_list.h"
 #include "foundation/strings.h"
@@ -95,6 +97,35 @@ TEST_F(TicFileTest, AreaWithoutDescriptionTakesTheTicsOne) {
     tAreas &areas = *Sys.Rti.Config->FileAreaData->Areas;
     ASSERT_TRUE(areas.FindByTag("TESTFILE"));
     EXPECT_EQ(areas.Current->GetDescription(), CleanDescription("Neue \x84 Dateien"));
+}
+
+// A TIC is a few KB: one larger than kTicMaxBytes is refused unread (reading it costs a multiple
+// of its size), one of exactly that size is read. A link in the inbound is no TIC the mailer got.
+TEST_F(TicFileTest, ATicTooLargeIsNotReadAndALinkIsNoTic) {
+    std::string text = "Area TESTFILE\r\nFile BIG.ZIP\r\n";
+    text += std::string(static_cast<std::size_t>(kTicMaxBytes) - text.size() - 2, 'x') + "\r\n";
+    Sys.Dir.Write("in/limit.tic", text);
+    tTic limit = NewTic();
+    ASSERT_TRUE(ReadTic(limit, Sys.Dir.Path("in/limit.tic")));
+    EXPECT_EQ(limit.TooLargeBytes, 0);
+    EXPECT_EQ(limit.File, "BIG.ZIP");
+
+    Sys.Dir.Write("in/big.tic", text + "x");
+    const int reads = Sys.Fake.Calls(tFakeOp::Read);
+    tTic big = NewTic();
+    ASSERT_TRUE(ReadTic(big, Sys.Dir.Path("in/big.tic")));
+    EXPECT_EQ(big.TooLargeBytes, kTicMaxBytes + 1);
+    EXPECT_EQ(Sys.Fake.Calls(tFakeOp::Read), reads);
+    EXPECT_TRUE(big.Area.empty());
+    EXPECT_TRUE(big.File.empty());
+    EXPECT_EQ(big.AreaId, 0);
+    EXPECT_NE(big.TicFileTime, 0u);
+    EXPECT_EQ(TicRefusal(big), std::string(kTicTooLarge) + " (" + std::to_string(kTicMaxBytes + 1) + " Bytes)");
+
+    std::filesystem::create_symlink(Sys.Dir.Path("in/limit.tic"), Sys.Dir.Path("in/link.tic"));
+    tTic linked = NewTic();
+    EXPECT_FALSE(ReadTic(linked, Sys.Dir.Path("in/link.tic")));
+    EXPECT_TRUE(linked.File.empty());
 }
 
 TEST(TicFileNames, OnlyPlainNamesAreSafe) {
