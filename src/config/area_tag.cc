@@ -1,5 +1,7 @@
 #include "config/area_tag.h"
 
+#include "config/deleted_area.h"
+
 namespace korvalin {
 
 namespace {
@@ -45,7 +47,10 @@ bool IsValidAreaTag(std::string_view tag) {
     return !SameAsciiWord(tag, "GROUP") && !SameAsciiWord(tag, "ENDGROUP");
 }
 
-bool IsNewAreaTag(std::string_view tag) { return tag.size() <= kNewAreaTagMax && IsValidAreaTag(tag); }
+bool IsNewAreaTag(std::string_view tag) {
+    // "DELETED." names what a kill leaves of an area: a new area under it would be hidden at once.
+    return tag.size() <= kNewAreaTagMax && IsValidAreaTag(tag) && !IsDeletedAreaTag(std::string(tag));
+}
 
 bool IsEntryBelow(const std::string &base, const std::string &path) {
     std::size_t from = 0;

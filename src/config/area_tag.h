@@ -23,7 +23,8 @@ inline constexpr std::size_t kAreaTagMax = 255;
 
 // A tag the routing files read back as the tag it is (letter case aside: they hold it upper-cased).
 bool IsValidAreaTag(std::string_view tag);
-// A tag an area may be created under from a link's, an uplink's or another program's word.
+// A tag an area may be created under from a link's, an uplink's or another program's word: a
+// valid one of at most kNewAreaTagMax characters that is not the "DELETED." name a kill gives.
 bool IsNewAreaTag(std::string_view tag);
 
 // True when path names one entry directly below base (an empty base: the current directory), the

@@ -31,6 +31,8 @@ const TagCase kCases[] = {
     {"R20_TOOLS-DE!", true, true},
     {"GROUPS", true, true},
     {"ENDGROUP.X", true, true},
+    {"DELETED.FIDO.OLD", true, false},
+    {"deleted.x", true, false},
     {"ENDGROUP", false, false},
     {"EndGroup", false, false},
     {"Group", false, false},
