@@ -269,7 +269,7 @@ void tSift_Fix::LinkCommand(std::string text, const std::string &params) {
         return;
     }
     const tOfferedArea *offered =
-        IsNewAreaTag(text) && !IsDeletedAreaTag(text) && areas.Forward ? areas.Forward->Offered(text) : nullptr;
+        IsNewAreaTag(text) && areas.Forward ? areas.Forward->Offered(text) : nullptr;
     if (offered) {
         // The link's access comes first: an area it may not have is neither created nor asked
         // for, or the uplink would feed an area nobody reads.
