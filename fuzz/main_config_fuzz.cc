@@ -1,5 +1,5 @@
 // korvalin.cfg: every section read (the directories it names are created inside the scratch tree
-// only), the other programs' files written from it, the rewritten korvalin.cfg read again; the
+// only, the jail refuses the others quietly), the other programs' files written from it, the rewritten korvalin.cfg read again; the
 // second rewrite must equal the first. The Config directory holds a small fixed system.
 
 #include <filesystem>
@@ -46,6 +46,8 @@ bool Rewrite(tScratch &scratch, const std::string &mainConfig, std::string &rewr
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     tScratchRun scratch;
+    // The operator's own korvalin.cfg may name any directory: outside the tree it is refused.
+    scratch->Jail().AllowOperatorPaths(true);
     scratch->Write("config/mailrout.cfg", "NETAREA NETMAIL mail/netmail\r\nGROUP FIDO\r\n"
                                           "FIDO.TEST mail/test 2:240/100\r\nENDGROUP\r\n");
     scratch->Write("config/filerout.cfg", "GROUP FILES\r\nNODEDIFF files/nodediff 2:240/100\r\nENDGROUP\r\n");

@@ -29,7 +29,7 @@ run_target() {
   local name="$1" dict=()
   case "$name" in
     tic_*) dict=(-dict="$here/dict/tic.dict") ;;
-    area_fix) dict=(-dict="$here/dict/fix.dict") ;;
+    area_fix | area_round_trip) dict=(-dict="$here/dict/fix.dict") ;;
   esac
   mkdir -p "$work/$name/corpus" "$work/$name/artifacts"
   TMPDIR="$scratch" "$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

@@ -34,15 +34,9 @@ private:
     std::unique_ptr<tProcGuard> Guard;
 };
 
-// An area tag taken from another program's file becomes a routing-file word and, for an area the
-// import creates, part of the area's directory. A tag is refused when it is empty, holds control
-// characters, blanks, quotes or path separators, is "." or "..", starts with a character that the
-// routing-file reader gives a meaning of its own (";", "*", "-", "\""), or is one of that file's
-// keywords (GROUP, ENDGROUP, NETAREA, BADAREA, DUPEAREA).
-bool IsUsableAreaTag(const std::string &tag);
-
 // Creates a new area of the kind with the settings a routing-file line would leave out, puts it
-// into the group and indexes it. The group owns it.
+// into the group and indexes it. The group owns it. nil for a tag no area may be created under
+// (config/area_tag.h), one the kind has already, or a group that does not exist.
 tArea *AddNewAreaToGroup(tAreaDataInfo &root, int32_t groupNo, const std::string &tag);
 
 }  // namespace korvalin

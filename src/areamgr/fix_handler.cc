@@ -8,6 +8,7 @@
 #include "config/area.h"
 #include "config/area_forward.h"
 #include "config/area_list.h"
+#include "config/area_tag.h"
 #include "config/configuration.h"
 #include "config/convert.h"
 #include "config/deleted_area.h"
@@ -25,15 +26,6 @@ namespace {
 constexpr int kStateTagWidth = 30;
 
 bool HasWildcard(const std::string &text) { return text.find_first_of("*?") != std::string::npos; }
-
-// A new area's path is made from its tag: a tag that could step out of the new-area directory is
-// never created from a request, whatever an uplink's list offers.
-bool IsPlainTag(const std::string &tag) {
-    if (tag.empty() || tag.find("..") != std::string::npos) return false;
-    for (char c : tag)
-        if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) <= ' ') return false;
-    return true;
-}
 
 }  // namespace
 
@@ -277,7 +269,7 @@ void tSift_Fix::LinkCommand(std::string text, const std::string &params) {
         return;
     }
     const tOfferedArea *offered =
-        IsPlainTag(text) && !IsDeletedAreaTag(text) && areas.Forward ? areas.Forward->Offered(text) : nullptr;
+        IsNewAreaTag(text) && areas.Forward ? areas.Forward->Offered(text) : nullptr;
     if (offered) {
         // The link's access comes first: an area it may not have is neither created nor asked
         // for, or the uplink would feed an area nobody reads.

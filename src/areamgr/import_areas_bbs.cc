@@ -12,6 +12,7 @@
 #include "config/area_forward.h"
 #include "config/area_groups.h"
 #include "config/area_list.h"
+#include "config/area_tag.h"
 #include "config/divisions.h"
 #include "config/link_state.h"
 #include "config/model_env.h"
@@ -136,7 +137,7 @@ void tImport::ImportAreasBbs(const std::string &file, bool create, bool empty, u
 
         tArea *area = root.Areas->FindByTag(tag) ? root.Areas->Current : nullptr;
         if (!area && create && (empty || !ids.empty())) {
-            if (!IsUsableAreaTag(tag)) {
+            if (!IsNewAreaTag(tag)) {
                 WorkerLog(Owner, '!', texts.LinePrefix(lineNo) + texts.Invalid() + tag);
                 continue;
             }
@@ -151,7 +152,7 @@ void tImport::ImportAreasBbs(const std::string &file, bool create, bool empty, u
             }
             if (area) WorkerLog(Owner, '=', texts.AreaCreated(tag));
         }
-        if (!area && !create && !ids.empty() && IsUsableAreaTag(tag)) notCreated.insert(UpperStr(tag));
+        if (!area && !create && !ids.empty() && IsNewAreaTag(tag)) notCreated.insert(UpperStr(tag));
         if (area) {
             // The line makes the link active (a passive link too) and takes nothing away.
             for (int32_t id : ids) {

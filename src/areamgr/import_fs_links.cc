@@ -6,6 +6,7 @@
 #include "config/area.h"
 #include "config/area_groups.h"
 #include "config/area_list.h"
+#include "config/area_tag.h"
 #include "config/config_text.h"
 #include "config/configuration.h"
 #include "config/link_state.h"
@@ -72,7 +73,7 @@ void tImport::ImportFsLinks(const std::string &file, bool create, uint32_t group
                 missing.push_back(tag);
                 continue;
             }
-            if (!IsUsableAreaTag(tag)) {
+            if (!IsNewAreaTag(tag)) {
                 WorkerLog(Owner, '!', texts.LinePrefix(lineNo) + texts.Invalid() + tag);
                 continue;
             }

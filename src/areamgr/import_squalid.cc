@@ -7,6 +7,7 @@
 #include "areamgr/import.h"
 #include "config/area.h"
 #include "config/area_list.h"
+#include "config/area_tag.h"
 #include "config/config_text.h"
 #include "config/configuration.h"
 #include "config/keyword_engine.h"
@@ -58,7 +59,7 @@ void tImport::SqualidSpecialArea(const std::string &keyword, const std::string &
     std::string tag = TakeFirstWord(value, &rest);
     // The tag must not take the place of another area in the index, nor break the routing file.
     bool taken = areas->FindByTag(tag) && areas->Current != slot;
-    if (!IsUsableAreaTag(tag) || taken) {
+    if (!IsNewAreaTag(tag) || taken) {
         WorkerLog(Owner, '!', texts.LinePrefix(lineNo) + texts.InvalidEntry(keyword, value));
         return;
     }

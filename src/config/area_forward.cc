@@ -3,6 +3,7 @@
 #include "config/area.h"
 #include "config/area_groups.h"
 #include "config/area_list.h"
+#include "config/area_tag.h"
 #include "config/fix_change.h"
 #include "config/model_env.h"
 #include "config/model_io.h"
@@ -72,7 +73,9 @@ void tAreaForward::LoadLists() {
         for (const auto &e : Entries) {
             std::vector<std::string> lines;
             if (ReadModelFile(Env, e->ListFile, lines) != 0) continue;
+            int32_t lineNo = 0;
             for (const std::string &line : lines) {
+                ++lineNo;
                 if (line.empty() || line[0] == ';') continue;
                 std::string t = TrimStr(line);
                 std::size_t j = t.find(' ');
@@ -85,6 +88,8 @@ void tAreaForward::LoadLists() {
                 offered->Description = j == std::string::npos ? std::string() : TrimStr(t.substr(j));
                 offered->UplinkId = e->UplinkId;
                 offered->Group = e->Group;
+                offered->EntryId = e->Id;
+                offered->LineNo = lineNo;
                 OfferedByTag[key] = offered.get();
                 OfferedList.push_back(std::move(offered));
             }
@@ -128,6 +133,14 @@ tArea *tAreaForward::RequestArea(const std::string &tag) {
     }
     const tOfferedArea *o = Offered(tag);
     if (!o) return nullptr;
+    if (!IsNewAreaTag(o->Tag)) {
+        // A list is the uplink's text: a word the routing file would not read back as this area
+        // (a block keyword, a comment, a path) is offered but never made an area.
+        const tAreaForwardData_List *e = Entry(o->EntryId);
+        Env.LogLine('!', Env.Lang->FileLinePrefix(e ? e->ListFile : std::string(), o->LineNo) + Env.Lang->Invalid() +
+                             o->Tag);
+        return nullptr;
+    }
     tAreaGroup *group = Root.Groups ? Root.Groups->Get(o->Group) : nullptr;
     if (!group) {
         Env.LogLine('!', Env.Lang->InternalErrorText() + " " + std::to_string(o->Group));

@@ -30,6 +30,9 @@ struct tOfferedArea {
     std::string Description;
     int32_t UplinkId = 0;
     int32_t Group = 0;
+    // Where the offer stands, for the log when no area can be made of it.
+    int32_t EntryId = 0;
+    int32_t LineNo = 0;
 };
 
 class tAreaForward {

@@ -5,6 +5,7 @@
 #include "config/announce_data.h"
 #include "config/area_forward.h"
 #include "config/area_list.h"
+#include "config/area_tag.h"
 #include "config/fix_change.h"
 #include "config/model_env.h"
 #include "foundation/kvl_lang.h"
@@ -76,7 +77,7 @@ void tAreaGroup::Create(std::string_view headerLine, const std::vector<std::stri
             }
             RawLines.push_back(TrimStr(raw));
             RawLineNos.push_back(static_cast<int32_t>(pos + 1));
-        } else if ((upper[0] >= '0' && upper[0] <= '9') || (upper[0] >= 'A' && upper[0] <= 'Z')) {
+        } else if (IsValidAreaTag(upper)) {
             StoredAreas.push_back({upper, line.substr(after), 0, static_cast<int32_t>(pos + 1)});
         } else {
             Env.LogAtLine(RouteFile, static_cast<int32_t>(pos + 1), Env.Lang->RouteLineNoArea(Name, first));
@@ -187,19 +188,27 @@ void tAreaGroup::ExportData(std::string &out) const {
     out += kCrLf;
 }
 
-tArea *tAreaGroup::NewArea(const std::string &tag) {
-    if (Root.Areas->GetAreaId(tag) != 0) return nullptr;
-    auto area = MakeArea(tag);
+tArea *tAreaGroup::NewArea(const std::string &tag, bool newAreaSettings) {
+    // The group's areas are read back upper-cased: created so, the routing file comes back the same.
+    const std::string upper = UpperStr(tag);
+    if (!IsNewAreaTag(upper) || Root.Areas->GetAreaId(upper) != 0) return nullptr;
+    auto area = MakeArea(upper);
     const tNewAreaSettings &fresh = IsMail() ? Env.NewMail : Env.NewFile;
-    area->Days = fresh.Days;
-    area->Max = fresh.Max;
-    if (auto *mail = dynamic_cast<tMailArea *>(area.get())) {
-        mail->Skip = fresh.Skip;
-        mail->MsgBaseType = fresh.Storage;
+    if (!IsEntryBelow(fresh.Path, area->Path)) {
+        Env.LogLine('!', Env.Lang->Invalid() + upper + ": " + area->Path);
+        return nullptr;
+    }
+    if (newAreaSettings) {
+        area->Days = fresh.Days;
+        area->Max = fresh.Max;
+        if (auto *mail = dynamic_cast<tMailArea *>(area.get())) {
+            mail->Skip = fresh.Skip;
+            mail->MsgBaseType = fresh.Storage;
+        }
     }
     tArea *raw = area.get();
+    if (!Root.Areas->AddArea(raw)) return nullptr;
     Areas.push_back(std::move(area));
-    Root.Areas->AddArea(raw);
     AddArea(raw);
     return raw;
 }

@@ -37,8 +37,11 @@ public:
     // The block as written back (CR LF line ends).
     void ExportData(std::string &out) const;
 
-    // nil when an area with that tag exists in the kind.
-    tArea *NewArea(const std::string &tag);
+    // A new area of the group under the tag, upper-cased, with the path made from it below the
+    // [New*AreaSettings] directory; with newAreaSettings the Days, Max, Skip and storage of that
+    // section too (an import keeps those of [Default*AreaSettings]). nil when the kind has that
+    // tag already or the tag is no tag an area may be created under (config/area_tag.h).
+    tArea *NewArea(const std::string &tag, bool newAreaSettings = true);
     void AddArea(tArea *area);
     void IndexAreaIds();
     int32_t FirstAreaId();

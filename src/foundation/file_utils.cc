@@ -379,13 +379,21 @@ std::string JoinPath(const std::string &dir, const std::string &name) {
 int ReadWholeFile(const std::string &name, std::string &contents) {
     contents.clear();
     tFile file;
+    // Only a regular file opens for reading (tPlatform::Open): no device that never ends, no FIFO.
     int result = file.Open(name, ReadMode());
     if (result != 0) return result;
+    int64_t size = 0;
+    if (file.Size(size) == 0 && static_cast<uint64_t>(size) > kMaxWholeFileBytes) return kDosNotEnoughMemory;
     std::vector<char> buffer(kCopyBlock);
     for (;;) {
         size_t got = 0;
         result = file.Read(buffer.data(), buffer.size(), got);
         if (result != 0 || got == 0) break;
+        // A file that is still being appended to is not followed without end either.
+        if (contents.size() + got > kMaxWholeFileBytes) {
+            contents.clear();
+            return kDosNotEnoughMemory;
+        }
         contents.append(buffer.data(), got);
     }
     return result;

@@ -44,6 +44,10 @@ enum : int {
     kDosFileNotOpen = 103,
 };
 
+// The most a whole-file read (ReadFileAt, ReadWholeFile) takes: configuration files, scripts and
+// the texts they include are far smaller; a larger one is refused (8) instead of filling memory.
+inline constexpr uint64_t kMaxWholeFileBytes = uint64_t{256} << 20;
+
 // True for the codes a retry loop over opens, reads and writes waits on: another process holds the
 // file in a conflicting share mode (32), or a busy text file / device (mapped to 32 too).
 inline bool IsShareBusy(int code) { return code == kDosSharingViolation; }
@@ -147,7 +151,8 @@ public:
     virtual ~tPlatform() = default;
 
     // ---- Files by handle ----
-    // Every descriptor is close-on-exec.
+    // Every descriptor is close-on-exec. An open for reading only takes a regular file: a
+    // directory, device or FIFO is refused as 5, a FIFO without waiting for a writer.
     virtual int Open(const std::string &path, const tOpenMode &mode, tFileHandle &handle) = 0;
     virtual int Close(tFileHandle handle) = 0;
     // Reads/writes at the current position; done receives the bytes moved. A short read is no
@@ -232,7 +237,8 @@ public:
     // for the current directory (and an absolute name ignores the directory).
     virtual int OpenDir(const std::string &path, tFileHandle &handle) = 0;
     // The whole file `name` in `dir`: one open, the reads to its end, one close. openFailed tells a
-    // failed open (a directory is refused as 5) from a failed read.
+    // failed open from a failed read. Only a regular file is read: a directory, device or FIFO is
+    // refused as 5 (a FIFO without waiting for a writer), one above kMaxWholeFileBytes as 8.
     virtual int ReadFileAt(tFileHandle dir, const std::string &name, std::string &bytes, bool &openFailed) = 0;
     // RenameNoReplace from a name in one directory to a name in another (or the same).
     virtual int RenameNoReplaceAt(tFileHandle fromDir, const std::string &from, tFileHandle toDir,

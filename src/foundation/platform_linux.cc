@@ -115,6 +115,24 @@ void OnStopSignal(int signal) { RequestStop(signal); }
 // Moves count bytes with repeated calls of step(at, n, movedSoFar), which answers like read(2)
 // or write(2). A read stops early at the end of the file (no error); a write that moves nothing
 // is a write error (101), so `done` short of `count` never passes as success.
+// Keeps an opened descriptor only when it is a regular file of at most maxSize bytes: a
+// directory, a device (/dev/zero never ends), a FIFO or socket is closed and refused as access
+// denied, a larger file as not enough memory. The O_NONBLOCK the open used against a FIFO is
+// taken back.
+int RefuseUnlessRegular(int fd, uint64_t maxSize = UINT64_MAX) {
+    struct stat st;
+    int refused = kDosOk;
+    if (::fstat(fd, &st) != 0) refused = LastError();
+    else if (!S_ISREG(st.st_mode)) refused = kDosAccessDenied;
+    else if (static_cast<uint64_t>(st.st_size) > maxSize) refused = kDosNotEnoughMemory;
+    if (refused == kDosOk) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) refused = LastError();
+    }
+    if (refused != kDosOk) ::close(fd);
+    return refused;
+}
+
 template <class Byte, class Step>
 int Transfer(Byte *bytes, size_t count, size_t &done, int ioError, Step step) {
     constexpr bool kReading = !std::is_const_v<Byte>;
@@ -152,6 +170,10 @@ public:
         }
         if (mode.Append) flags |= O_APPEND;
         if (mode.NoFollow) flags |= O_NOFOLLOW | O_NONBLOCK;
+        // What is opened for reading is read as a file: a FIFO must not hold the run in its open
+        // until some writer comes (O_NONBLOCK), and is refused with devices and directories below.
+        const bool reading = (flags & O_ACCMODE) == O_RDONLY;
+        if (reading) flags |= O_NONBLOCK;
         int fd;
         do {
             fd = ::open(path.c_str(), flags, mode.Permissions);
@@ -161,11 +183,8 @@ public:
             if (errno == ENOENT && (flags & O_CREAT) != 0) return kDosPathNotFound;
             return LastError();
         }
-        // Only a read-only open succeeds on a directory: any access for writing fails with EISDIR.
-        struct stat st;
-        if ((flags & O_ACCMODE) == O_RDONLY && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-            ::close(fd);
-            return kDosAccessDenied;
+        if (reading) {
+            if (int refused = RefuseUnlessRegular(fd)) return refused;
         }
         if (mode.Share != tShare::DenyNone) {
             struct flock fl {};
@@ -430,9 +449,10 @@ public:
         openFailed = true;
         int fd;
         do {
-            fd = ::openat(DirFd(dir), name.c_str(), O_RDONLY | O_CLOEXEC);
+            fd = ::openat(DirFd(dir), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) return LastError();
+        if (int refused = RefuseUnlessRegular(fd, kMaxWholeFileBytes)) return refused;
         // Most files read here are small: one read into a buffer of this size, kept from call to
         // call and never cleared, finds the end; only a larger file is asked for its size.
         constexpr size_t kFirstRead = 65536;
@@ -457,6 +477,10 @@ public:
             openFailed = false;
             if (n == 0) break;
             have += static_cast<size_t>(n);
+            if (have > kMaxWholeFileBytes) {
+                result = kDosNotEnoughMemory;
+                break;
+            }
             if (have == room) {
                 struct stat st;
                 const size_t size = ::fstat(fd, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;

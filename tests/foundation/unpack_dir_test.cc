@@ -49,12 +49,9 @@ TEST_F(UnpackDirTest, ThePlatformOpensNoLinkAndTellsALinkFromItsTarget) {
     tFile file;
     EXPECT_EQ(file.Open(link, mode), kDosPathNotFound);
     EXPECT_EQ(file.Open(Secret, mode), kDosOk);
-    // A FIFO without a writer would block a plain open for ever.
-    ASSERT_EQ(file.Open(fifo, mode), kDosOk);
+    // A FIFO without a writer would block a plain open for ever: it is refused at once instead.
+    EXPECT_EQ(file.Open(fifo, mode), kDosAccessDenied);
     tFileInfo info;
-    ASSERT_EQ(file.Stat(info), kDosOk);
-    EXPECT_EQ(info.Kind, tFileKind::Other);
-    file.Close();
 
     EXPECT_EQ(p.StatLink(link, info), kDosOk);
     EXPECT_EQ(info.Kind, tFileKind::Other);
