@@ -23,14 +23,19 @@ namespace {
 // Body bytes a batch holds in memory at most (a list mail of a large hub is big).
 constexpr std::size_t kBatchBytes = 8u << 20;
 // Scripts read ahead of the one being prepared: enough to keep the reading ahead of the
-// preparing, few enough that list mails of a large hub do not pile up in memory.
+// preparing; and their bytes together, so that list mails of a large hub do not pile up.
 constexpr std::size_t kScriptsReadAhead = 64;
+constexpr std::size_t kReadAheadBytes = 4u << 20;
 
-// The directory that holds a base's files: the file system a sync of the base must reach.
-std::string BaseDirOf(const tPostArea &area) {
-    if (area.MsgBaseType == 'F' || area.MsgBaseType == 'f') return area.Path;
-    const std::string dir = ExtractDir(area.Path);
-    return dir.empty() ? std::string(".") : dir;
+// Messages one batch may stage. A *.MSG base holds each staged message in a file of its own
+// until its commit names it, and two batches may be staged at once: together they stay well
+// below the files the process may hold open (an eighth of the limit each), and below the 999
+// scratch names of a base that has no unnamed files (256 each).
+int32_t MostStagedPerBatch() {
+    const uint64_t limit = Platform().RaiseOpenFileLimit();
+    constexpr int32_t kMost = 256;
+    if (limit == 0 || limit / 8 >= static_cast<uint64_t>(kMost)) return kMost;
+    return std::max<int32_t>(1, static_cast<int32_t>(limit / 8));
 }
 
 }  // namespace
@@ -44,8 +49,7 @@ tMailScriptPoster::tMailScriptPoster(tPostEnvironment &env, tRunData &runData, t
 
 tMailScriptPoster::~tMailScriptPoster() {
     // The commits must not work on bases that are being closed.
-    Pipeline.Wait();
-    while (Pipeline.InFlight() > 0) Pipeline.TakeOldest();
+    Pipeline.Abandon();
     CloseBases();
 }
 
@@ -62,7 +66,12 @@ void tMailScriptPoster::ReleaseDirs() {
 
 void tMailScriptPoster::PostAll() {
     tOptionalTrace trace(Procs, "PostMails");
-    RecoverPostBatchJournal(Env.Settings());
+    if (!RecoverPostBatchJournal(Env.Settings(), Lang, Log)) {
+        // The scripts it names could reach their bases twice: none is posted before it is read.
+        Halted = true;
+        LeftWork = true;
+        return;
+    }
     HoldDirs();
     // The Data directory is listed once, names only: the scripts, and the journals some of them have.
     std::vector<std::string> scripts;
@@ -78,26 +87,30 @@ void tMailScriptPoster::PostAll() {
     std::sort(scripts.begin(), scripts.end());
     RemoveOrphanPostJournals(Env.Settings().DataDir, scripts, journals);
     KeepBases = true;
-    NextBatchMessages = std::max<int32_t>(1, FirstBatchMessages);
+    const int32_t most = std::max<int32_t>(1, std::min(std::max(MaxBatchMessages, FirstBatchMessages),
+                                                        MostStagedPerBatch()));
+    NextBatchMessages = std::min(std::max<int32_t>(1, FirstBatchMessages), most);
     auto batch = std::make_unique<tPostBatch>();
     {
         // Ends (its thread stopped) before the Data directory it reads through is let go.
         std::vector<std::string> names;
         names.reserve(scripts.size());
         for (const std::string &name : scripts) names.push_back(DataDir.Name(name));
-        tReadAhead reading(DataDir.Handle(), std::move(names), kScriptsReadAhead);
+        tReadAhead reading(DataDir.Handle(), std::move(names), kScriptsReadAhead, kReadAheadBytes);
         for (std::size_t i = 0; i < scripts.size(); ++i) {
             const std::string &name = scripts[i];
             // A run asked to stop leaves the scripts not begun for the next run.
             if (StopRequested() || Halted) break;
             tPostScript p;
-            if (!Preparer.Prepare(name, p, journals.count(PostJournalPath(name)) != 0, DataDir, reading.Take(i)))
+            if (!Preparer.Prepare(name, p, journals.count(PostJournalPath(name)) != 0, DataDir, reading.Take(i))) {
+                LeftWork = LeftWork || p.Waits;
                 continue;
+            }
             if (!batch->Scripts.empty() &&
                 (batch->Messages + p.Plan.Parts > NextBatchMessages || batch->Bytes + p.Bytes > kBatchBytes)) {
                 PostBatch(std::move(batch));
                 batch = std::make_unique<tPostBatch>();
-                NextBatchMessages = std::min(NextBatchMessages * 2, std::max(MaxBatchMessages, FirstBatchMessages));
+                NextBatchMessages = std::min(NextBatchMessages * 2, most);
             }
             batch->Messages += p.Plan.Parts;
             batch->Bytes += p.Bytes;
@@ -119,6 +132,8 @@ bool tMailScriptPoster::PostMessage(const std::string &fileName) {
     if (Preparer.Prepare(fileName, batch->Scripts.back(), true, DataDir, std::nullopt)) {
         PostBatch(std::move(batch));
         SettleBatches();
+    } else {
+        LeftWork = LeftWork || batch->Scripts.back().Waits;
     }
     ReleaseDirs();
     return PostedScripts > postedBefore;
@@ -154,6 +169,7 @@ bool tMailScriptPoster::ReserveSerials(int32_t count, uint32_t &first) {
         if (!SaveRunDataFn(ahead)) {
             if (!RunDataFailed) Log('!', RunDataNotSavedText(Env.Settings().ProgramDir));
             RunDataFailed = true;
+            LeftWork = true;
             return false;
         }
         HaveCeiling = true;
@@ -179,6 +195,7 @@ tMsgBasePtr tMailScriptPoster::OpenAreaMsgBase(const tPostArea &area) {
         case tAreaBaseOpened::CreateFailed:
             Log('*', Lang.AreaPathCreated(area.Tag, area.Path));
             Log('!', Lang.AreaCreateFailed(area.Tag, failure.Code));
+            LeftWork = LeftWork || IsSystemFailure(failure.Code);
             break;
         case tAreaBaseOpened::Damaged:
             Log('!', BaseDamagedText(area.Tag, failure.File, failure.Code));
@@ -203,8 +220,11 @@ void tMailScriptPoster::WriteParts(tPostScript &p, tMsgBase_Abs &base, std::vect
         if (p.Journal.Done[static_cast<std::size_t>(part - 1)]) continue;
         const int32_t result = WritePostPart(base, p, part, p.Journal.FirstSerial + static_cast<uint32_t>(part - 1), Lang);
         if (result != 0) {
+            // Whatever stopped the part (no space, no descriptor, no number left), the script
+            // waits and the sysop is to hear of it.
             Log('!', Lang.AreaWriteFailed(p.AreaTag, result));
             p.Failed = true;
+            LeftWork = true;
         } else {
             written.push_back({&p, part});
         }
@@ -227,13 +247,15 @@ void tMailScriptPoster::PostBatch(std::unique_ptr<tPostBatch> batch) {
             p.Journal = tPostJournal{p.ScriptCRC, first, p.Plan.Parts, p.Sender,
                                      std::vector<bool>(static_cast<std::size_t>(p.Plan.Parts))};
         }
+        p.DoneBefore = p.Journal.Done;
         p.InBatch = true;
         entries.push_back({p.FileName, p.Journal});
     }
     if (entries.empty()) return;
     const std::string journalPath = PostBatchJournalPath(settings.DataDir);
     if (int rc = Pipeline.SaveJournal(journalPath, entries); rc != 0) {
-        Log('!', Lang.CreateError(journalPath, rc));
+        Log('!', rc == kDosTooManyOpenFiles ? TooManyOpenFilesText(journalPath) : Lang.CreateError(journalPath, rc));
+        LeftWork = true;
         return;
     }
 
@@ -252,13 +274,13 @@ void tMailScriptPoster::PostBatch(std::unique_ptr<tPostBatch> batch) {
             p.InBatch = false;
             continue;
         }
+        paths.insert(p.Base->FilesDir());
         if (std::find(bases.begin(), bases.end(), p.Base) == bases.end()) {
             bases.push_back(p.Base);
             p.Base->SetGroupCommit(true);
             inPlace = inPlace || !p.Base->StagesMessages();
         }
         if (p.HasJournal && !p.Journal.AllDone()) resumed[p.Base].push_back(&p);
-        paths.insert(BaseDirOf(p.Area));
     }
     const auto abandon = [&] {
         // The disk does not make the batch durable: what was staged is dropped, and the journal
@@ -267,6 +289,7 @@ void tMailScriptPoster::PostBatch(std::unique_ptr<tPostBatch> batch) {
         for (tPostScript &p : batch->Scripts)
             if (p.OwnBase) MsgBaseClose(p.OwnBase);
         Halted = true;
+        LeftWork = true;
     };
     // Looking for parts in a base reads it: the commits before must be done with their numbers.
     if (!resumed.empty()) FinishCommits();
@@ -277,7 +300,7 @@ void tMailScriptPoster::PostBatch(std::unique_ptr<tPostBatch> batch) {
         all.insert(unsettledPaths.begin(), unsettledPaths.end());
         std::string failedPath;
         if (const int rc = Pipeline.SyncFileSystems(all, failedPath); rc != 0) {
-            Log('!', Lang.WriteError(failedPath, rc));
+            LogSyncFailed(failedPath, rc);
             return abandon();
         }
     }
@@ -330,10 +353,11 @@ void tMailScriptPoster::TakeInOldestCommit() {
     if (commit->FailedRc != 0) {
         // The disk does not make the batch durable: the journal stays for the next run, which
         // writes only what it does not find in the bases.
-        Log('!', Lang.WriteError(commit->FailedPath, commit->FailedRc));
+        LogSyncFailed(commit->FailedPath, commit->FailedRc);
         for (tPostCommit::tGroup &group : commit->Groups) group.Base->SetGroupCommit(false);
         closeOwnBases();
         Halted = true;
+        LeftWork = true;
         return;
     }
     for (tPostCommit::tGroup &group : commit->Groups) {
@@ -343,6 +367,7 @@ void tMailScriptPoster::TakeInOldestCommit() {
             if (rc != 0) {
                 Log('!', Lang.AreaWriteFailed(p.AreaTag, rc));
                 p.Failed = true;
+                LeftWork = true;
                 continue;
             }
             ++PostedParts;
@@ -358,7 +383,8 @@ void tMailScriptPoster::TakeInOldestCommit() {
             MoveOut(p, p.MovedRc);
         } else {
             // The parts already in the base are recorded: the next run writes only the others.
-            SavePostJournal(p.JournalPath, p.Journal);
+            // Made durable by the sync that drops the batch from the batch journal.
+            SaveJournalOrKeep(p, p.Journal);
         }
     }
 }
@@ -368,8 +394,9 @@ void tMailScriptPoster::SettleBatches() {
     if (Halted) return;
     std::string failedPath;
     if (const int rc = Pipeline.Settle(PostBatchJournalPath(Env.Settings().DataDir), failedPath); rc != 0) {
-        Log('!', Lang.WriteError(failedPath, rc));
+        LogSyncFailed(failedPath, rc);
         Halted = true;
+        LeftWork = true;
     }
 }
 
@@ -405,7 +432,23 @@ void tMailScriptPoster::MoveOut(tPostScript &p, int movedRc) {
     // Not even that: the journal says every part is in the base, so the next run only moves it.
     tPostJournal journal = p.Journal;
     for (std::size_t i = 0; i < journal.Done.size(); ++i) journal.Done[i] = true;
-    SavePostJournal(p.JournalPath, journal);
+    SaveJournalOrKeep(p, journal);
+}
+
+void tMailScriptPoster::SaveJournalOrKeep(tPostScript &p, const tPostJournal &journal) {
+    const int rc = SavePostJournal(p.JournalPath, journal, true);
+    if (rc == 0) return;
+    // Which of its parts are in the base is not on disk now: the batch journal goes on naming
+    // the script with its serials, and the next run looks for each part by its MSGID.
+    Log('!', rc == kDosTooManyOpenFiles ? TooManyOpenFilesText(p.JournalPath) : Lang.CreateError(p.JournalPath, rc));
+    tPostJournal before = p.Journal;
+    before.Done = p.DoneBefore;
+    Pipeline.Keep({p.FileName, before});
+    LeftWork = true;
+}
+
+void tMailScriptPoster::LogSyncFailed(const std::string &path, int rc) {
+    Log('!', rc == kDosTooManyOpenFiles ? TooManyOpenFilesText(path) : Lang.WriteError(path, rc));
 }
 
 }  // namespace korvalin

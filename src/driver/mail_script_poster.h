@@ -65,7 +65,8 @@ public:
     // Serials reserved per save of korvalin.dat.
     uint32_t SerialBlock = 4096;
     // Message parts in the first batch of a run, and the most in one batch (each batch doubles the
-    // one before). A script's parts always go into one batch.
+    // one before); never more than the open-file limit lets two batches stage at once. A script's
+    // parts always go into one batch.
     int32_t FirstBatchMessages = 16;
     int32_t MaxBatchMessages = 512;
 
@@ -81,6 +82,9 @@ public:
     void CloseBases();
 
     int PostedScripts = 0;
+    // The system failed under the posting (a full disk, no descriptor, an I/O error): scripts
+    // wait in the Data directory for a later run.
+    bool LeftWork = false;
     int PostedParts = 0;
     // Syncs of a file system made by the batches so far (a test counts them).
     int Syncs() const { return Pipeline.Syncs; }
@@ -97,6 +101,10 @@ private:
     void SettleBatches();
     // After the commit tried the plain move: the rest of the ways out, and the accounting.
     void MoveOut(tPostScript &p, int movedRc);
+    // A script's own journal, made durable by the next sync; where it cannot be written the batch
+    // journal keeps the script's entry.
+    void SaveJournalOrKeep(tPostScript &p, const tPostJournal &journal);
+    void LogSyncFailed(const std::string &path, int rc);
 
     // The Data and Work directories are held open while a run reads and moves scripts.
     void HoldDirs();

@@ -7,6 +7,7 @@
 #include "driver/post_part_writer.h"
 #include "foundation/file_utils.h"
 #include "foundation/kvl_lang.h"
+#include "foundation/platform.h"
 #include "foundation/procs.h"
 #include "foundation/strings.h"
 
@@ -81,6 +82,7 @@ bool tMailScriptPreparer::Prepare(const std::string &fileName, tPostScript &p, b
                   : reader.OpenAt(dataDir.Handle(), dataDir.Name(fileName), p.ScriptPath);
     if (rc != 0) {
         Log('!', reader.ReadFailed() ? Lang.FileReadError(rc) : Lang.FileOpenError(rc));
+        p.Waits = IsSystemFailure(rc);
         return false;
     }
     p.ScriptCRC = reader.ScriptCRC();
@@ -133,7 +135,17 @@ bool tMailScriptPreparer::Prepare(const std::string &fileName, tPostScript &p, b
     p.Plan = PlanSplit(split, Lang);
 
     // Go on from an earlier run that stopped part-way.
-    if (!mayHaveJournal || !LoadPostJournal(p.JournalPath, p.Journal)) return true;
+    if (!mayHaveJournal) return true;
+    if (!LoadPostJournal(p.JournalPath, p.Journal)) {
+        tFileInfo info;
+        const int rc = Platform().Stat(p.JournalPath, info);
+        if (rc == kDosFileNotFound || rc == kDosPathNotFound) return true;
+        // Which parts are in the base and under which serials is not to be known: posted again,
+        // the script could reach its area twice.
+        Log('!', JournalUnreadableText(fileName, p.JournalPath));
+        p.Waits = true;
+        return false;
+    }
     if (p.Journal.ScriptCRC != p.ScriptCRC) {
         // Written for another script of this name: it says nothing about this one.
         DeletePostJournal(p.JournalPath);

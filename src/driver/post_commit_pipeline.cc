@@ -8,14 +8,15 @@
 
 namespace korvalin {
 
-tPostCommitPipeline::~tPostCommitPipeline() { Wait(); }
+tPostCommitPipeline::~tPostCommitPipeline() { Abandon(); }
 
-void tPostCommitPipeline::Wait() {
-    for (tBackgroundTask &committer : Committers) committer.Wait();
+void tPostCommitPipeline::Abandon() {
+    for (tBackgroundTask &committer : Committers) committer.Join();
+    Commits.clear();
 }
 
 int tPostCommitPipeline::SaveJournal(const std::string &path, const std::vector<tBatchJournalEntry> &entries) const {
-    std::vector<tBatchJournalEntry> journal;
+    std::vector<tBatchJournalEntry> journal = Kept;
     for (const tUnsettled &u : Unsettled) journal.insert(journal.end(), u.Entries.begin(), u.Entries.end());
     for (const auto &c : Commits) journal.insert(journal.end(), c->Entries.begin(), c->Entries.end());
     journal.insert(journal.end(), entries.begin(), entries.end());
@@ -86,9 +87,13 @@ int tPostCommitPipeline::Settle(const std::string &journalPath, std::string &fai
     // Kept when the moves may not be durable: the next run takes a script back where a message
     // is missing.
     if (const int rc = SyncFileSystems(UnsettledPaths(), failedPath); rc != 0) return rc;
-    DeletePostJournal(journalPath);
     Unsettled.clear();
-    return 0;
+    if (Kept.empty()) {
+        DeletePostJournal(journalPath);
+        return 0;
+    }
+    failedPath = journalPath;
+    return SavePostBatchJournal(journalPath, Kept);
 }
 
 void tPostCommitPipeline::Run(tPostCommit &commit) {

@@ -63,6 +63,10 @@ public:
     // The batch journal for the entries of a new batch, naming the batches before whose numbers
     // and moves are not durable yet too; 0 or the DOS code.
     int SaveJournal(const std::string &path, const std::vector<tBatchJournalEntry> &entries) const;
+    // An entry that stays in every batch journal of the run and in the one Settle leaves: its
+    // script's own journal could not be written, so the next run learns from here which serials
+    // to look for.
+    void Keep(tBatchJournalEntry entry) { Kept.push_back(std::move(entry)); }
     // The file systems the batches not yet settled reach.
     std::set<std::string> UnsettledPaths() const;
     bool AnyUnsettled() const { return !Unsettled.empty(); }
@@ -77,11 +81,13 @@ public:
     // Waits for the oldest commit in flight and gives it back. One whose sync went through is
     // unsettled from now on, and the batches its sync covered are settled.
     std::unique_ptr<tPostCommit> TakeOldest();
-    // The last sync after the last batch; the journal goes. 0, or the code and path of a sync
-    // that failed (the journal then stays).
+    // The last sync after the last batch; the journal goes, or holds only the entries kept. 0, or
+    // the code and path of what failed (the journal then stays as it was: it names more than it
+    // has to, never less).
     int Settle(const std::string &journalPath, std::string &failedPath);
-    // Waits for every committing thread (before the bases they work on are closed).
-    void Wait();
+    // Waits for every committing thread without throwing, and drops the commits in flight (before
+    // the bases they work on are closed, on the way out of a run that failed).
+    void Abandon();
 
     // Syncs of a file system made so far.
     int Syncs = 0;
@@ -95,6 +101,7 @@ private:
         std::set<std::string> Paths;
     };
     std::vector<tUnsettled> Unsettled;
+    std::vector<tBatchJournalEntry> Kept;
     // Oldest first.
     std::deque<std::unique_ptr<tPostCommit>> Commits;
     tBackgroundTask Committers[2];

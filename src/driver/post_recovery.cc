@@ -2,8 +2,10 @@
 
 #include "driver/mail_script_journal.h"
 #include "driver/mail_script_text_file.h"
+#include "driver/mail_script_texts.h"
 #include "driver/post_batch_journal.h"
 #include "foundation/file_utils.h"
+#include "foundation/kvl_lang.h"
 #include "foundation/platform.h"
 
 namespace korvalin {
@@ -23,13 +25,17 @@ void RemoveOrphanPostJournals(const std::string &dataDir, const std::vector<std:
     }
 }
 
-void RecoverPostBatchJournal(const tPostSettings &settings) {
+bool RecoverPostBatchJournal(const tPostSettings &settings, const tKvl_Lang &lang,
+                             const std::function<void(char level, const std::string &text)> &log) {
     const std::string path = PostBatchJournalPath(settings.DataDir);
     std::vector<tBatchJournalEntry> entries;
     if (!LoadPostBatchJournal(path, entries)) {
-        // Nothing, or a file cut short while it was written: then no message of it was begun.
-        if (FileExists(path)) DeletePostJournal(path);
-        return;
+        tFileInfo info;
+        const int rc = Platform().Stat(path, info);
+        if (rc == kDosFileNotFound || rc == kDosPathNotFound) return true;
+        // Written whole under its name, it is never cut short: it is damaged or cannot be read.
+        log('!', BatchJournalUnreadableText(path));
+        return false;
     }
     const bool workIsData = ExpandPath(settings.WorkDir) == ExpandPath(settings.DataDir);
     for (const tBatchJournalEntry &e : entries) {
@@ -45,9 +51,20 @@ void RecoverPostBatchJournal(const tPostSettings &settings) {
         }
         if (!FileExists(script)) continue;
         // A journal of its own the script may have from an earlier failure says the same or less.
-        SavePostJournal(PostJournalPath(script), e.Journal);
+        const std::string journal = PostJournalPath(script);
+        if (const int rc = SavePostJournal(journal, e.Journal, true); rc != 0) {
+            log('!', rc == kDosTooManyOpenFiles ? TooManyOpenFilesText(journal) : lang.CreateError(journal, rc));
+            return false;
+        }
+    }
+    // The journals and the moves back, durable at once, before the batch journal goes.
+    if (const int rc = Platform().SyncFileSystem(settings.DataDir); rc != 0) {
+        log('!', rc == kDosTooManyOpenFiles ? TooManyOpenFilesText(settings.DataDir)
+                                            : lang.WriteError(settings.DataDir, rc));
+        return false;
     }
     DeletePostJournal(path);
+    return true;
 }
 
 }  // namespace korvalin

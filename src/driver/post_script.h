@@ -29,8 +29,13 @@ struct tPostScript {
     bool Echo = false;
     std::size_t Bytes = 0;
 
+    // Not prepared because the system failed (a read error, a journal that cannot be read): the
+    // script waits for a later run.
+    bool Waits = false;
+
     tPostJournal Journal;
     bool HasJournal = false;             // from an earlier run
+    std::vector<bool> DoneBefore;        // the parts known in the base when the batch began
     bool InBatch = false;                // serials reserved, named in the batch journal
     tMsgBase_Abs *Base = nullptr;
     tMsgBasePtr OwnBase;
