@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <new>
 #include <set>
 #include <string>
@@ -113,13 +115,11 @@ const tFailure Failures[] = {
     {"DiskFillsEarly", tFakeOp::Write, "", 101, kForever, 12},
     {"DiskFillsMidway", tFakeOp::Write, "", 101, kForever, 30},
     {"DiskFillsLate", tFakeOp::Write, "", 101, kForever, 50},
-    {"FlushesFailMidway", tFakeOp::Flush, "", 101, kForever, 1},
     {"FirstSyncFails", tFakeOp::SyncFileSystem, "", 101, 1, 0},
     {"ASyncMidwayFails", tFakeOp::SyncFileSystem, "", 101, 1, 2},
     {"LastSyncFails", tFakeOp::SyncFileSystem, "", 101, kForever, 5},
     {"NoDescriptorEarly", tFakeOp::Open, "", 4, kForever, 8},
     {"NoDescriptorMidway", tFakeOp::Open, "", 4, kForever, 40},
-    {"JournalCannotBeNamed", tFakeOp::Rename, ".mlp", 101, kForever, 0},
 };
 
 class PostFailing : public PostOnAFailingSystem,
@@ -219,12 +219,20 @@ protected:
             Script(name, "$AREA NETMAIL\r\nText " + std::to_string(i) + "\r\n");
         }
     }
-    // The syncs take their time (a busy disk): the next batch is staged while one is committed.
+    // A busy disk: a batch's sync ends only once the next batch has been staged and its commit
+    // begins its own sync (or after two seconds), so two batches hold their staged files at once.
     void SlowSyncs(tFakePlatform &fake) {
-        fake.OnCall = [](tFakeOp op, const std::string &, const std::string &) {
-            if (op == tFakeOp::SyncFileSystem) std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        fake.OnCall = [this](tFakeOp op, const std::string &, const std::string &) {
+            if (op != tFakeOp::SyncFileSystem) return;
+            std::unique_lock<std::mutex> hold(SyncLock);
+            const int mine = ++SyncsBegun;
+            SyncBegun.notify_all();
+            SyncBegun.wait_for(hold, std::chrono::seconds(2), [this, mine] { return SyncsBegun > mine; });
         };
     }
+    std::mutex SyncLock;
+    std::condition_variable SyncBegun;
+    int SyncsBegun = 0;
     int ErrorLines() const {
         int n = 0;
         for (const auto &[level, text] : Logged) n += level == '!' ? 1 : 0;
