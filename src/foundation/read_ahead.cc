@@ -70,8 +70,11 @@ void tReadAhead::ReadAll() {
         bool wake = false;
         {
             std::lock_guard<std::mutex> hold(Lock);
-            Held += read.Bytes.size();
-            Reads[i] = std::move(read);
+            // Passed over while it was read: dropped, or its bytes would be held for good.
+            if (i >= Next) {
+                Held += read.Bytes.size();
+                Reads[i] = std::move(read);
+            }
             Done = i + 1;
             wake = CallerWaits;
         }
