@@ -29,11 +29,11 @@ constexpr std::size_t kReadAheadBytes = 4u << 20;
 
 // Messages one batch may stage. A *.MSG base holds each staged message in a file of its own
 // until its commit names it, and two batches may be staged at once: together they stay well
-// below the files the process may hold open (an eighth of the limit each), and below the 999
-// scratch names of a base that has no unnamed files (256 each).
+// below the files the process may hold open (an eighth of the limit each). Where a base has no
+// unnamed files, a message that finds no scratch name waits for the commits in flight.
 int32_t MostStagedPerBatch() {
     const uint64_t limit = Platform().RaiseOpenFileLimit();
-    constexpr int32_t kMost = 256;
+    constexpr int32_t kMost = 512;
     if (limit == 0 || limit / 8 >= static_cast<uint64_t>(kMost)) return kMost;
     return std::max<int32_t>(1, static_cast<int32_t>(limit / 8));
 }
@@ -218,7 +218,15 @@ void tMailScriptPoster::WriteParts(tPostScript &p, tMsgBase_Abs &base, std::vect
     base.LockBase();
     for (int32_t part = 1; part <= p.Journal.Parts; ++part) {
         if (p.Journal.Done[static_cast<std::size_t>(part - 1)]) continue;
-        const int32_t result = WritePostPart(base, p, part, p.Journal.FirstSerial + static_cast<uint32_t>(part - 1), Lang);
+        const uint32_t serial = p.Journal.FirstSerial + static_cast<uint32_t>(part - 1);
+        int32_t result = WritePostPart(base, p, part, serial, Lang);
+        if (result != 0 && Pipeline.InFlight() > 0) {
+            // The commits in flight hold a descriptor for each message they stage and, where a
+            // base has no unnamed files, one of its 999 scratch names, until the message has its
+            // number: once they are done the part is tried again.
+            FinishCommits();
+            if (!Halted) result = WritePostPart(base, p, part, serial, Lang);
+        }
         if (result != 0) {
             // Whatever stopped the part (no space, no descriptor, no number left), the script
             // waits and the sysop is to hear of it.
