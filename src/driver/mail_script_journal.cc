@@ -1,6 +1,7 @@
 #include "driver/mail_script_journal.h"
 
 #include "driver/mail_script_text_file.h"
+#include "foundation/atomic_file.h"
 #include "foundation/platform.h"
 #include "foundation/strings.h"
 
@@ -60,19 +61,13 @@ bool LoadPostJournal(const std::string &path, tPostJournal &journal) {
     return true;
 }
 
-int SavePostJournal(const std::string &path, const tPostJournal &journal) {
+int SavePostJournal(const std::string &path, const tPostJournal &journal, bool deferSync) {
     std::string text = "KVLPOST 1\r\nscript " + HexStr(journal.ScriptCRC, 8) + "\r\nserial " +
                        std::to_string(journal.FirstSerial) + "\r\nparts " +
                        IntToStr(journal.Parts) + "\r\nsender " + journal.Sender + "\r\ndone ";
     for (bool done : journal.Done) text += done ? '1' : '0';
     text += "\r\nend\r\n";
-    tFile file;
-    int rc = file.Open(path, CreateMode());
-    if (rc != 0) return rc;
-    rc = file.Write(text);
-    if (rc == 0) rc = file.Flush();
-    int closeRc = file.Close();
-    return rc != 0 ? rc : closeRc;
+    return WriteFileAtomically(path, text, {.DeferSync = deferSync});
 }
 
 void DeletePostJournal(const std::string &path) { Platform().Unlink(path); }

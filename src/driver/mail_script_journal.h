@@ -8,8 +8,9 @@
 // Layout (text, CR LF):  KVLPOST 1 / script <CRC-32 of the script, 8 hex digits> / serial <first
 // serial> / parts <n> / sender <address> / done <one 0 or 1 per part> / end. The CRC ties the
 // journal to the script it was written for: a journal left behind by a script of the same name
-// is never applied to another one. A file without its "end" line was cut short while being
-// written, before anything reached a base, and counts as no journal.
+// is never applied to another one. A new version replaces the old one whole by rename, so a
+// journal that is there but cannot be read whole (damaged, a read error) is never taken for no
+// journal: its script stays in the Data directory, where the sysop finds both.
 
 #include <cstdint>
 #include <string>
@@ -29,9 +30,12 @@ struct tPostJournal {
     bool AllDone() const;
 };
 
+// False when there is no journal or it cannot be read whole.
 bool LoadPostJournal(const std::string &path, tPostJournal &journal);
-// Written and flushed to disk; 0 or the DOS code.
-int SavePostJournal(const std::string &path, const tPostJournal &journal);
+// Written whole under its name, replacing the journal before by rename; made durable at once
+// unless deferSync (a sync of its file system follows before anything relies on it). 0 or the
+// DOS code (the journal before is then as it was).
+int SavePostJournal(const std::string &path, const tPostJournal &journal, bool deferSync = false);
 void DeletePostJournal(const std::string &path);
 
 }  // namespace korvalin

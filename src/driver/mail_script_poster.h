@@ -40,11 +40,9 @@
 #include <vector>
 
 #include "driver/mail_script_post_env.h"
-#include "driver/mail_script_reader.h"
-#include "driver/mail_script_split.h"
-#include "driver/post_batch_journal.h"
-#include "foundation/background_task.h"
-#include "foundation/read_ahead.h"
+#include "driver/mail_script_preparer.h"
+#include "driver/post_commit_pipeline.h"
+#include "driver/post_script.h"
 #include "msgbase/msg_base_factory.h"
 
 namespace korvalin {
@@ -52,7 +50,6 @@ namespace korvalin {
 class tKvl_Lang;
 class tProcs;
 struct tRunData;
-struct tPostJournal;
 
 class tMailScriptPoster {
 public:
@@ -68,7 +65,8 @@ public:
     // Serials reserved per save of korvalin.dat.
     uint32_t SerialBlock = 4096;
     // Message parts in the first batch of a run, and the most in one batch (each batch doubles the
-    // one before). A script's parts always go into one batch.
+    // one before); never more than the open-file limit lets two batches stage at once. A script's
+    // parts always go into one batch.
     int32_t FirstBatchMessages = 16;
     int32_t MaxBatchMessages = 512;
 
@@ -84,49 +82,29 @@ public:
     void CloseBases();
 
     int PostedScripts = 0;
+    // The system failed under the posting (a full disk, no descriptor, an I/O error): scripts
+    // wait in the Data directory for a later run.
+    bool LeftWork = false;
     int PostedParts = 0;
     // Syncs of a file system made by the batches so far (a test counts them).
-    int Syncs = 0;
+    int Syncs() const { return Pipeline.Syncs; }
 
 private:
-    struct tPrepared;
-    struct tBatch;
-    // A part that reached its base (staged or stored), in the order the base got it.
-    struct tWrittenPart {
-        tPrepared *Script;
-        int32_t Part;
-    };
-
-    // Reads a script and makes everything its parts are written from; false (logged, the script
-    // stays) when it cannot be posted now.
-    bool Prepare(const std::string &fileName, tPrepared &p, bool mayHaveJournal = true);
-    struct tCommit;
     // Journals, stages and hands over to the commit of the batch; batch is taken.
-    void PostBatch(std::unique_ptr<tBatch> batch);
+    void PostBatch(std::unique_ptr<tPostBatch> batch);
     // Waits for the oldest commit in flight and takes in its results; FinishCommits for all.
     void TakeInOldestCommit();
     void FinishCommits();
-    // What the committing thread does: no log, no counters, nothing the posting thread touches.
-    static void Commit(tCommit &commit);
-    void WriteParts(tPrepared &p, tMsgBase_Abs &base, std::vector<tWrittenPart> &written);
-    void CompleteHeader(tMailScriptHeader &header, std::optional<tPostArea> &area,
-                        std::optional<tPostLink> &link);
+    void WriteParts(tPostScript &p, tMsgBase_Abs &base, std::vector<tWrittenPart> &written);
     bool ReserveSerials(int32_t count, uint32_t &first);
-    // Marks done the parts of scripts resumed from a journal that are in the base already.
-    void FindPostedParts(tMsgBase_Abs &base, const std::vector<tPrepared *> &resumed) const;
     // One last sync for the batch before, then its journal goes.
     void SettleBatches();
-    int32_t WritePart(tMsgBase_Abs &base, const tPrepared &p, int32_t part, uint32_t serial);
     // After the commit tried the plain move: the rest of the ways out, and the accounting.
-    void MoveOut(tPrepared &p, int movedRc);
-    // Journals ("*.mlp") whose script is gone; they are taken out of journals.
-    void RemoveOrphanJournals(const std::vector<std::string> &scripts, std::set<std::string> &journals);
-    // A batch journal left by a killed run becomes the journals of its scripts.
-    void RecoverBatchJournal();
-    // One sync of each file system that holds one of the paths; false when one failed (logged).
-    bool SyncFileSystems(const std::set<std::string> &paths);
-    // One of the paths per file system.
-    std::vector<std::string> OnePathPerFileSystem(const std::set<std::string> &paths);
+    void MoveOut(tPostScript &p, int movedRc);
+    // A script's own journal, made durable by the next sync; where it cannot be written the batch
+    // journal keeps the script's entry.
+    void SaveJournalOrKeep(tPostScript &p, const tPostJournal &journal);
+    void LogSyncFailed(const std::string &path, int rc);
 
     // The Data and Work directories are held open while a run reads and moves scripts.
     void HoldDirs();
@@ -143,37 +121,17 @@ private:
     tKvl_Lang &Lang;
     tLogFn Log;
     tProcs *Procs;
+    tMailScriptPreparer Preparer;
     bool HaveCeiling = false;
     uint64_t Ceiling = 0;
     bool RunDataFailed = false;
-    bool NetmailTagLogged = false;
     // A sync failed: the disk cannot make what is posted durable, so this run posts no more.
     bool Halted = false;
-    // Batches whose commit is done: their scripts have moved and their messages have their
-    // numbers, which only a sync begun after that makes durable; until then the journal names
-    // them, and the batches being committed too.
-    struct tUnsettled {
-        uint64_t Seq;
-        std::vector<tBatchJournalEntry> Entries;
-        std::set<std::string> Paths;
-    };
-    std::vector<tUnsettled> Unsettled;
-    std::set<std::string> UnsettledPaths() const;
-    // Commits in flight, oldest first: at most two, the older one numbering and moving while the
-    // newer one syncs. Each runs on the committer of its sequence number's parity.
-    std::deque<std::unique_ptr<tCommit>> InFlight;
-    tBackgroundTask Committers[2];
-    uint64_t LastSeq = 0;      // of the last batch handed to a commit
-    uint64_t AbsorbedUpTo = 0; // the commits taken in so far, by sequence number
+    tPostCommitPipeline Pipeline;
     int32_t NextBatchMessages = 0;
     // Whether Work and Data are one directory (posted scripts are then set aside).
     std::optional<bool> WorkIsData;
     tHeldDir DataDir, WorkDir;
-    // While PostAll runs, the scripts are read ahead: the reader, and the script being prepared.
-    tReadAhead *ReadAhead = nullptr;
-    std::size_t ReadAheadIndex = 0;
-    // The file system of each directory a sync has to reach.
-    std::map<std::string, uint64_t> Devices;
 };
 
 }  // namespace korvalin

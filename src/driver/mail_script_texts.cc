@@ -24,6 +24,20 @@ std::string PartsChangedText(std::string_view script) {
            " wurde teilweise gepostet und wird jetzt anders geteilt; alle Teile werden neu geschrieben.";
 }
 
+std::string JournalUnreadableText(std::string_view script, std::string_view journal) {
+    return "Das Postjournal " + std::string(journal) + " der Nachricht aus " + std::string(script) +
+           " ist nicht lesbar; die Nachricht bleibt liegen und wird nicht ohne es gepostet.";
+}
+
+std::string BatchJournalUnreadableText(std::string_view journal) {
+    return "Das Postjournal " + std::string(journal) +
+           " ist nicht lesbar; es werden keine Nachrichten gepostet, bis es gelesen werden kann.";
+}
+
+std::string TooManyOpenFilesText(std::string_view file) {
+    return "Zu viele offene Dateien: " + std::string(file) + " konnte nicht geoeffnet werden (Fehler #4).";
+}
+
 std::string NoDriverText(std::string_view area, char type) {
     return "Fuer die Area " + std::string(area) + " (Typ " + std::string(1, type) +
            ") ist kein Nachrichtenbasis-Treiber vorhanden.";

@@ -17,6 +17,11 @@ std::string RunDataNotSavedText(std::string_view programDir);
 std::string PartsAlreadyPostedText(std::string_view script, int parts, int total);
 // A script posted part-way by an earlier run now splits differently; all parts are written anew.
 std::string PartsChangedText(std::string_view script);
+// A script's journal (or the batch journal) that is there but cannot be read whole.
+std::string JournalUnreadableText(std::string_view script, std::string_view journal);
+std::string BatchJournalUnreadableText(std::string_view journal);
+// No descriptor to be had (EMFILE, ENFILE) for a file or directory.
+std::string TooManyOpenFilesText(std::string_view file);
 // The area's base is of a kind this build has no driver for.
 std::string NoDriverText(std::string_view area, char type);
 // The area's base is there but does not open; nothing is made over it and its scripts wait.

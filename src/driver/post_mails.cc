@@ -20,7 +20,9 @@ bool WithPoster(tRunTimeInfo &rti, tRunData &runData, Work work) {
         if (log) log->Log(level, text);
     }, rti.Procs.get());
     Platform().SetCurrentDir(env.Settings().DataDir);
-    return work(poster);
+    const bool result = work(poster);
+    if (poster.LeftWork) rti.WorkLeft.Note("Mailskripte in " + env.Settings().DataDir);
+    return result;
 }
 
 }  // namespace

@@ -146,8 +146,10 @@ int tProgram::Run() {
 }
 
 void tProgram::InitProgram() {
-    // 1. The start directory.
+    // 1. The start directory; and every file the system lets the process hold open (a soft limit
+    // of 1,024 is common, far below what a hub's posting and TIC runs may want).
     Platform().GetCurrentDir(StartDir);
+    Platform().RaiseOpenFileLimit();
     // 2.-5. The run-wide holders and the text object.
     RunTimeInfo = std::make_unique<tRunTimeInfo>();
     RunTimeInfo->Lang = std::make_unique<tKvl_Lang>();

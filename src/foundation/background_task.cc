@@ -7,7 +7,7 @@
 
 namespace korvalin {
 
-tBackgroundTask::~tBackgroundTask() { Wait(); }
+tBackgroundTask::~tBackgroundTask() { Join(); }
 
 void tBackgroundTask::Start(std::function<void()> work) {
     Wait();
@@ -17,15 +17,26 @@ void tBackgroundTask::Start(std::function<void()> work) {
     }
     try {
         // A copy: should no thread be had, the work is still here to be done.
-        Worker = std::thread(work);
+        Worker = std::thread([this, work] {
+            try {
+                work();
+            } catch (...) {
+                Thrown = std::current_exception();
+            }
+        });
     } catch (const std::system_error &) {
         // Done here instead, just later than it could have been.
         work();
     }
 }
 
-void tBackgroundTask::Wait() {
+void tBackgroundTask::Join() {
     if (Worker.joinable()) Worker.join();
+}
+
+void tBackgroundTask::Wait() {
+    Join();
+    if (Thrown) std::rethrow_exception(std::exchange(Thrown, nullptr));
 }
 
 }  // namespace korvalin

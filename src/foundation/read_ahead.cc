@@ -5,8 +5,8 @@
 
 namespace korvalin {
 
-tReadAhead::tReadAhead(tFileHandle dir, std::vector<std::string> names, std::size_t window)
-    : Dir(dir), Names(std::move(names)), Window(window == 0 ? 1 : window) {
+tReadAhead::tReadAhead(tFileHandle dir, std::vector<std::string> names, std::size_t window, std::size_t maxBytes)
+    : Dir(dir), Names(std::move(names)), Window(window == 0 ? 1 : window), MaxBytes(maxBytes) {
     if (!Platform().AllowsConcurrentCalls()) return;
     Reads.resize(Names.size());
     try {
@@ -32,14 +32,31 @@ tReadAhead::tRead tReadAhead::ReadOne(std::size_t i) const {
     return read;
 }
 
+bool tReadAhead::Full(std::size_t i) const { return i >= Next + Window || (i > Next && Held >= MaxBytes); }
+
+bool tReadAhead::MayGoOn(std::size_t i) const {
+    return Stop || (i < Next + Window / 2 + 1 && (i <= Next || Held <= MaxBytes / 2));
+}
+
 void tReadAhead::Run() {
+    try {
+        ReadAll();
+    } catch (...) {
+        {
+            std::lock_guard<std::mutex> hold(Lock);
+            Thrown = std::current_exception();
+        }
+        Changed.notify_all();
+    }
+}
+
+void tReadAhead::ReadAll() {
     for (std::size_t i = 0; i < Names.size(); ++i) {
         {
             std::unique_lock<std::mutex> hold(Lock);
-            if (i >= Next + Window) {
-                // Full: it goes on once half the window is taken, not for every file taken.
+            if (Full(i)) {
                 ReaderWaitsAt = i;
-                Changed.wait(hold, [this, i] { return Stop || i < Next + Window / 2 + 1; });
+                Changed.wait(hold, [this, i] { return MayGoOn(i); });
                 ReaderWaitsAt = kNone;
             }
             if (Stop) return;
@@ -53,7 +70,11 @@ void tReadAhead::Run() {
         bool wake = false;
         {
             std::lock_guard<std::mutex> hold(Lock);
-            Reads[i] = std::move(read);
+            // Passed over while it was read: dropped, or its bytes would be held for good.
+            if (i >= Next) {
+                Held += read.Bytes.size();
+                Reads[i] = std::move(read);
+            }
             Done = i + 1;
             wake = CallerWaits;
         }
@@ -64,16 +85,25 @@ void tReadAhead::Run() {
 tReadAhead::tRead tReadAhead::Take(std::size_t i) {
     if (!Reader.joinable()) return ReadOne(i);
     std::unique_lock<std::mutex> hold(Lock);
-    if (i > Next) Next = i;
+    if (i > Next) {
+        // Files passed over that were read give their room back.
+        for (std::size_t k = Next; k < i && k < Done; ++k) {
+            Held -= Reads[k].Bytes.size();
+            Reads[k] = tRead();
+        }
+        Next = i;
+    }
     if (Done <= i) {
         CallerWaits = true;
         if (ReaderWaitsAt != kNone) Changed.notify_all();
-        Changed.wait(hold, [this, i] { return Done > i; });
+        Changed.wait(hold, [this, i] { return Done > i || Thrown; });
         CallerWaits = false;
+        if (Done <= i) std::rethrow_exception(Thrown);
     }
     tRead read = std::move(Reads[i]);
+    Held -= read.Bytes.size();
     Next = i + 1;
-    const bool wake = ReaderWaitsAt != kNone && ReaderWaitsAt < Next + Window / 2 + 1;
+    const bool wake = ReaderWaitsAt != kNone && MayGoOn(ReaderWaitsAt);
     hold.unlock();
     if (wake) Changed.notify_all();
     return read;

@@ -16,7 +16,7 @@ tStreamWorker::tStreamWorker(std::function<void(std::size_t)> work) : Work(std::
     }
 }
 
-tStreamWorker::~tStreamWorker() { Finish(); }
+tStreamWorker::~tStreamWorker() { Join(); }
 
 void tStreamWorker::Push(std::size_t item) {
     if (!Worker.joinable()) {
@@ -34,6 +34,11 @@ void tStreamWorker::Push(std::size_t item) {
 }
 
 void tStreamWorker::Finish() {
+    Join();
+    if (Thrown) std::rethrow_exception(std::exchange(Thrown, nullptr));
+}
+
+void tStreamWorker::Join() {
     if (!Worker.joinable()) return;
     {
         std::lock_guard<std::mutex> hold(Lock);
@@ -55,7 +60,15 @@ void tStreamWorker::Run() {
         const std::size_t item = Items.front();
         Items.pop_front();
         hold.unlock();
-        Work(item);
+        try {
+            Work(item);
+        } catch (...) {
+            // The items after it are left: the caller ends what they belong to.
+            hold.lock();
+            Thrown = std::current_exception();
+            Items.clear();
+            return;
+        }
         hold.lock();
     }
 }

@@ -264,4 +264,6 @@ void tMsgBase_Ezycom::SetHold(bool) {}
 void tMsgBase_Ezycom::SetInTransit(bool) {}
 void tMsgBase_Ezycom::SetAuditRequest(bool) {}
 
+std::string tMsgBase_Ezycom::FilesDir() const { return AreaDir.empty() ? std::string(".") : AreaDir; }
+
 }  // namespace korvalin

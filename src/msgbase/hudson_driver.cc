@@ -425,4 +425,6 @@ void tMsgBase_Hudson::SetInTransit(bool) {}
 void tMsgBase_Hudson::SetHold(bool) {}
 void tMsgBase_Hudson::SetPendingExport(bool on) { PendingExport = on; }
 
+std::string tMsgBase_Hudson::FilesDir() const { return Dir.empty() ? std::string(".") : Dir; }
+
 }  // namespace korvalin

@@ -54,6 +54,7 @@ public:
     int32_t CloseBase() override;
     int32_t CreateBase(uint16_t maxMsgs, uint16_t maxDays) override;
     void SetPath(const std::string &path) override;
+    std::string FilesDir() const override;
     void SetMailType(TMailType kind) override;
     bool BaseExists() override;
     bool LockBase() override;

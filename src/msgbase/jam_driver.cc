@@ -336,4 +336,6 @@ bool tMsgBase_Jam::SeekToNameNext() {
     return false;
 }
 
+std::string tMsgBase_Jam::FilesDir() const { return ExtractDir(BaseName).empty() ? std::string(".") : ExtractDir(BaseName); }
+
 }  // namespace korvalin

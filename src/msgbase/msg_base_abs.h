@@ -37,6 +37,9 @@ public:
     virtual int32_t CloseBase();
     virtual int32_t CreateBase(uint16_t maxMsgs, uint16_t maxDays);
     virtual void SetPath(const std::string &path);
+    // The directory that holds the base's files, as SetPath made it: the file system a sync of
+    // the base has to reach.
+    virtual std::string FilesDir() const { return "."; }
     virtual void SetMailType(TMailType kind);
     virtual void SetDefaultZone(uint16_t zone);
     virtual bool BaseExists();

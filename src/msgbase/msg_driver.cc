@@ -40,7 +40,14 @@ void tMsgBase_Fido::SetPath(const std::string &path) {
 
 void tMsgBase_Fido::SetMailType(TMailType kind) { MailType = kind; }
 void tMsgBase_Fido::SetDefaultZone(uint16_t zone) { DefaultZone = zone; }
-bool tMsgBase_Fido::BaseExists() { return DirExists(Path); }
+bool tMsgBase_Fido::BaseExists() {
+    // Anything at the path counts: a regular file there is a base that does not open, never a
+    // place to make a new one.
+    std::string path = Path;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    tFileInfo info;
+    return Platform().Stat(path, info) == 0;
+}
 int32_t tMsgBase_Fido::CreateBase(uint16_t, uint16_t) { return CreateDirPath(Path) ? 0 : kFidoErrCreateDir; }
 
 int32_t tMsgBase_Fido::OpenBase() {
@@ -167,5 +174,7 @@ void tMsgBase_Fido::SetLastRead(int32_t user, int32_t n) {
     }
     ErrorCode = rc;
 }
+
+std::string tMsgBase_Fido::FilesDir() const { return Path.empty() ? std::string(".") : Path; }
 
 }  // namespace korvalin

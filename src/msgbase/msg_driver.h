@@ -43,6 +43,7 @@ public:
     int32_t CloseBase() override;
     int32_t CreateBase(uint16_t maxMsgs, uint16_t maxDays) override;
     void SetPath(const std::string &path) override;
+    std::string FilesDir() const override;
     void SetMailType(TMailType kind) override;
     void SetDefaultZone(uint16_t zone) override;
     bool BaseExists() override;
@@ -211,6 +212,9 @@ private:
     // file or a closed scratch file. Staging touches only these and the new message; naming (on
     // the committing thread) only the numbers (Present, OddNames, Current) and the held directory,
     // which is opened before the first group is taken and stays until the base is closed.
+    struct tStaged;
+    // The bytes of a staged message into a scratch file of their own; 0 or the error.
+    int32_t WriteScratch(tStaged &staged) const;
     struct tStaged {
         tFile File;
         std::string Scratch;

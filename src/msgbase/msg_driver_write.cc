@@ -361,10 +361,37 @@ void tMsgBase_Fido::WriteStagedGroup(tStagedGroup *taken) {
 void tMsgBase_Fido::WriteStaged(tStaged &staged) {
     if (staged.Bytes.empty()) return;
     staged.Rc = staged.File.OpenUnnamedAt(Dir.Handle());
+    if (staged.Rc != 0) {
+        // No descriptor to hold an unnamed file until it is named (or no such files here any
+        // more): a scratch file, closed once written, holds the message instead.
+        staged.Rc = WriteScratch(staged);
+        staged.Bytes = std::string();
+        return;
+    }
     std::size_t done = 0;
     if (staged.Rc == 0) staged.Rc = staged.File.Write(staged.Bytes.data(), staged.Bytes.size(), done);
     if (staged.Rc != 0) staged.File.Close();  // without a name, it is gone
     staged.Bytes = std::string();
+}
+
+int32_t tMsgBase_Fido::WriteScratch(tStaged &staged) const {
+    // Taken by an exclusive creation, as OpenScratch does, but touching nothing the staging
+    // thread uses: this runs on the committing thread.
+    for (int n = 1; n <= 999; ++n) {
+        const std::string name = Path + std::to_string(n);
+        tFileInfo info;
+        if (Platform().Stat(name, info) == 0) continue;
+        tFile file;
+        int rc = file.Open(name, CreateNewMode());
+        if (rc == kDosFileExists) continue;
+        if (rc != 0) return rc;
+        staged.Scratch = name;  // removed with `staged` unless it gets its number
+        std::size_t done = 0;
+        rc = file.Write(staged.Bytes.data(), staged.Bytes.size(), done);
+        const int closeRc = file.Close();
+        return rc != 0 ? rc : closeRc;
+    }
+    return kFidoErrNoTempName;
 }
 
 void tMsgBase_Fido::CommitStagedGroup(std::unique_ptr<tStagedGroup> taken, std::vector<int32_t> &results,

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <new>
 
+#include "foundation/file_utils.h"
 #include "foundation/dates.h"
 #include "foundation/strings.h"
 #include "msgbase/msg_header_codec.h"
@@ -424,5 +425,7 @@ void tMsgBase_Squish::SetLastRead(int32_t user, int32_t n) {
     PutLong(entry, static_cast<uint32_t>(n));
     WriteFileBlock(name, entry, 4, offset);
 }
+
+std::string tMsgBase_Squish::FilesDir() const { return ExtractDir(Work.BaseName).empty() ? std::string(".") : ExtractDir(Work.BaseName); }
 
 }  // namespace korvalin

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/dates.h"
+#include "foundation/file_utils.h"
 #include "foundation/strings.h"
 #include "msgbase/squish_driver.h"
 
@@ -56,10 +57,28 @@ int32_t tMsgBase_Squish::CreateBase(uint16_t maxMsgs, uint16_t maxDays) {
     uint8_t raw[kSqdBaseHeaderSize];
     EncodeSqdBaseHeader(h, raw);
 
+    // The index and the lastread file first: the base is there (BaseExists) only once its data
+    // file has its name, and that file gets it only with its whole header. A run killed on the
+    // way leaves at most empty companions, and the next run makes the base again.
+    for (const char *ext : {".sqi", ".sql"})
+        if (const int32_t rc = CreateEmpty(Work.BaseName + ext); rc != 0) return rc;
+
+    const std::string name = Work.BaseName + ".sqd";
+    tFile fresh;
+    const std::string dir = ExtractDir(name);
+    if (fresh.OpenUnnamed(dir.empty() ? std::string(".") : dir) == 0) {
+        std::size_t done = 0;
+        int32_t rc = fresh.Write(raw, kSqdBaseHeaderSize, done);
+        if (rc == 0) rc = fresh.LinkUnnamed(name);
+        fresh.Close();
+        // Made meanwhile by another program (a tosser): theirs stays, as below.
+        if (rc != kDosFileExists) return rc;
+    }
+
     // A data file that already holds anything is another program's base (a tosser may have made
     // it a moment ago): it is never overwritten.
     tShareFile sqd;
-    ShareAssign(Work.BaseName + ".sqd", sqd);
+    ShareAssign(name, sqd);
     sqd.Mode = ReadWriteMode();
     sqd.Mode.Disposition = tDisposition::OpenOrCreate;
     if (!ShareReset(sqd, 1)) return LastShareError;
@@ -68,9 +87,6 @@ int32_t tMsgBase_Squish::CreateBase(uint16_t maxMsgs, uint16_t maxDays) {
     if (rc == 0 && size == 0 && !ShareSeekWrite(sqd, 0, raw, static_cast<int32_t>(kSqdBaseHeaderSize)))
         rc = LastShareError;
     sqd.File.Close();
-
-    CreateEmpty(Work.BaseName + ".sqi");
-    CreateEmpty(Work.BaseName + ".sql");
     return rc;
 }
 
@@ -232,7 +248,17 @@ int32_t tMsgBase_Squish::WriteLocked() {
     if (Work.Base.LastFrame != 0) {
         const int32_t rc = ReadFrame(Work.Base.LastFrame, last);
         if (rc != 0) return rc;
-        if (last.Next != 0 || last.Type == kSqdFrameFree) return kSquishErrFrame;
+        if (last.Type == kSqdFrameFree) return kSquishErrFrame;
+        if (last.Next != 0) {
+            // Linked by a writer killed before the base header took the frame in (we hold the
+            // lock, so no writer is at work): no index entry the header counts names it, so no
+            // reader found it. It is let go, and the chain ends where the header says. A
+            // successor the index names is a broken chain, never written into.
+            for (int32_t i = 1; i <= index->Count; ++i)
+                if (static_cast<uint32_t>(SqiOffsetAt(i, index)) == last.Next) return kSquishErrFrame;
+            last.Next = 0;
+            if (const int32_t wrc = WriteFrame(Work.Base.LastFrame, last); wrc != 0) return wrc;
+        }
     }
 
     uint32_t offset = 0;
@@ -282,7 +308,12 @@ int32_t tMsgBase_Squish::WriteLocked() {
     Work.Base.HighMsg = Work.Base.NumMsg;
     const uint32_t hash = SquishHash(SqdFieldText(Work.Msg.To, kSqdNameMax), Work.Msg.Attr & kMsgReceived);
     if (!SqiAppend(hash, uid, static_cast<int32_t>(offset), Index.get())) return kSquishErrIndexAppend;
-    rc = StoreChanges();
+    // The index before the base header: a writer killed in between leaves an entry beyond the
+    // header's count, which the next writer overwrites, and a frame linked beyond the header's
+    // last one, which it lets go (above). The other way round the header would count a message no
+    // index entry names, and the message would stand in the chain twice once it is written again.
+    rc = SqiFlush(Index.get());
+    if (rc == 0) rc = WriteBaseHeader();
     if (rc != 0) return rc;
 
     // Trimming to the base's limit keeps the first skip-count messages. Its failures do not

@@ -56,5 +56,29 @@ TEST_P(PostIntoDriver, ASplitEchomailMessageComesBackWhole) {
 INSTANTIATE_TEST_SUITE_P(Drivers, PostIntoDriver, ::testing::Values('F', 'S', 'J'),
                          [](const ::testing::TestParamInfo<char> &info) { return std::string(1, info.param); });
 
+// Hudson and Ezycom bases are named by their board (three digits) or area (four digits) before
+// their directory; the posting syncs the directory the base says holds its files.
+class PostIntoBoardBase : public PostFixture, public ::testing::WithParamInterface<char> {};
+
+TEST_P(PostIntoBoardBase, AScriptIsPostedAndLeavesNoJournal) {
+    const char type = GetParam();
+    const std::string id = (type == 'H' ? "005" : "0250") + Dir.Dir("board") + "/";
+    Env.Areas.push_back({"BOARD.TEST", 0, type, id, 500, 60, Addr("2:5020/99")});
+    Script("00000001.ml", "$AREA BOARD.TEST\r\n$FROMNAME Robot\r\n$TONAME All\r\n$SUBJECT Brett\r\nZeile eins\r\n");
+    auto poster = MakePoster();
+    poster->PostAll();
+    EXPECT_EQ(poster->PostedScripts, 1);
+    EXPECT_FALSE(poster->LeftWork);
+    std::vector<tPostedMessage> msgs = ReadBaseId(std::string(1, type) + id);
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(msgs[0].Subject, "Brett");
+    EXPECT_EQ(msgs[0].Kludge("MSGID"), "2:5020/99 00001001");
+    EXPECT_TRUE(Dir.Exists("work/00000001.ml"));
+    EXPECT_FALSE(Dir.Exists("data/korvalin.mlb"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, PostIntoBoardBase, ::testing::Values('H', 'E'),
+                         [](const ::testing::TestParamInfo<char> &info) { return std::string(1, info.param); });
+
 }  // namespace
 }  // namespace korvalin

@@ -340,7 +340,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The text file of a JAM base is gone: file not found (2).
         tDamagedCase{"JamTextMissing", 'J', "base/area", "base/area.jdt",
                      {{"base/area.jhr", std::string("JAM\0", 4) + std::string(1020, '\0')}, {"base/area.jdx", ""}},
-                     "Fehler #2"}),
+                     "Fehler #2"},
+        // A *.MSG area whose path is a regular file: no directory is made over it (3: path not found).
+        tDamagedCase{"MsgPathIsAFile", 'F', "base/area", "base/area", {{"base/area", "kein Verzeichnis"}},
+                     "Fehler #3"}),
     [](const ::testing::TestParamInfo<tDamagedCase> &info) { return std::string(info.param.Name); });
 
 TEST_F(PostFixture, AScriptForNetmailGoesIntoTheNetAreaOfAnotherTagAndIsToldOnce) {

@@ -34,6 +34,8 @@ constexpr uint32_t TicSerial = 0x00000777;
 
 const std::string NetmailDir = "mail/netmail", EchoDir = "mail/fido.test", JamDir = "mail/jam", JamName = "fido";
 const std::string JamBase = JamDir + "/" + JamName;
+const std::string SquishDir = "mail/squish", SquishName = "echo";
+const std::string SquishBase = SquishDir + "/" + SquishName;
 
 // A mail script as the test writes it: each line of its text begins with its name, so that every
 // stored message tells whose text it holds.
@@ -45,8 +47,9 @@ struct tScript {
 
 // 48 scripts in name order, taking turns at the netmail area, the *.MSG echo and the JAM echo; the
 // 19th (*.MSG) and the 38th (JAM) about 25 KB. Some 50 messages: three batches, each with scripts
-// for every base.
-std::vector<tScript> Scripts() {
+// for every base. With a Squish echo as well, the scripts take turns at four areas, and one script
+// for each echo base is split (the 19th *.MSG, the 38th Squish, the 39th JAM).
+std::vector<tScript> Scripts(bool withSquish = false) {
     struct tKind {
         const char *Area, *Header, *Subject;
     };
@@ -54,17 +57,19 @@ std::vector<tScript> Scripts() {
         {"NETMAIL", "$AREA NETMAIL\r\n$TONAME Uplink Hub\r\n$TOAKA 2:240/100\r\n", "Netmail "},
         {"FIDO.TEST", "$AREA FIDO.TEST\r\n$TONAME All\r\n", "Echo "},
         {"FIDO.JAM", "$AREA FIDO.JAM\r\n$TONAME All\r\n", "Jam "},
+        {"FIDO.SQUISH", "$AREA FIDO.SQUISH\r\n$TONAME All\r\n", "Squish "},
     };
+    const int kindCount = withSquish ? 4 : 3;
     std::vector<tScript> scripts;
     for (int i = 1; i <= 48; ++i) {
-        const tKind &kind = kinds[i % 3];
+        const tKind &kind = kinds[i % kindCount];
         char name[16];
         std::snprintf(name, sizeof name, "%08x", 0x5a000000 + i * 16);
         tScript s;
         s.Name = std::string(name) + ".ml";
         s.Area = kind.Area;
         s.Subject = kind.Subject + std::to_string(i);
-        s.Split = i == 19 || i == 38;
+        s.Split = i == 19 || i == 38 || (withSquish && i == 39);
         s.Text = kind.Header + ("$SUBJECT " + s.Subject + "\r\n");
         for (int n = 1; n <= (s.Split ? 400 : 3); ++n) {
             s.Body.push_back(std::string(name) + " Zeile " + std::to_string(n) + (s.Split ? std::string(40, '.') : ""));
@@ -77,11 +82,15 @@ std::vector<tScript> Scripts() {
 
 // The "posting" system with its Data directory holding only the test's scripts and a JAM area
 // beside its *.MSG areas.
-void Prepare(tSystem &system, const std::vector<tScript> &scripts, bool jamBaseBefore) {
+void Prepare(tSystem &system, const std::vector<tScript> &scripts, bool jamBaseBefore, bool withSquish = false) {
     system.Remove("data");
     std::string routing = system.Read("config/mailrout.cfg");
     const std::size_t end = routing.find("ENDGROUP");
     routing.insert(end, "FIDO.JAM J" + system.Path(JamBase) + " 2:240/100\n");
+    if (withSquish) {
+        routing.insert(routing.find("ENDGROUP"), "FIDO.SQUISH S" + system.Path(SquishBase) + " 2:240/100\n");
+        std::filesystem::create_directories(system.Path(SquishDir));
+    }
     system.Write("config/mailrout.cfg", routing);
     system.Write("korvalin.dat", RunData(FirstSerial, TicSerial));
     if (jamBaseBefore) {
@@ -199,11 +208,57 @@ void ReadJamBase(const tSystem &system, const std::string &base, tBases &bases) 
     }
 }
 
+// The messages of a Squish base, as a reader finds them: through the index (.sqi, 12 bytes a
+// message: the offset of its frame, its unique id, the addressee's hash) to the frame in .sqd (a
+// 28-byte frame header: "SD" AFAE4453, the message length at 16, the control length at 20, the
+// frame type at 24; then the 238-byte message header with the subject at 76, the control
+// information with the kludges, each led by 01 and closed by a NUL, and the text).
+void ReadSquishBase(const tSystem &system, const std::string &base, tBases &bases) {
+    static const std::set<std::string> baseFiles = {SquishName + ".sqd", SquishName + ".sqi", SquishName + ".sql"};
+    for (const std::string &name : system.Names(SquishDir))
+        if (baseFiles.count(name) == 0) bases.Strays.push_back(SquishDir + "/" + name);
+    const std::string index = system.Read(base + ".sqi"), data = system.Read(base + ".sqd");
+    for (std::size_t at = 0; at + 12 <= index.size(); at += 12) {
+        const uint32_t frame = Long(index, at);
+        const std::string where = base + " #" + std::to_string(at / 12 + 1);
+        if (frame < 256 || frame + 28 + 238 > data.size() || Long(data, frame) != 0xAFAE4453u) {
+            ADD_FAILURE() << where << ": the index points to no frame";
+            continue;
+        }
+        if (Word(data, frame + 24) != 0) {
+            ADD_FAILURE() << where << ": the index points to a frame that holds no message";
+            continue;
+        }
+        const uint32_t length = Long(data, frame + 16), control = Long(data, frame + 20);
+        if (length < 238 + control || frame + 28 + length > data.size()) {
+            ADD_FAILURE() << where << ": a message without its whole header or text";
+            continue;
+        }
+        tStored m;
+        m.Where = where;
+        const std::size_t header = frame + 28;
+        m.Subject = Zstring(data, header + 76, 72);
+        const std::string kludges = Zstring(data, header + 238, control);
+        for (std::size_t k = kludges.find('\x01'); k != std::string::npos;) {
+            const std::size_t next = kludges.find('\x01', k + 1);
+            const std::string kludge = kludges.substr(k, next == std::string::npos ? std::string::npos : next - k);
+            if (kludge.rfind("\x01MSGID: ", 0) == 0) {
+                m.HasMsgId = true;
+                m.Serial = SerialOf(kludge);
+            }
+            k = next;
+        }
+        m.Text = SplitCr(Zstring(data, header + 238 + control, length - 238 - control));
+        bases.Messages.push_back(m);
+    }
+}
+
 tBases AllMessages(const tSystem &system) {
     tBases bases;
     ReadMsgArea(system, NetmailDir, bases);
     ReadMsgArea(system, EchoDir, bases);
     ReadJamBase(system, JamBase, bases);
+    if (system.Exists(SquishDir)) ReadSquishBase(system, SquishBase, bases);
     return bases;
 }
 
@@ -247,7 +302,7 @@ void ExpectEveryScriptPostedOnce(const tSystem &system, const std::vector<tScrip
         byScript[name].push_back(&m);
     }
     const std::map<std::string, std::string> dirOfArea = {
-        {"NETMAIL", NetmailDir}, {"FIDO.TEST", EchoDir}, {"FIDO.JAM", JamBase}};
+        {"NETMAIL", NetmailDir}, {"FIDO.TEST", EchoDir}, {"FIDO.JAM", JamBase}, {"FIDO.SQUISH", SquishBase}};
     for (const tScript &s : scripts) {
         SCOPED_TRACE(s.Name);
         std::vector<const tStored *> parts = byScript[s.Name];
@@ -284,9 +339,9 @@ void ExpectEveryScriptPostedOnce(const tSystem &system, const std::vector<tScrip
 // (copying that for each kill point would take most of the test's time).
 class tPostingTree {
 public:
-    tPostingTree(const std::vector<tScript> &scripts, bool jamBaseBefore)
+    tPostingTree(const std::vector<tScript> &scripts, bool jamBaseBefore, bool withSquish = false)
         : System("posting", MemoryDir()), Pristine(System.Root + ".pristine") {
-        Prepare(System, scripts, jamBaseBefore);
+        Prepare(System, scripts, jamBaseBefore, withSquish);
         std::filesystem::create_directory(Pristine);
         for (const auto &e : std::filesystem::directory_iterator(System.Root)) {
             if (e.path().filename() == "korvalin") continue;
@@ -317,9 +372,9 @@ private:
 constexpr int kEveryStepUpTo = 400;
 constexpr int kSpread = 100;
 
-void KillAtEachStep(bool jamBaseBefore) {
-    const std::vector<tScript> scripts = Scripts();
-    tPostingTree tree(scripts, jamBaseBefore);
+void KillAtEachStep(bool jamBaseBefore, bool withSquish = false) {
+    const std::vector<tScript> scripts = Scripts(withSquish);
+    tPostingTree tree(scripts, jamBaseBefore, withSquish);
     tSystem &system = tree.System;
     const std::set<std::string> quiet = {system.Path("korvalin.log")};
     const tTracedRun unkilled = RunKilledAt(system, {}, 0, quiet);
@@ -358,6 +413,13 @@ TEST(PostingKilledAtEachStepE2E, EveryStepOfThePostingIsCompletedByTheNextRun) {
 // The run that creates a JAM base killed at each step: a .jhr without its header-info block would
 // make every later run take the base as damaged and leave the scripts for that area in Data.
 TEST(PostingKilledAtEachStepE2E, AJamBaseBegunByAKilledRunIsCompletedByTheNextRun) { KillAtEachStep(false); }
+
+// A Squish echo beside the others, and a script split into parts for each of the three echo
+// bases: a Squish or JAM base stores each message in place at once, so a part written before the
+// kill must be found again by its MSGID, never written twice, and none may be lost.
+TEST(PostingKilledAtEachStepE2E, SquishAndJamBasesAndSplitScriptsAreCompletedByTheNextRun) {
+    KillAtEachStep(true, true);
+}
 
 }  // namespace
 }  // namespace korvalin::e2e

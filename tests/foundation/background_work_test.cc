@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <new>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -122,6 +124,62 @@ TEST_P(BackgroundWork, ReadAheadLetsTheCallerPassFilesOverAndStopEarly) {
     reading.emplace(kNoFile, paths, 4);
     EXPECT_EQ(reading->Take(2).Bytes, "2");
     reading.reset();
+}
+
+// The scripted platform with threads: its failures reach the worker threads.
+class BackgroundWorkThreaded : public ::testing::Test {
+protected:
+    BackgroundWorkThreaded() { Fake.Concurrent = true; }
+    tFakePlatform Fake;
+    tTempDir Dir;
+};
+
+TEST_F(BackgroundWorkThreaded, NoMemoryOnATaskIsThrownByWaitOnTheCallersThread) {
+    tBackgroundTask task;
+    task.Start([] { throw std::bad_alloc(); });
+    EXPECT_THROW(task.Wait(), std::bad_alloc);
+    // Taken back once: the task is free for the next work.
+    std::atomic<bool> ran = false;
+    task.Start([&ran] { ran = true; });
+    EXPECT_NO_THROW(task.Wait());
+    EXPECT_TRUE(ran.load());
+}
+
+TEST_F(BackgroundWorkThreaded, NoMemoryOnAStreamWorkerIsThrownByFinish) {
+    std::atomic<int> done = 0;
+    tStreamWorker worker([&done](std::size_t item) {
+        if (item == 20) throw std::bad_alloc();
+        ++done;
+    });
+    for (std::size_t i = 0; i < 100; ++i) worker.Push(i);
+    EXPECT_THROW(worker.Finish(), std::bad_alloc);
+    EXPECT_EQ(done.load(), 20);  // the items before it, in order; none after
+}
+
+TEST_F(BackgroundWorkThreaded, NoMemoryWhileReadingAheadIsThrownByTakeForTheFileNotRead) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 10; ++i) paths.push_back(Dir.Write("f" + std::to_string(i), std::to_string(i)));
+    Fake.Fail(tFakeOp::Open, "/f6", tFakePlatform::kThrowBadAlloc);
+    tReadAhead reading(kNoFile, paths, 4);
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(reading.Take(i).Bytes, std::to_string(i));
+    EXPECT_THROW(reading.Take(6), std::bad_alloc);
+}
+
+TEST_F(BackgroundWorkThreaded, ReadAheadHoldsNoMoreBytesThanItIsGivenWhateverTheCountOfFiles) {
+    // Twenty files of 1 MB with room for 64 files but 3 MB: the reader stops after about three.
+    std::vector<std::string> paths;
+    for (int i = 0; i < 20; ++i) paths.push_back(Dir.Write("f" + std::to_string(i), std::string(1u << 20, 'x')));
+    tReadAhead reading(kNoFile, paths, 64, 3u << 20);
+    EXPECT_EQ(reading.Take(0).Bytes.size(), 1u << 20);
+    // Until the reader has stopped: no more files opened for 200 ms (5 s at most).
+    int opened = -1;
+    for (int waited = 0; waited < 5000 && Fake.Calls(tFakeOp::Open) != opened; waited += 200) {
+        opened = Fake.Calls(tFakeOp::Open);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    // The one taken, three held, and the one that passed the bound.
+    EXPECT_LE(Fake.Calls(tFakeOp::Open), 5);
+    for (std::size_t i = 1; i < paths.size(); ++i) EXPECT_EQ(reading.Take(i).Bytes.size(), 1u << 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(Platforms, BackgroundWork, ::testing::Values(false, true),

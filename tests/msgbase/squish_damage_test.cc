@@ -167,5 +167,45 @@ TEST_F(SquishDamage, UniqueIdBehindTheIndexStillRises) {
     EXPECT_EQ(Ids(*again), (std::vector<int32_t>{1, 2, 3, 4}));
 }
 
+// A writer killed after it appended a frame, linked it to the last one and wrote its index entry,
+// before the base header took it in (the header is written last): the header still names the
+// frame before as the last one, and counts no entry for the new frame. The next writer lets that
+// frame go and writes its message, which then stands once in the chain and in the index.
+TEST_F(SquishDamage, AFrameAKilledWriterLinkedPastTheHeadersLastIsLetGo) {
+    Plant([](SquishDamage &t) {
+        std::string sqd = t.Sqd();
+        const uint32_t orphan = static_cast<uint32_t>(sqd.size());
+        std::string frame = sqd.substr(t.Frame[2]);  // the last frame, copied behind the end
+        sqd += frame;
+        t.Dir.Write("echo/test.sqd", sqd);
+        t.PatchLong(".sqd", orphan + 4, 0);          // its successor: none
+        t.PatchLong(".sqd", orphan + 8, t.Frame[2]); // its predecessor: the header's last frame
+        t.PatchLong(".sqd", t.Frame[2] + 4, orphan); // linked from there
+        std::string sqi = t.Sqi();
+        sqi += sqi.substr(sqi.size() - 12);          // its index entry beyond the header's count
+        t.Dir.Write("echo/test.sqi", sqi);
+        t.PatchLong(".sqi", sqi.size() - 12, orphan);
+        t.PatchLong(".sqi", sqi.size() - 8, 4);
+    });
+    auto base = Open();
+    ASSERT_EQ(Write(*base, "d", {"text d"}), 0);
+    base->CloseBase();
+
+    auto again = Open();
+    EXPECT_EQ(Ids(*again), (std::vector<int32_t>{1, 2, 3, 4}));
+    ASSERT_TRUE(again->SeekFirst(4, false));
+    EXPECT_EQ(Lines(*again).back(), "text d");
+    // The chain from the first frame: the three messages and the new one, nothing else.
+    const std::string sqd = Sqd(), sqi = Sqi();
+    std::vector<uint32_t> chain;
+    for (uint32_t at = LongAt(sqd, 104); at != 0 && chain.size() < 10; at = LongAt(sqd, at + 4)) chain.push_back(at);
+    ASSERT_EQ(chain.size(), 4u);
+    EXPECT_EQ(std::vector<uint32_t>(chain.begin(), chain.begin() + 3),
+              (std::vector<uint32_t>{Frame[0], Frame[1], Frame[2]}));
+    EXPECT_EQ(LongAt(sqd, 108), chain.back());
+    ASSERT_EQ(sqi.size(), 48u);
+    EXPECT_EQ(LongAt(sqi, 36), chain.back());
+}
+
 }  // namespace
 }  // namespace korvalin

@@ -1,5 +1,7 @@
 #include "support/fake_platform.h"
 
+#include <new>
+
 #include "foundation/stop_request.h"
 
 namespace korvalin {
@@ -48,36 +50,55 @@ tFakePlatform::~tFakePlatform() {
 }
 
 void tFakePlatform::Fail(tFakeOp op, const std::string &pathSuffix, int code, int times, int skip) {
+    std::lock_guard<std::mutex> hold(Lock);
     Rules.push_back({op, pathSuffix, code, times, skip});
 }
 
-void tFakePlatform::ClearFailures() { Rules.clear(); }
+void tFakePlatform::ClearFailures() {
+    std::lock_guard<std::mutex> hold(Lock);
+    Rules.clear();
+}
 
-int tFakePlatform::Calls(tFakeOp op) const { return CallCount[static_cast<int>(op)]; }
+int tFakePlatform::Calls(tFakeOp op) const {
+    std::lock_guard<std::mutex> hold(Lock);
+    return CallCount[static_cast<int>(op)];
+}
 
 uint64_t tFakePlatform::SleptMs() const {
+    std::lock_guard<std::mutex> hold(Lock);
     uint64_t total = 0;
     for (unsigned ms : Sleeps) total += ms;
     return total;
 }
 
 int tFakePlatform::Scripted(tFakeOp op, const std::string &path, const std::string &otherPath) {
-    ++CallCount[static_cast<int>(op)];
-    if (OnCall) OnCall(op, path, otherPath);
-    for (tRule &rule : Rules) {
-        if (rule.Op != op || rule.Times <= 0) continue;
-        if (!EndsWith(path, rule.Path) && !(!otherPath.empty() && EndsWith(otherPath, rule.Path))) continue;
-        if (rule.Skip > 0) {
-            --rule.Skip;
-            return 0;
-        }
-        --rule.Times;
-        return rule.Code;
+    {
+        std::lock_guard<std::mutex> hold(Lock);
+        ++CallCount[static_cast<int>(op)];
     }
-    return 0;
+    // Outside the lock: a test's hook may call the platform itself.
+    if (OnCall) OnCall(op, path, otherPath);
+    int code = 0;
+    {
+        std::lock_guard<std::mutex> hold(Lock);
+        for (tRule &rule : Rules) {
+            if (rule.Op != op || rule.Times <= 0) continue;
+            if (!EndsWith(path, rule.Path) && !(!otherPath.empty() && EndsWith(otherPath, rule.Path))) continue;
+            if (rule.Skip > 0) {
+                --rule.Skip;
+                return 0;
+            }
+            --rule.Times;
+            code = rule.Code;
+            break;
+        }
+    }
+    if (code == kThrowBadAlloc) throw std::bad_alloc();
+    return code;
 }
 
 std::string tFakePlatform::PathOf(tFileHandle handle) const {
+    std::lock_guard<std::mutex> hold(Lock);
     auto it = OpenPaths.find(handle);
     return it == OpenPaths.end() ? std::string() : it->second;
 }
@@ -94,7 +115,10 @@ int tFakePlatform::OpenKnownAs(tFakeOp op, const std::string &path, tFileHandle 
     handle = kNoFile;
     if (int code = Scripted(op, path)) return code;
     int result = realOpen();
-    if (result == 0) OpenPaths[handle] = path;
+    if (result == 0) {
+        std::lock_guard<std::mutex> hold(Lock);
+        OpenPaths[handle] = path;
+    }
     return result;
 }
 
@@ -104,7 +128,10 @@ int tFakePlatform::Open(const std::string &path, const tOpenMode &mode, tFileHan
 
 int tFakePlatform::Close(tFileHandle handle) {
     std::string path = PathOf(handle);
-    OpenPaths.erase(handle);
+    {
+        std::lock_guard<std::mutex> hold(Lock);
+        OpenPaths.erase(handle);
+    }
     int code = Scripted(tFakeOp::Close, path);
     // The descriptor is released in any case, as the kernel does.
     int result = Real.Close(handle);
@@ -355,6 +382,7 @@ int64_t tFakePlatform::FromLocal(const tLocalTime &local) {
 uint64_t tFakePlatform::TickMs() { return Tick; }
 
 void tFakePlatform::SleepMs(unsigned ms) {
+    std::lock_guard<std::mutex> hold(Lock);
     Sleeps.push_back(ms);
     Tick += ms;
     uint64_t total = static_cast<uint64_t>(NowMs) + ms;

@@ -12,10 +12,15 @@
 //
 // A rule's path matches when the operation's path ends with it ("" matches every path); handle
 // operations use the path the handle was opened with; renames and links match either path.
+//
+// The scripted calls are safe from several threads. By default the platform still asks for every
+// call from one thread (workers then run inline, in the order one thread makes the calls); a test
+// of the threaded paths sets Concurrent, and its failures then reach the worker threads.
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -74,6 +79,12 @@ public:
     // ---- Console ----
     std::string ConsoleOut;
     std::string ConsoleErr;
+
+    // Let the program run its worker threads (AllowsConcurrentCalls).
+    bool Concurrent = false;
+    // Where a rule with code kThrowBadAlloc matches, the call throws std::bad_alloc instead of
+    // failing: an allocation that fails on whichever thread makes the call.
+    static constexpr int kThrowBadAlloc = -1;
 
     std::string ProgramFile;       // "" = the real one
     tFaultHandler FaultHandler = nullptr;
@@ -155,6 +166,7 @@ public:
     void InstallStopHandler() override;
     void WriteRaw(int fd, const char *bytes, size_t count) override;
     [[noreturn]] void ExitNow(int code) override;
+    bool AllowsConcurrentCalls() const override { return Concurrent; }
 
 protected:
     // The path a handle was opened by (empty when unknown).
@@ -180,6 +192,8 @@ private:
     tPlatform &Real;
     tPlatformOverride Guard;
     std::string StartDir;
+    // Guards the rules, the counts, the known handles and the virtual clock.
+    mutable std::mutex Lock;
     std::vector<tRule> Rules;
     int CallCount[static_cast<int>(tFakeOp::Count_)] = {};
     std::map<tFileHandle, std::string> OpenPaths;
