@@ -383,7 +383,7 @@ int ReadWholeFile(const std::string &name, std::string &contents) {
     int result = file.Open(name, ReadMode());
     if (result != 0) return result;
     int64_t size = 0;
-    if (file.Size(size) == 0 && static_cast<uint64_t>(size) > kMaxWholeFileBytes) return kDosNotEnoughMemory;
+    if (file.Size(size) == 0 && static_cast<uint64_t>(size) > kMaxWholeFileBytes) return kDosAccessDenied;
     std::vector<char> buffer(kCopyBlock);
     for (;;) {
         size_t got = 0;
@@ -392,7 +392,7 @@ int ReadWholeFile(const std::string &name, std::string &contents) {
         // A file that is still being appended to is not followed without end either.
         if (contents.size() + got > kMaxWholeFileBytes) {
             contents.clear();
-            return kDosNotEnoughMemory;
+            return kDosAccessDenied;
         }
         contents.append(buffer.data(), got);
     }

@@ -45,7 +45,8 @@ enum : int {
 };
 
 // The most a whole-file read (ReadFileAt, ReadWholeFile) takes: configuration files, scripts and
-// the texts they include are far smaller; a larger one is refused (8) instead of filling memory.
+// the texts they include are far smaller; a larger one is refused (5, as a device is) instead of
+// filling memory. Not 8: that is a system out of memory, and the run would wait on it for ever.
 inline constexpr uint64_t kMaxWholeFileBytes = uint64_t{256} << 20;
 
 // True for the codes a retry loop over opens, reads and writes waits on: another process holds the

@@ -35,11 +35,6 @@ void DeleteStaleDiz(const std::string &work) {
     }
 }
 
-// Codes of a system that failed under the run, as opposed to an archive that has no description.
-bool IsSystemFailure(int code) {
-    return code == kDosTooManyOpenFiles || code == kDosNotEnoughMemory || code == kDosDiskRead ||
-           code == kDosDiskWrite;
-}
 
 // The description of a FILE_ID.DIZ opened in the unpack directory, bounded; true when it was cut.
 bool BoundedLines(tFile &&file, std::vector<std::string> &lines) {

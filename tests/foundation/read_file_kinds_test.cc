@@ -103,8 +103,10 @@ TEST_F(ReadFileKinds, ARegularFileIsReadWholeAndAFileAboveTheBoundOnlyOpened) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kMaxWholeFileBytes + 1)), 0);
     ::close(fd);
-    EXPECT_EQ(ReadWhole(big), kDosNotEnoughMemory);
-    EXPECT_EQ(ReadAt(big), kDosNotEnoughMemory);
+    // Refused like a device: too large is the input's fault, not a system out of memory the run
+    // would wait on.
+    EXPECT_EQ(ReadWhole(big), kDosAccessDenied);
+    EXPECT_EQ(ReadAt(big), kDosAccessDenied);
     EXPECT_EQ(OpenForReading(big), kDosOk);
 }
 
