@@ -4,6 +4,10 @@
 // bad-file directory, or places the file into its area, updates the area's FILES.BBS list and
 // forwards it to the linked systems. The hatch and the announcements run on the same engine.
 //
+// The engine lives here (dravo_tic.cc); the checks of one TIC are in tic_checks.cc, the batch
+// commit of accepted TICs and hatches with its journal in tic_commit.cc, and the taking over of
+// what an unfinished run left in tic_recovery.cc.
+//
 // Nothing from a TIC decides a path on its own: a file name with a directory part is refused
 // before any file is touched, and every move keeps the file (the foundation's safe move).
 
