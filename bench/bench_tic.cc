@@ -297,14 +297,27 @@ int main(int argc, char **argv) {
     const tShape small1000{1, 2, 1000, 4096}, small2000{1, 2, 2000, 4096}, large300{1, 2, 300, 262144};
     const tShape busy1000{1, 5, 1000, 4096};
     const tShape hub{100, 20, 1000, 4096};
+    auto named = [&](const std::string &which) -> const tShape & {
+        return which == "2000"    ? small2000
+               : which == "large" ? large300
+               : which == "hub"   ? hub
+               : which == "four"  ? busy1000
+                                  : small1000;
+    };
+    // "gen <shape> <dir>" generates a system and "run <dir>" runs the TIC command on it: a profiler
+    // then sees the run alone.
+    if (argc > 3 && std::string(argv[1]) == "gen") {
+        Generate(argv[3], named(argv[2]));
+        return 0;
+    }
+    if (argc > 2 && std::string(argv[1]) == "run") {
+        tTicRun run = RunTic(argv[2]);
+        std::fprintf(Report, "bench_tic run: %.3f s\n", run.Seconds);
+        return 0;
+    }
     if (argc > 1) {
         const std::string which = argv[1];
-        const tShape &shape = which == "2000"    ? small2000
-                              : which == "large" ? large300
-                              : which == "hub"   ? hub
-                              : which == "four"  ? busy1000
-                                                 : small1000;
-        tPaired one = Measure(shape, 1, false);
+        tPaired one = Measure(named(which), 1, false);
         std::fprintf(Report, "bench_tic %s: %.3f s\n", which.c_str(), one.Tic);
         return 0;
     }
