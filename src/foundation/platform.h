@@ -48,6 +48,13 @@ enum : int {
 // file in a conflicting share mode (32), or a busy text file / device (mapped to 32 too).
 inline bool IsShareBusy(int code) { return code == kDosSharingViolation; }
 
+// True for the codes of a system that fails under a run (a full disk, an I/O error, no descriptor
+// or no memory), as against what the input or the configuration gets wrong.
+inline bool IsSystemFailure(int code) {
+    return code == kDosDiskWrite || code == kDosDiskRead || code == kDosTooManyOpenFiles ||
+           code == kDosNotEnoughMemory;
+}
+
 using tFileHandle = int;
 inline constexpr tFileHandle kNoFile = -1;
 

@@ -13,7 +13,9 @@
 #include "foundation/stop_request.h"
 #include "foundation/strings.h"
 #include "ticker/announce.h"
+#include "ticker/announce_queue.h"
 #include "ticker/files_bbs_complete.h"
+#include "ticker/files_bbs_text.h"
 #include "ticker/tic_context.h"
 #include "ticker/tic_file.h"
 #include "ticker/tic_stats.h"
@@ -64,7 +66,7 @@ tDravoTic::tDravoTic(tRunTimeInfo &context, tRunData *runData, tFilesBBScomplete
       RunData(runData) {
     Announcer = std::make_unique<tFileAnnounce>(context);
     TicOutBound = std::make_unique<tTicOutBound>(context, outbound, JoinPath(context.Config->Directories->Data, "tics.dat"));
-    Journal = std::make_shared<tTicJournal>(JoinPath(context.Config->Directories->Data, "tics.jnl"));
+    Journal = std::make_shared<tTicJournal>(JoinPath(context.Config->Directories->Data, "tics.jnl"), &context);
     Announcer->Journal = Journal.get();
     TicOutBound->Journal = Journal.get();
     if (OutBound != nullptr) OutBound->AttachJournal(Journal);
@@ -73,27 +75,54 @@ tDravoTic::tDravoTic(tRunTimeInfo &context, tRunData *runData, tFilesBBScomplete
 
 tDravoTic::~tDravoTic() {
     TicOutBound.reset();
+    if (Journal->Failed()) {
+        // What the journal could not take is in no file: the queue stays as it was, and the
+        // announcements reach the next run with the journal's last version.
+        Announcer->Abandon();
+        for (const tJournalRecord &record : Journal->UnsavedAnnouncements()) Journal->Carry.push_back(record);
+    } else if (Announcer->Destroy() != 0) {
+        Context.WorkLeft.Note(JoinPath(Context.Config->Directories->Data, kDbAnnName));
+        for (const tJournalRecord &record : Journal->UnsavedAnnouncements()) Journal->Carry.push_back(record);
+    }
     Announcer.reset();
     Journal->Write();
-    // What a later run must still do: TICs whose file may be in its area already, and TICs that
-    // are complete but still in the inbound.
+    CarryOver();
+    // Without an outbound collector to end it, the journal ends here.
+    if (OutBound == nullptr) Journal->Finish(Journal->Carry);
+}
+
+void tDravoTic::CarryOver() {
+    // What a later run must still do: TICs whose file may be in its area already, TICs that are
+    // complete but still in the inbound, hatches not forwarded.
     const std::string inbound = Context.Config ? Inbound() : std::string();
     for (const auto &[name, intent] : Intents)
         if (FileExists(JoinPath(inbound, name))) Journal->Carry.push_back(intent);
     for (const std::string &name : DoneTics)
         if (FileExists(JoinPath(inbound, name))) Journal->Carry.push_back({journal::Done, {name, "0"}});
-    // Without an outbound collector to end it, the journal ends here.
-    if (OutBound == nullptr) Journal->Finish(Journal->Carry);
+    for (const auto &[key, hatch] : Hatches) Journal->Carry.push_back(hatch);
+    // A list that does not hold what the model held when it was to be written was not written:
+    // its entries wait in the journal.
+    if (!ListTextsTaken) return;
+    for (const auto &[dir, records] : ListRecords) {
+        std::string name = JoinPath(dir, "files.bbs"), contents;
+        const bool exists = FindFilesBBSName(dir, "files.bbs", name);
+        const std::string &expected = ListTexts[dir];
+        const bool written = expected.empty() ? !exists : exists && ReadWholeFile(name, contents) == 0 && contents == expected;
+        if (written) continue;
+        Context.WorkLeft.Note(name);
+        Journal->Carry.insert(Journal->Carry.end(), records.begin(), records.end());
+    }
+}
+
+void tDravoTic::ExpectListTexts() {
+    ListTextsTaken = true;
+    for (const auto &[dir, records] : ListRecords) {
+        tFilesBBS *list = FilesBBS != nullptr ? FilesBBS->GetFilesBBS(dir) : nullptr;
+        ListTexts[dir] = list != nullptr ? list->Text() : std::string();
+    }
 }
 
 void tDravoTic::DoAnnounce() { Announcer->Announce(); }
-
-void tDravoTic::QueueAnnouncement(tTic &tic, tAnnounceData *settings) { Announcer->QueueFile(tic, settings); }
-
-void tDravoTic::RecordForwarded(int32_t addressId, const std::string &ticPath, const std::string &filePath,
-                                const std::string &areaTag) {
-    TicOutBound->Add(addressId, ticPath, filePath, areaTag);
-}
 
 void tDravoTic::DropForwarded(const std::string &fileName, const std::string &areaTag) {
     TicOutBound->RemoveByFile(fileName, areaTag);
@@ -118,8 +147,9 @@ void tDravoTic::DoTic() {
     tLogHold logHold(Context.Log.get());
     LogHold = &logHold;
     for (const tDirEntry &entry : tics) {
-        // A stop asked for by a signal ends the run between two TICs, never inside one.
-        if (StopRequested()) break;
+        // A stop asked for by a signal ends the run between two TICs, never inside one; a failing
+        // system ends it where it failed.
+        if (StopRequested() || Halted_) break;
         if (DoneTics.count(entry.Name) != 0) {
             // Completed by a run that ended before it could move the TIC to Work.
             FinishTic(entry.Name);
@@ -131,6 +161,7 @@ void tDravoTic::DoTic() {
             continue;
         }
         if (ConflictsWithBatch(*tic, batch)) CommitBatch(batch);
+        if (Halted_) break;
         CheckTic(std::move(tic), entry.Name, stats, batch);
         if (batch.size() >= kTicBatch) CommitBatch(batch);
     }
@@ -193,8 +224,8 @@ void tDravoTic::Process_Replaces(tTic &tic) {
     DeleteReplaced(*area, ReplaceMatches(*area, tic.Replaces), std::string());
 }
 
-void tDravoTic::DeleteReplaced(tFileArea &area, const std::vector<std::string> &names, const std::string &keep) {
-    if (names.empty()) return;
+bool tDravoTic::DeleteReplaced(tFileArea &area, const std::vector<std::string> &names, const std::string &keep) {
+    if (names.empty()) return true;
     tFilesBBS *list = FilesBBS != nullptr ? FilesBBS->GetFilesBBS(area.Path) : nullptr;
     for (const std::string &name : names) {
         // The file just placed under the replaced name is the replacement itself.
@@ -204,8 +235,8 @@ void tDravoTic::DeleteReplaced(tFileArea &area, const std::vector<std::string> &
             // The entry's end is on record before the file goes: a run killed in between must
             // not leave an entry without its file.
             if (list != nullptr && !isNew) {
-                Journal->Add(journal::ListGone, {list->Directory(), name});
-                Journal->Write();
+                RecordList({journal::ListGone, {list->Directory(), name}});
+                if (Journal->Write() != 0) return false;
             }
             int rc = DeleteTracked(path);
             if (rc != 0) TicLog(Context, '!', Context.Lang->DeleteError(path, rc));
@@ -213,6 +244,7 @@ void tDravoTic::DeleteReplaced(tFileArea &area, const std::vector<std::string> &
         }
         DropForwarded(name, area.Tag);
     }
+    return true;
 }
 
 }  // namespace korvalin

@@ -145,9 +145,12 @@ void MakeShortName(tTic &tic, std::string &path) {
 
 tHatch::tHatch(tDravoTic &engine) : Engine(engine), Context(engine.Context) {}
 
+tHatch::~tHatch() = default;
+
 void tHatch::DoHatch(const std::string &fileName, const std::string &areaTag, const std::string &replaces,
                      const std::string &description, const std::string &descriptionFile) {
     Hatch(fileName, areaTag, replaces, description, descriptionFile, 1);
+    CommitHatches(fileName);
 }
 
 void tHatch::MultiFileHatch(const std::string &mask, const std::string &areaTag, const std::string &description,
@@ -180,11 +183,14 @@ void tHatch::MultiFileHatch(const std::string &mask, const std::string &areaTag,
     std::vector<tDirEntry> matches = FindFiles(dir, pattern);
     if (matches.empty()) TicLog(Context, ' ', lang.HatchNoMatchingFiles());
     for (const tDirEntry &entry : matches) {
-        // A stop asked for by a signal ends the run between two files, never inside a hatch.
-        if (StopRequested()) break;
+        // A stop asked for by a signal ends the run between two files, never inside a hatch; a
+        // failing system ends it where it failed.
+        if (StopRequested() || Engine.Halted()) break;
         if (SameTextA(entry.Name, "files.bbs")) continue;
         Hatch(entry.Name, areaTag, std::string(), description, descPath, 0);
+        if (Batch.size() >= kTicBatch) CommitHatches(mask);
     }
+    CommitHatches(mask);
 }
 
 void tHatch::Hatch(const std::string &fileName, const std::string &areaTag, const std::string &replaces,
@@ -210,7 +216,8 @@ void tHatch::Hatch(const std::string &fileName, const std::string &areaTag, cons
         return;
     }
 
-    tTic tic(Context, &Engine, Engine.OutBound, Engine.RunData);
+    auto ticOwned = std::make_unique<tTic>(Context, &Engine, Engine.OutBound, Engine.RunData);
+    tTic &tic = *ticOwned;
     tic.AreaId = area->Id;
     tic.Area = area->Tag;
     tic.Areadesc = area->GetDescription();
@@ -272,12 +279,43 @@ void tHatch::Hatch(const std::string &fileName, const std::string &areaTag, cons
         replaced = Engine.ReplaceMatches(*area, replaces);
     }
     // Before the file enters the area the journal knows what to forward should the run end
-    // before the hatch is complete.
+    // before the hatch is complete; the batch's commit makes it durable.
     Engine.RecordHatch(tic, areaDir);
-    if (!inArea && !MoveIntoArea(tic, path, areaDir, replaced)) return;
+    tHatched item;
+    item.Tic = std::move(ticOwned);
+    item.Path = path;
+    item.AreaDir = areaDir;
+    item.Area = area;
+    item.InArea = inArea;
+    item.KeepEntry = inArea && hadEntry && !tic.LDesc.empty();
+    item.Replaced = std::move(replaced);
+    Batch.push_back(std::move(item));
+}
+
+void tHatch::CommitHatches(const std::string &what) {
+    if (Batch.empty()) return;
+    const tDravoTic::tCommitted committed = Engine.Commit(
+        Batch.size(), {Context.Config->Ticker->TicThru},
+        [&](std::size_t i, std::string &dir) { return Place(Batch[i], dir); },
+        std::string(kHatchLeftWaiting) + what);
+    // The files the commit did not come to are where they were: nothing of them waits.
+    for (std::size_t i = committed.Reached; i < Batch.size(); ++i) Engine.DropHatch(Batch[i].AreaDir, Batch[i].Tic->File);
+    Batch.clear();
+}
+
+tDravoTic::tPlacing tHatch::Place(tHatched &item, std::string &dir) {
+    tTic &tic = *item.Tic;
+    dir = item.AreaDir;
+    if (!item.InArea) {
+        const tDravoTic::tPlacing placing = MoveIntoArea(tic, item.Path, item.AreaDir, item.Replaced);
+        // A file still where it was leaves nothing of the hatch waiting.
+        if (placing == tDravoTic::tPlacing::Left) Engine.DropHatch(item.AreaDir, tic.File);
+        if (placing != tDravoTic::tPlacing::Placed) return placing;
+    }
     // The hatched file itself is never one of the files it replaces.
-    Engine.DeleteReplaced(*area, replaced, tic.File);
-    Engine.CompleteHatch(tic, path, inArea && hadEntry && !tic.LDesc.empty());
+    if (!Engine.DeleteReplaced(*item.Area, item.Replaced, tic.File)) return tDravoTic::tPlacing::Failed;
+    if (!Engine.CompleteHatch(tic, item.Path, item.KeepEntry)) return tDravoTic::tPlacing::Failed;
+    return tDravoTic::tPlacing::Placed;
 }
 
 bool tHatch::FindDescription(tTic &tic, const std::string &path, const std::string &description,
@@ -321,8 +359,8 @@ bool tHatch::FindDescription(tTic &tic, const std::string &path, const std::stri
     return true;
 }
 
-bool tHatch::MoveIntoArea(tTic &tic, std::string &path, const std::string &areaDir,
-                          const std::vector<std::string> &replaced) {
+tDravoTic::tPlacing tHatch::MoveIntoArea(tTic &tic, std::string &path, const std::string &areaDir,
+                                         const std::vector<std::string> &replaced) {
     const tKvl_Lang &lang = *Context.Lang;
     tFilesBBS *list = Engine.FilesBBS != nullptr ? Engine.FilesBBS->GetFilesBBS(areaDir) : nullptr;
     std::string existing = Engine.FindInDir(areaDir, tic.File);
@@ -337,24 +375,18 @@ bool tHatch::MoveIntoArea(tTic &tic, std::string &path, const std::string &areaD
         rc = Engine.MoveTracked(true, target, path);
     } else {
         if (!existing.empty()) {
-            // An older file of that name stays under a free name, and its entry follows it.
-            std::string moved = existing;
-            rc = Engine.MoveTracked(false, moved, existing);
-            if (rc != 0) {
-                TicLog(Context, '!', lang.RenameError(existing, moved, rc));
-                return false;
-            }
-            if (list != nullptr) list->RenameEntry(ExtractName(existing), ExtractName(moved));
+            const tDravoTic::tPlacing aside = Engine.StepAside(list, existing);
+            if (aside != tDravoTic::tPlacing::Placed) return aside;
         }
         rc = Engine.MoveTracked(false, target, path);
     }
     if (rc != 0) {
         TicLog(Context, '!', lang.RenameError(path, target, rc));
-        return false;
+        return LeftOrFailed(rc);
     }
     tic.File = ExtractName(target);
     path = ExpandPath(target);
-    return true;
+    return tDravoTic::tPlacing::Placed;
 }
 
 }  // namespace korvalin

@@ -62,8 +62,11 @@ void tDravoTic::CheckTic(std::unique_ptr<tTic> ticOwned, const std::string &ticN
     item.RenamesAside = !item.Existing.empty();
     item.FileSize = foundInfo.Size;
     // Before the file moves, the journal knows that it may be found in the area.
-    if (!inArea)
-        Journal->Add(journal::Intent, {ticName, tic.File, area->Path, IntToStr(tic.Size), HexStr(tic.CRC, 8)});
+    if (!inArea) {
+        tJournalRecord intent{journal::Intent, {ticName, tic.File, area->Path, IntToStr(tic.Size), HexStr(tic.CRC, 8)}};
+        Journal->Add(intent.Kind, intent.Fields);
+        Intents[ticName] = std::move(intent);
+    }
     item.Tic = std::move(ticOwned);
     batch.push_back(std::move(item));
     AcceptedStats = &stats;

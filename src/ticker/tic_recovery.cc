@@ -52,6 +52,7 @@ void tDravoTic::Recover() {
         } else if (kind == journal::ListEntry || kind == journal::ListGone) {
             ReplayListRecord(record);
         } else if (kind == journal::Announced && i >= announced && record.Fields.size() >= 8) {
+            Journal->KeepAnnouncement(record);
             std::vector<std::string> lines(record.Fields.begin() + 8, record.Fields.end());
             Announcer->AddEntry(record.Field(0), record.Field(1), record.Field(2), record.Field(3), record.Field(4),
                                 record.Field(5), StrToIntDef(record.Field(6), 0), StrToIntDef(record.Field(7), 0),
@@ -84,40 +85,58 @@ void tDravoTic::Recover() {
 }
 
 void tDravoTic::CompleteLeftHatches() {
-    std::map<std::string, tJournalRecord> left;
-    left.swap(Hatches);
-    for (const auto &[key, record] : left) {
+    struct tLeft {
+        std::unique_ptr<tTic> Tic;
+        std::string Path;
+    };
+    std::vector<tLeft> left;
+    const std::map<std::string, tJournalRecord> begun = Hatches;
+    for (const auto &[key, record] : begun) {
         // Only a file that did enter its area is forwarded; one still at its place was never hatched.
         const std::string path = FindInDir(record.Field(1), record.Field(2));
         if (path.empty() || GetFileSize(path) != StrToIntDef(record.Field(4), -1) ||
-            HexStr(FileCRC32(path), 8) != record.Field(6))
+            HexStr(FileCRC32(path), 8) != record.Field(6)) {
+            Hatches.erase(key);
             continue;
+        }
         tAreas &areas = *Context.Config->FileAreaData->Areas;
         tArea *previous = areas.Current;
         tArea *area = areas.FindByTag(record.Field(0)) ? areas.Current : nullptr;
         areas.Current = previous;
-        if (area == nullptr) continue;
-        tTic tic(Context, this, OutBound, RunData);
-        tic.AreaId = area->Id;
-        tic.Area = area->Tag;
-        tic.Areadesc = area->GetDescription();
-        tic.File = ExtractName(path);
-        tic.Fullname = record.Field(3);
-        tic.Size = StrToIntDef(record.Field(4), 0);
-        tic.Date = StrToIntDef(record.Field(5), 0);
-        tic.CRC = static_cast<uint32_t>(StrToIntDef("$" + record.Field(6), 0));
-        tic.Replaces = record.Field(7);
-        tic.Origin = record.Field(8);
-        tic.Desc = record.Field(9);
-        tic.LDesc.assign(record.Fields.begin() + std::min<std::size_t>(10, record.Fields.size()), record.Fields.end());
-        TicLog(Context, '!', std::string(kTicRunResumed) + path);
-        CompleteHatch(tic, path, false);
+        if (area == nullptr) {
+            Hatches.erase(key);
+            continue;
+        }
+        auto tic = std::make_unique<tTic>(Context, this, OutBound, RunData);
+        tic->AreaId = area->Id;
+        tic->Area = area->Tag;
+        tic->Areadesc = area->GetDescription();
+        tic->File = ExtractName(path);
+        tic->Fullname = record.Field(3);
+        tic->Size = StrToIntDef(record.Field(4), 0);
+        tic->Date = StrToIntDef(record.Field(5), 0);
+        tic->CRC = static_cast<uint32_t>(StrToIntDef("$" + record.Field(6), 0));
+        tic->Replaces = record.Field(7);
+        tic->Origin = record.Field(8);
+        tic->Desc = record.Field(9);
+        tic->LDesc.assign(record.Fields.begin() + std::min<std::size_t>(10, record.Fields.size()), record.Fields.end());
+        left.push_back({std::move(tic), path});
     }
+    // Completed as one batch; one that cannot be stays begun for the next run.
+    Commit(
+        left.size(), {Context.Config->Ticker->TicThru},
+        [&](std::size_t i, std::string &dir) {
+            TicLog(Context, '!', std::string(kTicRunResumed) + left[i].Path);
+            dir = ExtractDir(left[i].Path);
+            return CompleteHatch(*left[i].Tic, left[i].Path, false) ? tPlacing::Placed : tPlacing::Failed;
+        },
+        std::string(kHatchLeftWaiting) + Journal->Path());
 }
 
 void tDravoTic::ReplayListRecord(const tJournalRecord &record) {
     tFilesBBS *list = FilesBBS != nullptr ? FilesBBS->GetFilesBBS(record.Field(0)) : nullptr;
     if (list == nullptr) return;
+    ListRecords[record.Field(0)].push_back(record);
     const std::string &name = record.Field(1);
     while (list->HasEntry(name)) list->RemoveEntry(name);
     if (record.Kind != journal::ListEntry) return;
