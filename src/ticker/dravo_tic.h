@@ -17,6 +17,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/dir_index.h"
@@ -36,8 +38,9 @@ class tTicOutBound;
 class tFilesBBS;
 struct tRunData;
 
-// TICs accepted in one group before the group is made durable with one sync.
-inline constexpr std::size_t kTicBatch = 256;
+// TICs (or hatched files) accepted in one group before the group is made durable with one sync:
+// large enough that a sync's fixed cost is small beside the work of the batch.
+inline constexpr std::size_t kTicBatch = 1024;
 
 // The reason logged and noted in a TIC whose password does not match the sender's TIC password.
 inline constexpr const char *kTicWrongPassword = "Falsches TIC-Passwort";
@@ -156,6 +159,16 @@ private:
         std::string Existing;       // that file's path
         int64_t FileSize = 0;
     };
+    // The names and masks of the batch, for ConflictsWithBatch.
+    struct tBatchIndex {
+        struct tArea {
+            std::vector<std::size_t> All, Masks;   // the batch's items of the area; those with a mask
+        };
+        std::unordered_set<std::string> Files;         // upper-cased file names
+        std::unordered_map<int32_t, tArea> Areas;
+        void Add(const tAccepted &item, std::size_t index);
+        void Clear();
+    } BatchIndex;
     // Takes over what a run that did not finish left in the journal.
     void Recover();
     void ReplayListRecord(const tJournalRecord &record);

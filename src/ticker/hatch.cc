@@ -10,6 +10,7 @@
 #include "foundation/compress.h"
 #include "foundation/file_utils.h"
 #include "foundation/kvl_lang.h"
+#include "foundation/log.h"
 #include "foundation/stop_request.h"
 #include "foundation/strings.h"
 #include "ticker/dravo_tic.h"
@@ -28,11 +29,6 @@ std::string WithoutTrailingSlash(std::string dir) {
 }
 
 std::string DirOf(const std::string &path) { return WithoutTrailingSlash(ExtractDir(path)); }
-
-bool IsRegularFile(const std::string &path) {
-    tFileInfo info;
-    return Platform().Stat(path, info) == 0 && info.Kind == tFileKind::File;
-}
 
 // A description line from an archive or a description file: a control character inside it would
 // cut the TIC it travels in short (^Z) or end its line, so it becomes a blank.
@@ -182,6 +178,9 @@ void tHatch::MultiFileHatch(const std::string &mask, const std::string &areaTag,
     }
     std::vector<tDirEntry> matches = FindFiles(dir, pattern);
     if (matches.empty()) TicLog(Context, ' ', lang.HatchNoMatchingFiles());
+    // The log of a batch is written with the batch.
+    tLogHold logHold(Context.Log.get());
+    LogHold = &logHold;
     for (const tDirEntry &entry : matches) {
         // A stop asked for by a signal ends the run between two files, never inside a hatch; a
         // failing system ends it where it failed.
@@ -191,6 +190,7 @@ void tHatch::MultiFileHatch(const std::string &mask, const std::string &areaTag,
         if (Batch.size() >= kTicBatch) CommitHatches(mask);
     }
     CommitHatches(mask);
+    LogHold = nullptr;
 }
 
 void tHatch::Hatch(const std::string &fileName, const std::string &areaTag, const std::string &replaces,
@@ -223,34 +223,38 @@ void tHatch::Hatch(const std::string &fileName, const std::string &areaTag, cons
     tic.Areadesc = area->GetDescription();
     tic.Origin = AkaText(Context, area->GetAKA());
 
+    // The file found without regard to letter case, and what the system knows of it: one look.
     std::string path;
+    tFileInfo info;
+    auto regularFile = [&](const std::string &name) {
+        std::string found;
+        if (!FindFileNoCase(name, found) || Platform().Stat(found, info) != 0 || info.Kind != tFileKind::File)
+            return false;
+        path = ExpandPath(found);
+        return true;
+    };
+    std::string wanted = ExpandPath(fileName);
+    bool found = false;
     if (ExtractDir(fileName).empty()) {
         const std::string cwd = WithoutTrailingSlash(CurrentDir());
-        std::string inCwd;
-        if (LowerStr(cwd) != LowerStr(areaDir) && FindFileNoCase(JoinPath(cwd, fileName), inCwd) &&
-            IsRegularFile(inCwd))
-            path = inCwd;
-        else
-            path = JoinPath(areaDir, fileName);
+        wanted = JoinPath(areaDir, fileName);
+        found = (LowerStr(cwd) != LowerStr(areaDir) && regularFile(JoinPath(cwd, fileName))) || regularFile(wanted);
     } else {
-        path = ExpandPath(fileName);
+        found = regularFile(wanted);
     }
-    std::string found;
-    if (!FindFileNoCase(path, found) || !IsRegularFile(found)) {
-        TicLog(Context, '!', lang.FileNotFound(path));
+    if (!found) {
+        TicLog(Context, '!', lang.FileNotFound(wanted));
         return;
     }
-    path = ExpandPath(found);
 
-    tic.Size = static_cast<int32_t>(GetFileSize(path));
+    tic.Size = static_cast<int32_t>(info.Size);
     tic.File = ExtractName(path);
     tic.Fullname.clear();
     MakeShortName(tic, path);
 
     std::string desc = description;
     std::replace(desc.begin(), desc.end(), '_', ' ');
-    tFileInfo info;
-    if (Platform().Stat(path, info) != 0) info = tFileInfo{};
+    // A new name leaves the file's time as it was.
     tic.Date = static_cast<int32_t>(FileTimeLocal(info.ModifiedUnix));
     tic.CRC = FileCRC32(path);
 
@@ -301,6 +305,7 @@ void tHatch::CommitHatches(const std::string &what) {
     // The files the commit did not come to are where they were: nothing of them waits.
     for (std::size_t i = committed.Reached; i < Batch.size(); ++i) Engine.DropHatch(Batch[i].AreaDir, Batch[i].Tic->File);
     Batch.clear();
+    if (LogHold != nullptr) LogHold->Flush();
 }
 
 tDravoTic::tPlacing tHatch::Place(tHatched &item, std::string &dir) {
@@ -328,7 +333,9 @@ bool tHatch::FindDescription(tTic &tic, const std::string &path, const std::stri
     auto fileIdDiz = [&]() {
         if (!dizRead) {
             dizRead = true;
-            haveDiz = ReadFileIdDiz(Context, path, diz);
+            // A file no archiver knows holds no FILE_ID.DIZ: nothing is unpacked for it.
+            haveDiz = Context.Compress != nullptr && !Context.Compress->ArchiverName(path).empty() &&
+                      ReadFileIdDiz(Context, path, diz);
             for (std::string &line : diz) line = CleanOutsideLine(line);
         }
         return haveDiz;

@@ -70,6 +70,7 @@ private:
     tDravoTic &Engine;
     tRunTimeInfo &Context;
     std::vector<tHatched> Batch;
+    class tLogHold *LogHold = nullptr;
 };
 
 // Gives the file an 8.3 name: upper case, umlauts and sharp s folded, an unknown or missing

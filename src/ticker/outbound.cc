@@ -54,15 +54,15 @@ void tOutBound::AddFile(int32_t addressId, const std::string &fullPath, char pre
         Staged.push_back({addressId, fullPath, prefix, flavour});
         return;
     }
+    // The mailer runs elsewhere: the list names every file by its full path.
+    const std::string full = ExpandPath(fullPath);
     if (Journal) {
         TFTNAddr addr;
         std::string text;
         if (AddressOf(addressId, addr, text))
             Journal->Add(journal::Queued, {text, std::string(1, prefix == kAttachPrefixNone ? '-' : prefix),
-                                          std::string(1, flavour), ExpandPath(fullPath)});
+                                          std::string(1, flavour), full});
     }
-    // The mailer runs elsewhere: the list names every file by its full path.
-    const std::string full = ExpandPath(fullPath);
     tAttachRecord record;
     record.Name = ExtractName(full);
     record.Directory = WithoutTrailingSlash(ExtractDir(full));

@@ -68,6 +68,7 @@ void tDravoTic::CheckTic(std::unique_ptr<tTic> ticOwned, const std::string &ticN
         Intents[ticName] = std::move(intent);
     }
     item.Tic = std::move(ticOwned);
+    BatchIndex.Add(item, batch.size());
     batch.push_back(std::move(item));
     AcceptedStats = &stats;
 }

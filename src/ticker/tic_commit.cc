@@ -29,15 +29,31 @@ namespace korvalin {
 
 bool tDravoTic::ConflictsWithBatch(const tTic &tic, const std::vector<tAccepted> &batch) const {
     // The checks of a TIC in a batch see the areas as they were before the batch: a TIC whose
-    // file, names or masks meet those of one in the batch waits for the batch to be done.
-    for (const tAccepted &item : batch) {
-        const tTic &other = *item.Tic;
-        if (SameTextA(tic.File, other.File)) return true;
-        if (tic.AreaId != other.AreaId) continue;
-        if (!tic.Replaces.empty() && (item.RenamesAside || WildcardMatch(true, other.File, tic.Replaces))) return true;
-        if (!other.Replaces.empty() && WildcardMatch(true, tic.File, other.Replaces)) return true;
-    }
+    // file, names or masks meet those of one in the batch waits for the batch to be done. The
+    // batch's names are indexed, so a large batch costs a lookup per TIC, not a pass.
+    if (BatchIndex.Files.count(UpperStr(tic.File)) != 0) return true;
+    auto area = BatchIndex.Areas.find(tic.AreaId);
+    if (area == BatchIndex.Areas.end()) return false;
+    // A mask of the new TIC against every name of its area in the batch...
+    if (!tic.Replaces.empty())
+        for (std::size_t i : area->second.All)
+            if (batch[i].RenamesAside || WildcardMatch(true, batch[i].Tic->File, tic.Replaces)) return true;
+    // ...and its name against every mask of the batch in its area.
+    for (std::size_t i : area->second.Masks)
+        if (WildcardMatch(true, tic.File, batch[i].Tic->Replaces)) return true;
     return false;
+}
+
+void tDravoTic::tBatchIndex::Add(const tAccepted &item, std::size_t index) {
+    Files.insert(UpperStr(item.Tic->File));
+    tArea &area = Areas[item.Tic->AreaId];
+    area.All.push_back(index);
+    if (!item.Tic->Replaces.empty()) area.Masks.push_back(index);
+}
+
+void tDravoTic::tBatchIndex::Clear() {
+    Files.clear();
+    Areas.clear();
 }
 
 tDravoTic::tCommitted tDravoTic::Commit(std::size_t count, std::set<std::string> dirs,
@@ -96,6 +112,7 @@ void tDravoTic::CommitBatch(std::vector<tAccepted> &batch) {
         else DoneTics.insert(batch[i].TicName);
     }
     batch.clear();
+    BatchIndex.Clear();
     if (LogHold != nullptr) LogHold->Flush();
 }
 
