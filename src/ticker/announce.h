@@ -40,8 +40,6 @@ public:
     void Announce();
     // Writes the queue; a second call does nothing. 0 or the error of writing.
     int Destroy();
-    // Leaves the queue files as they are: nothing is written (and Destroy does nothing).
-    void Abandon() { Destroyed = true; }
 
     const std::vector<tAnnounceRecord> &Records() const { return Records_; }
     const std::vector<tAnnounceFile> &Files() const { return Files_; }

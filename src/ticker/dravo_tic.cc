@@ -75,12 +75,8 @@ tDravoTic::tDravoTic(tRunTimeInfo &context, tRunData *runData, tFilesBBScomplete
 
 tDravoTic::~tDravoTic() {
     TicOutBound.reset();
-    if (Journal->Failed()) {
-        // What the journal could not take is in no file: the queue stays as it was, and the
-        // announcements reach the next run with the journal's last version.
-        Announcer->Abandon();
-        for (const tJournalRecord &record : Journal->UnsavedAnnouncements()) Journal->Carry.push_back(record);
-    } else if (Announcer->Destroy() != 0) {
+    // A queue that cannot be written leaves its announcements to the next run.
+    if (Announcer->Destroy() != 0) {
         Context.WorkLeft.Note(JoinPath(Context.Config->Directories->Data, kDbAnnName));
         for (const tJournalRecord &record : Journal->UnsavedAnnouncements()) Journal->Carry.push_back(record);
     }

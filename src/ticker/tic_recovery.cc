@@ -17,10 +17,20 @@
 #include "ticker/tic_context.h"
 #include "ticker/tic_file.h"
 #include "ticker/tics_db.h"
+#include "ticker/announce_queue.h"
 #include "ticker/tic_run_data.h"
 #include "ticker/outbound.h"
 
 namespace korvalin {
+
+namespace {
+
+std::string AnnouncementKey(const std::string &target, const std::string &from, const std::string &to,
+                            const std::string &subject, uint32_t fileId) {
+    return target + '\t' + from + '\t' + to + '\t' + subject + '\t' + std::to_string(fileId);
+}
+
+}  // namespace
 
 void tDravoTic::Recover() {
     std::vector<tJournalRecord> records = Journal->Load();
@@ -32,6 +42,11 @@ void tDravoTic::Recover() {
         if (records[i].Kind == journal::AnnounceSaved) announced = i + 1;
         if (records[i].Kind == journal::ForwardSaved) recorded = i + 1;
     }
+    // An announcement the queue holds already was written with it after its record, whose mark
+    // did not reach the journal: it is not queued twice.
+    std::map<std::string, int> queued;
+    for (const tAnnounceRecord &record : Announcer->Records())
+        ++queued[AnnouncementKey(record.TargetTag, record.From, record.To, record.Subject, record.FileId)];
     Journal->Replaying = true;
     tAKAs &akas = *Context.Config->AKAs;
     std::vector<const tJournalRecord *> forwarded;
@@ -52,6 +67,13 @@ void tDravoTic::Recover() {
         } else if (kind == journal::ListEntry || kind == journal::ListGone) {
             ReplayListRecord(record);
         } else if (kind == journal::Announced && i >= announced && record.Fields.size() >= 8) {
+            int &inQueue = queued[AnnouncementKey(CutStr(record.Field(0)), CutStr(record.Field(1)),
+                                                  CutStr(record.Field(2)), CutStr(record.Field(3)),
+                                                  AnnounceFileId(record.Field(5), record.Field(4)))];
+            if (inQueue > 0) {
+                --inQueue;
+                continue;
+            }
             Journal->KeepAnnouncement(record);
             std::vector<std::string> lines(record.Fields.begin() + 8, record.Fields.end());
             Announcer->AddEntry(record.Field(0), record.Field(1), record.Field(2), record.Field(3), record.Field(4),

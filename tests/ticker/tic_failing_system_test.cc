@@ -109,6 +109,8 @@ const tFailure kFailures[] = {
     {"FILES.BBS cannot be replaced", tFakeOp::Rename, "files.bbs", 0, true},
     {"the announcement queue cannot be replaced", tFakeOp::Rename, "db.ann", 0, true},
     {"the journal fails as the lists are written", tFakeOp::Write, "tics.jnl", 0, true},
+    {"the journal fails as the lists are written, and its last version too", tFakeOp::Write, "tics.jnl", 0, true,
+     true},
 };
 
 TEST(TicRunOnAFailingSystem, TheNextRunCompletesEveryFileOnceForEveryLink) {

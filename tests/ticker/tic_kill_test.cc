@@ -25,6 +25,7 @@
 #include "foundation/kvl_lang.h"
 #include "foundation/log.h"
 #include "support/fake_platform.h"
+#include "ticker/announce_queue.h"
 #include "ticker/dravo_tic.h"
 #include "ticker/files_bbs_complete.h"
 #include "ticker/hatch.h"
@@ -362,6 +363,37 @@ TEST(HatchRunKilled, EveryFileOfABatchIsForwardedOnceAndAnOlderOneKeepsItsEntry)
         EXPECT_EQ(listed[older], 1);
         EXPECT_TRUE(entries[older].ends_with("older two")) << entries[older];
         EXPECT_FALSE(fs::exists(sys.Dir.Path("data/tics.jnl")));
+        if (::testing::Test::HasFailure()) break;
+    }
+}
+
+// A TIC run of an announced area killed at every step, and the run after it: every file that
+// entered the area waits in the announcement queue exactly once.
+TEST(TicRunKilled, EveryFileIsQueuedForItsAnnouncementOnce) {
+    tTicSystem sys;
+    sys.GroupLine = "*AnnounceAreas FILES.NEWS";
+    sys.Start();
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    sys.Rti.Log->Close();
+    for (const std::string file : {"ONE.ZIP", "TWO.ZIP"}) {
+        sys.Inbound(file, "contents of " + file + "\r\n");
+        sys.WriteTic(LowerStr(file.substr(0, 3)) + ".tic", sys.GoodTic(file));
+    }
+    const std::string root = sys.Dir.Root();
+    const tPristine saved(root);
+
+    const int total = RunInChild(root, 0);
+    ASSERT_GT(total, 10);
+    for (int killAt = 1; killAt <= total + 1; ++killAt) {
+        SCOPED_TRACE("killed at step " + std::to_string(killAt) + " of " + std::to_string(total));
+        CopyTree(saved.Path, root);
+        RunInChild(root, killAt);
+        ASSERT_GE(RunInChild(root, 0), 0);
+        const tAnnounceQueue queue = ReadAnnounceQueue(sys.Dir.Path("data"));
+        std::map<uint32_t, int> announced;
+        for (const tAnnounceRecord &record : queue.Records) ++announced[record.FileId];
+        EXPECT_EQ(announced, (std::map<uint32_t, int>{{AnnounceFileId("ONE.ZIP", "TESTFILE"), 1},
+                                                      {AnnounceFileId("TWO.ZIP", "TESTFILE"), 1}}));
         if (::testing::Test::HasFailure()) break;
     }
 }
