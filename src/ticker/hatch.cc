@@ -233,13 +233,14 @@ void tHatch::Hatch(const std::string &fileName, const std::string &areaTag, cons
         path = ExpandPath(found);
         return true;
     };
-    std::string wanted = ExpandPath(fileName);
+    std::string wanted;
     bool found = false;
     if (ExtractDir(fileName).empty()) {
         const std::string cwd = WithoutTrailingSlash(CurrentDir());
         wanted = JoinPath(areaDir, fileName);
         found = (LowerStr(cwd) != LowerStr(areaDir) && regularFile(JoinPath(cwd, fileName))) || regularFile(wanted);
     } else {
+        wanted = ExpandPath(fileName);
         found = regularFile(wanted);
     }
     if (!found) {
