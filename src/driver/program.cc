@@ -231,6 +231,12 @@ int tProgram::ProgramExitProc(const tEndCause &endCause) {
     // end into exit code 1 with what waits as its information; any other end keeps its code and
     // reports what waits on a line of its own.
     tEndCause cause = endCause;
+    // A stop asked for during the shutdown (the wait for a mailer's busy file) ends it as one
+    // asked for before.
+    if (StopRequested() && !cause.InternalError && cause.ExitCode == 0 && RunTimeInfo) {
+        cause.ExitCode = StopExitCode(StopSignal());
+        RunTimeInfo->SetInformation(StopInformation(StopSignal()));
+    }
     std::string workLeftLine;
     if (RunTimeInfo && RunTimeInfo->Lang && RunTimeInfo->WorkLeft.Any()) {
         const std::string information = RunTimeInfo->Lang->WorkLeftInformation(RunTimeInfo->WorkLeft.Items());

@@ -8,6 +8,8 @@ tRoutines::~tRoutines() = default;
 
 void tRoutines::Destroy() {
     if (FilesBBS) {
+        // The engine notes what its lists must hold, to tell at its end one that was not written.
+        if (DravoTic) DravoTic->ExpectListTexts();
         FilesBBS->Destroy();
         FilesBBS.reset();
     }

@@ -4,14 +4,21 @@
 // bad-file directory, or places the file into its area, updates the area's FILES.BBS list and
 // forwards it to the linked systems. The hatch and the announcements run on the same engine.
 //
+// The engine lives here (dravo_tic.cc); the checks of one TIC are in tic_checks.cc, the batch
+// commit of accepted TICs and hatches with its journal in tic_commit.cc, and the taking over of
+// what an unfinished run left in tic_recovery.cc.
+//
 // Nothing from a TIC decides a path on its own: a file name with a directory part is refused
 // before any file is touched, and every move keeps the file (the foundation's safe move).
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/dir_index.h"
@@ -31,8 +38,9 @@ class tTicOutBound;
 class tFilesBBS;
 struct tRunData;
 
-// TICs accepted in one group before the group is made durable with one sync.
-inline constexpr std::size_t kTicBatch = 256;
+// TICs (or hatched files) accepted in one group before the group is made durable with one sync:
+// large enough that a sync's fixed cost is small beside the work of the batch.
+inline constexpr std::size_t kTicBatch = 1024;
 
 // The reason logged and noted in a TIC whose password does not match the sender's TIC password.
 inline constexpr const char *kTicWrongPassword = "Falsches TIC-Passwort";
@@ -40,6 +48,10 @@ inline constexpr const char *kTicWrongPassword = "Falsches TIC-Passwort";
 inline constexpr const char *kTicRunResumed = "Unvollendeter Lauf wird abgeschlossen: ";
 // The reason for a TIC whose file name would leave the inbound or the area directory.
 inline constexpr const char *kTicUnsafeFileName = "Unzulaessiger Dateiname";
+// What waits for the next run when a failing system stopped the TIC command (+ the inbound).
+inline constexpr const char *kTicsLeftWaiting = "TICs in ";
+// The same for hatched files not forwarded yet (+ the file, mask or journal that names them).
+inline constexpr const char *kHatchLeftWaiting = "HATCH ";
 
 class tDravoTic {
 public:
@@ -59,8 +71,9 @@ public:
     // Deletes every file of the TIC's area that its Replaces mask names, with its list entry.
     void Process_Replaces(tTic &tic);
     // Deletes the named files of the area with their entries (keep: the name of a file just placed
-    // under a replaced name, which stays) and withdraws their forwarding records.
-    void DeleteReplaced(tFileArea &area, const std::vector<std::string> &names, const std::string &keep);
+    // under a replaced name, which stays) and withdraws their forwarding records. False when the
+    // journal failed before a deletion (the file and the rest stay).
+    bool DeleteReplaced(tFileArea &area, const std::vector<std::string> &names, const std::string &keep);
 
     // The path of a regular file of that name in the directory, looked up without regard to letter
     // case the way the DOS search found it; empty when there is none or the name is not safe.
@@ -76,11 +89,45 @@ public:
     int MoveTracked(bool overwrite, std::string &dest, const std::string &src);
     int DeleteTracked(const std::string &path);
 
-    // The hatch's steps on the journal: the intent before the file enters its area, then the
-    // list entry (none when keepEntry: the list's entry stays as it is) and the forwarding, made
-    // durable at once.
+    // How one item of a commit ended: placed, listed and forwarded; left where it was for the
+    // next run (logged); or stopped by a failing system, which ends the commit.
+    enum class tPlacing { Placed, Left, Failed };
+    struct tCommitted {
+        std::vector<std::size_t> Placed;   // the items placed, in order
+        std::size_t Reached = 0;           // the items the commit came to (the rest are untouched)
+        bool Durable = false;              // and the batch's sync made them durable
+    };
+    // The one commit of the engine, for a batch of TICs and a batch of hatched files: the intents
+    // the caller recorded are made durable before anything moves, place(i, dir) places item i
+    // (dir: the directory it went to), and one sync makes the whole batch durable. A failing
+    // system halts the engine (what waits noted as `waiting`); nothing is committed after that.
+    // A stop request ends the batch after the item being placed.
+    tCommitted Commit(std::size_t count, std::set<std::string> dirs,
+                      const std::function<tPlacing(std::size_t index, std::string &dir)> &place,
+                      const std::string &waiting);
+    // True once a failing system stopped the engine for this run.
+    bool Halted() const { return Halted_; }
+
+    // The hatch's steps on the journal: the intent before the file enters its area (made durable
+    // by the commit), then the list entry (none when keepEntry: the list's entry stays as it is)
+    // and the forwarding. False when the forwarding failed: nothing of it was queued.
     void RecordHatch(const tTic &tic, const std::string &areaDir);
-    void CompleteHatch(tTic &tic, const std::string &path, bool keepEntry);
+    bool CompleteHatch(tTic &tic, const std::string &path, bool keepEntry);
+    // A hatch that ended before its file entered the area: nothing of it waits.
+    void DropHatch(const std::string &areaDir, const std::string &file);
+
+    // An older file of a name that a new one takes (and does not replace) keeps its place under
+    // a free name, and its list entry follows it, on record before the file moves.
+    tPlacing StepAside(tFilesBBS *list, const std::string &existing);
+
+    // Forwards the file of a placed TIC or hatch: the new TICs, the outbound lines, the
+    // forwarding records and the announcement. All or nothing: when a TIC for a link cannot be
+    // written, what was written is deleted and nothing is queued (false).
+    bool Forward(tTic &tic, const std::string &path);
+
+    // Just before the FILES.BBS model writes its lists at the end of the run: what each list this
+    // engine changed must then hold, so that the end can tell a list that was not written.
+    void ExpectListTexts();
 
     // The forwarding's calls into the announcement queue and the forwarded-file database.
     void QueueAnnouncement(tTic &tic, tAnnounceData *settings);
@@ -112,6 +159,16 @@ private:
         std::string Existing;       // that file's path
         int64_t FileSize = 0;
     };
+    // The names and masks of the batch, for ConflictsWithBatch.
+    struct tBatchIndex {
+        struct tArea {
+            std::vector<std::size_t> All, Masks;   // the batch's items of the area; those with a mask
+        };
+        std::unordered_set<std::string> Files;         // upper-cased file names
+        std::unordered_map<int32_t, tArea> Areas;
+        void Add(const tAccepted &item, std::size_t index);
+        void Clear();
+    } BatchIndex;
     // Takes over what a run that did not finish left in the journal.
     void Recover();
     void ReplayListRecord(const tJournalRecord &record);
@@ -123,12 +180,27 @@ private:
     std::string FileLeftInArea(const tTic &tic, const std::string &ticName, bool &inArea);
     void JournalListEntry(tFilesBBS &list, const std::string &shortName);
     void JournalEntry(const std::string &directory, const struct tFilesBBSEntry &entry);
+    // A list record into the journal, kept for the end should the list not be written.
+    void RecordList(tJournalRecord record);
+    // Stops the engine for the run on a failing system and notes what waits.
+    void Halt(const std::string &waiting);
+    // The end of the run: what the next run must still do, for the journal's last version.
+    void CarryOver();
 
-    std::map<std::string, tJournalRecord> Intents;   // TIC name -> intent of an unfinished run
-    std::set<std::string> DoneTics;                  // TICs an unfinished run completed
-    // Hatches an unfinished run began: area directory + "/" + file -> intent.
+    // TIC name -> intent, of this run or an unfinished one, until the TIC is done.
+    std::map<std::string, tJournalRecord> Intents;
+    std::set<std::string> DoneTics;                  // TICs done but still in the inbound
+    // Hatches begun and not complete: area directory + "/" + file -> intent.
     std::map<std::string, tJournalRecord> Hatches;
     void CompleteLeftHatches();
+    // The list records of the run by directory, and what ExpectListTexts found each list to hold.
+    std::map<std::string, std::vector<tJournalRecord>> ListRecords;
+    std::map<std::string, std::string> ListTexts;
+    bool ListTextsTaken = false;
+    bool Halted_ = false;
+    // What a Forward going on collects until it is complete.
+    struct tForwarding;
+    tForwarding *Forwarding = nullptr;
     tTicStat *AcceptedStats = nullptr;
     class tLogHold *LogHold = nullptr;
 
@@ -137,8 +209,8 @@ private:
                   std::vector<tAccepted> &batch);
     void BadTic(tTic &tic, const std::string &ticName, tTicStat &stats, const std::string &directory,
                 const std::string &reason, bool moveFile);
-    // Places the file, updates the list and forwards it; false when the file could not be placed.
-    bool AcceptTic(tAccepted &item);
+    // Places the file, updates the list and forwards it.
+    tPlacing AcceptTic(tAccepted &item);
     // The first failed check's reason and directory; empty reason when every check passed. A
     // file an unfinished run placed already (inArea) is no duplicate of itself.
     std::string FirstFailedCheck(tTic &tic, const std::string &foundFile, const tFileInfo &foundInfo,
@@ -146,6 +218,12 @@ private:
     bool CheckTimeStamp(tTic &tic, int64_t fileTime, std::string &reason);
     std::string Inbound() const;
 };
+
+// How a step that had to leave its work for the next run ends: left, or, when the system failed
+// under it (code), the commit stops.
+inline tDravoTic::tPlacing LeftOrFailed(int code) {
+    return IsSystemFailure(code) ? tDravoTic::tPlacing::Failed : tDravoTic::tPlacing::Left;
+}
 
 // The file area of an id, nil when there is none.
 tFileArea *FileAreaById(tRunTimeInfo &context, int32_t id);

@@ -10,6 +10,7 @@
 #include "foundation/compress.h"
 #include "foundation/file_utils.h"
 #include "foundation/kvl_lang.h"
+#include "foundation/log.h"
 #include "foundation/stop_request.h"
 #include "foundation/strings.h"
 #include "ticker/dravo_tic.h"
@@ -28,11 +29,6 @@ std::string WithoutTrailingSlash(std::string dir) {
 }
 
 std::string DirOf(const std::string &path) { return WithoutTrailingSlash(ExtractDir(path)); }
-
-bool IsRegularFile(const std::string &path) {
-    tFileInfo info;
-    return Platform().Stat(path, info) == 0 && info.Kind == tFileKind::File;
-}
 
 // A description line from an archive or a description file: a control character inside it would
 // cut the TIC it travels in short (^Z) or end its line, so it becomes a blank.
@@ -145,9 +141,12 @@ void MakeShortName(tTic &tic, std::string &path) {
 
 tHatch::tHatch(tDravoTic &engine) : Engine(engine), Context(engine.Context) {}
 
+tHatch::~tHatch() = default;
+
 void tHatch::DoHatch(const std::string &fileName, const std::string &areaTag, const std::string &replaces,
                      const std::string &description, const std::string &descriptionFile) {
     Hatch(fileName, areaTag, replaces, description, descriptionFile, 1);
+    CommitHatches(fileName);
 }
 
 void tHatch::MultiFileHatch(const std::string &mask, const std::string &areaTag, const std::string &description,
@@ -179,12 +178,19 @@ void tHatch::MultiFileHatch(const std::string &mask, const std::string &areaTag,
     }
     std::vector<tDirEntry> matches = FindFiles(dir, pattern);
     if (matches.empty()) TicLog(Context, ' ', lang.HatchNoMatchingFiles());
+    // The log of a batch is written with the batch.
+    tLogHold logHold(Context.Log.get());
+    LogHold = &logHold;
     for (const tDirEntry &entry : matches) {
-        // A stop asked for by a signal ends the run between two files, never inside a hatch.
-        if (StopRequested()) break;
+        // A stop asked for by a signal ends the run between two files, never inside a hatch; a
+        // failing system ends it where it failed.
+        if (StopRequested() || Engine.Halted()) break;
         if (SameTextA(entry.Name, "files.bbs")) continue;
         Hatch(entry.Name, areaTag, std::string(), description, descPath, 0);
+        if (Batch.size() >= kTicBatch) CommitHatches(mask);
     }
+    CommitHatches(mask);
+    LogHold = nullptr;
 }
 
 void tHatch::Hatch(const std::string &fileName, const std::string &areaTag, const std::string &replaces,
@@ -210,40 +216,46 @@ void tHatch::Hatch(const std::string &fileName, const std::string &areaTag, cons
         return;
     }
 
-    tTic tic(Context, &Engine, Engine.OutBound, Engine.RunData);
+    auto ticOwned = std::make_unique<tTic>(Context, &Engine, Engine.OutBound, Engine.RunData);
+    tTic &tic = *ticOwned;
     tic.AreaId = area->Id;
     tic.Area = area->Tag;
     tic.Areadesc = area->GetDescription();
     tic.Origin = AkaText(Context, area->GetAKA());
 
+    // The file found without regard to letter case, and what the system knows of it: one look.
     std::string path;
+    tFileInfo info;
+    auto regularFile = [&](const std::string &name) {
+        std::string found;
+        if (!FindFileNoCase(name, found) || Platform().Stat(found, info) != 0 || info.Kind != tFileKind::File)
+            return false;
+        path = ExpandPath(found);
+        return true;
+    };
+    std::string wanted;
+    bool found = false;
     if (ExtractDir(fileName).empty()) {
         const std::string cwd = WithoutTrailingSlash(CurrentDir());
-        std::string inCwd;
-        if (LowerStr(cwd) != LowerStr(areaDir) && FindFileNoCase(JoinPath(cwd, fileName), inCwd) &&
-            IsRegularFile(inCwd))
-            path = inCwd;
-        else
-            path = JoinPath(areaDir, fileName);
+        wanted = JoinPath(areaDir, fileName);
+        found = (LowerStr(cwd) != LowerStr(areaDir) && regularFile(JoinPath(cwd, fileName))) || regularFile(wanted);
     } else {
-        path = ExpandPath(fileName);
+        wanted = ExpandPath(fileName);
+        found = regularFile(wanted);
     }
-    std::string found;
-    if (!FindFileNoCase(path, found) || !IsRegularFile(found)) {
-        TicLog(Context, '!', lang.FileNotFound(path));
+    if (!found) {
+        TicLog(Context, '!', lang.FileNotFound(wanted));
         return;
     }
-    path = ExpandPath(found);
 
-    tic.Size = static_cast<int32_t>(GetFileSize(path));
+    tic.Size = static_cast<int32_t>(info.Size);
     tic.File = ExtractName(path);
     tic.Fullname.clear();
     MakeShortName(tic, path);
 
     std::string desc = description;
     std::replace(desc.begin(), desc.end(), '_', ' ');
-    tFileInfo info;
-    if (Platform().Stat(path, info) != 0) info = tFileInfo{};
+    // A new name leaves the file's time as it was.
     tic.Date = static_cast<int32_t>(FileTimeLocal(info.ModifiedUnix));
     tic.CRC = FileCRC32(path);
 
@@ -272,12 +284,44 @@ void tHatch::Hatch(const std::string &fileName, const std::string &areaTag, cons
         replaced = Engine.ReplaceMatches(*area, replaces);
     }
     // Before the file enters the area the journal knows what to forward should the run end
-    // before the hatch is complete.
+    // before the hatch is complete; the batch's commit makes it durable.
     Engine.RecordHatch(tic, areaDir);
-    if (!inArea && !MoveIntoArea(tic, path, areaDir, replaced)) return;
+    tHatched item;
+    item.Tic = std::move(ticOwned);
+    item.Path = path;
+    item.AreaDir = areaDir;
+    item.Area = area;
+    item.InArea = inArea;
+    item.KeepEntry = inArea && hadEntry && !tic.LDesc.empty();
+    item.Replaced = std::move(replaced);
+    Batch.push_back(std::move(item));
+}
+
+void tHatch::CommitHatches(const std::string &what) {
+    if (Batch.empty()) return;
+    const tDravoTic::tCommitted committed = Engine.Commit(
+        Batch.size(), {Context.Config->Ticker->TicThru},
+        [&](std::size_t i, std::string &dir) { return Place(Batch[i], dir); },
+        std::string(kHatchLeftWaiting) + what);
+    // The files the commit did not come to are where they were: nothing of them waits.
+    for (std::size_t i = committed.Reached; i < Batch.size(); ++i) Engine.DropHatch(Batch[i].AreaDir, Batch[i].Tic->File);
+    Batch.clear();
+    if (LogHold != nullptr) LogHold->Flush();
+}
+
+tDravoTic::tPlacing tHatch::Place(tHatched &item, std::string &dir) {
+    tTic &tic = *item.Tic;
+    dir = item.AreaDir;
+    if (!item.InArea) {
+        const tDravoTic::tPlacing placing = MoveIntoArea(tic, item.Path, item.AreaDir, item.Replaced);
+        // A file still where it was leaves nothing of the hatch waiting.
+        if (placing == tDravoTic::tPlacing::Left) Engine.DropHatch(item.AreaDir, tic.File);
+        if (placing != tDravoTic::tPlacing::Placed) return placing;
+    }
     // The hatched file itself is never one of the files it replaces.
-    Engine.DeleteReplaced(*area, replaced, tic.File);
-    Engine.CompleteHatch(tic, path, inArea && hadEntry && !tic.LDesc.empty());
+    if (!Engine.DeleteReplaced(*item.Area, item.Replaced, tic.File)) return tDravoTic::tPlacing::Failed;
+    if (!Engine.CompleteHatch(tic, item.Path, item.KeepEntry)) return tDravoTic::tPlacing::Failed;
+    return tDravoTic::tPlacing::Placed;
 }
 
 bool tHatch::FindDescription(tTic &tic, const std::string &path, const std::string &description,
@@ -290,7 +334,9 @@ bool tHatch::FindDescription(tTic &tic, const std::string &path, const std::stri
     auto fileIdDiz = [&]() {
         if (!dizRead) {
             dizRead = true;
-            haveDiz = ReadFileIdDiz(Context, path, diz);
+            // A file no archiver knows holds no FILE_ID.DIZ: nothing is unpacked for it.
+            haveDiz = Context.Compress != nullptr && !Context.Compress->ArchiverName(path).empty() &&
+                      ReadFileIdDiz(Context, path, diz);
             for (std::string &line : diz) line = CleanOutsideLine(line);
         }
         return haveDiz;
@@ -321,8 +367,8 @@ bool tHatch::FindDescription(tTic &tic, const std::string &path, const std::stri
     return true;
 }
 
-bool tHatch::MoveIntoArea(tTic &tic, std::string &path, const std::string &areaDir,
-                          const std::vector<std::string> &replaced) {
+tDravoTic::tPlacing tHatch::MoveIntoArea(tTic &tic, std::string &path, const std::string &areaDir,
+                                         const std::vector<std::string> &replaced) {
     const tKvl_Lang &lang = *Context.Lang;
     tFilesBBS *list = Engine.FilesBBS != nullptr ? Engine.FilesBBS->GetFilesBBS(areaDir) : nullptr;
     std::string existing = Engine.FindInDir(areaDir, tic.File);
@@ -337,24 +383,18 @@ bool tHatch::MoveIntoArea(tTic &tic, std::string &path, const std::string &areaD
         rc = Engine.MoveTracked(true, target, path);
     } else {
         if (!existing.empty()) {
-            // An older file of that name stays under a free name, and its entry follows it.
-            std::string moved = existing;
-            rc = Engine.MoveTracked(false, moved, existing);
-            if (rc != 0) {
-                TicLog(Context, '!', lang.RenameError(existing, moved, rc));
-                return false;
-            }
-            if (list != nullptr) list->RenameEntry(ExtractName(existing), ExtractName(moved));
+            const tDravoTic::tPlacing aside = Engine.StepAside(list, existing);
+            if (aside != tDravoTic::tPlacing::Placed) return aside;
         }
         rc = Engine.MoveTracked(false, target, path);
     }
     if (rc != 0) {
         TicLog(Context, '!', lang.RenameError(path, target, rc));
-        return false;
+        return LeftOrFailed(rc);
     }
     tic.File = ExtractName(target);
     path = ExpandPath(target);
-    return true;
+    return tDravoTic::tPlacing::Placed;
 }
 
 }  // namespace korvalin

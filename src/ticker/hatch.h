@@ -11,40 +11,66 @@
 // the new file is in place, never the hatched file itself.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ticker/dravo_tic.h"
+
 namespace korvalin {
 
-class tDravoTic;
 class tRunTimeInfo;
 class tTic;
+class tFileArea;
 
 class tHatch {
 public:
     explicit tHatch(tDravoTic &engine);
+    ~tHatch();
+    tHatch(const tHatch &) = delete;
+    tHatch &operator=(const tHatch &) = delete;
 
-    // One file (the single-file description rules).
+    // One file (the single-file description rules), committed at once.
     void DoHatch(const std::string &fileName, const std::string &areaTag, const std::string &replaces,
                  const std::string &description, const std::string &descriptionFile);
-    // Every file matching the mask, FILES.BBS excepted; no replaces.
+    // Every file matching the mask, FILES.BBS excepted; no replaces. The files are committed in
+    // batches, as the TICs of a run are: one sync before the first of a batch enters its area and
+    // one once the batch is placed, listed and forwarded.
     void MultiFileHatch(const std::string &mask, const std::string &areaTag, const std::string &description,
                         const std::string &descriptionFile);
+    // Checks one file, gives it its name and description and records it for the batch; nothing
+    // enters the area before the batch is committed.
     void Hatch(const std::string &fileName, const std::string &areaTag, const std::string &replaces,
                const std::string &description, const std::string &descriptionFile, uint8_t single);
 
 private:
+    // A file ready to enter its area.
+    struct tHatched {
+        std::unique_ptr<tTic> Tic;
+        std::string Path;       // where it is now; where it is placed after Place
+        std::string AreaDir;
+        tFileArea *Area = nullptr;
+        bool InArea = false;    // it is in the area directory already
+        bool KeepEntry = false; // its list entry stays as it is
+        std::vector<std::string> Replaced;
+    };
+    // The batch into the areas (what: the file or mask, for what waits should the system fail).
+    void CommitHatches(const std::string &what);
+    tDravoTic::tPlacing Place(tHatched &item, std::string &dir);
+
     // The description of the file into tic.Desc and tic.LDesc; false when the hatch must end.
     bool FindDescription(tTic &tic, const std::string &path, const std::string &description,
                          const std::string &descriptionFile, bool single, bool inArea, bool hadEntry,
                          const std::string &areaDir);
     // Moves the file into the area directory (an older file of its name there first steps aside,
-    // unless the hatch replaces it); false when the hatch must end.
-    bool MoveIntoArea(tTic &tic, std::string &path, const std::string &areaDir,
-                      const std::vector<std::string> &replaced);
+    // unless the hatch replaces it); a move that failed is logged.
+    tDravoTic::tPlacing MoveIntoArea(tTic &tic, std::string &path, const std::string &areaDir,
+                                     const std::vector<std::string> &replaced);
 
     tDravoTic &Engine;
     tRunTimeInfo &Context;
+    std::vector<tHatched> Batch;
+    class tLogHold *LogHold = nullptr;
 };
 
 // Gives the file an 8.3 name: upper case, umlauts and sharp s folded, an unknown or missing

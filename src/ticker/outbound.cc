@@ -14,6 +14,7 @@
 #include "foundation/file_utils.h"
 #include "foundation/kvl_lang.h"
 #include "foundation/log.h"
+#include "foundation/stop_request.h"
 #include "foundation/strings.h"
 #include "ticker/outbound_file.h"
 #include "ticker/tic_journal.h"
@@ -49,15 +50,19 @@ tOutBound::~tOutBound() = default;
 
 void tOutBound::AddFile(int32_t addressId, const std::string &fullPath, char prefix, char flavour) {
     if (addressId == 0) return;
+    if (Staging) {
+        Staged.push_back({addressId, fullPath, prefix, flavour});
+        return;
+    }
+    // The mailer runs elsewhere: the list names every file by its full path.
+    const std::string full = ExpandPath(fullPath);
     if (Journal) {
         TFTNAddr addr;
         std::string text;
         if (AddressOf(addressId, addr, text))
             Journal->Add(journal::Queued, {text, std::string(1, prefix == kAttachPrefixNone ? '-' : prefix),
-                                          std::string(1, flavour), ExpandPath(fullPath)});
+                                          std::string(1, flavour), full});
     }
-    // The mailer runs elsewhere: the list names every file by its full path.
-    const std::string full = ExpandPath(fullPath);
     tAttachRecord record;
     record.Name = ExtractName(full);
     record.Directory = WithoutTrailingSlash(ExtractDir(full));
@@ -65,6 +70,20 @@ void tOutBound::AddFile(int32_t addressId, const std::string &fullPath, char pre
     record.Prefix = prefix;
     record.Flavour = flavour;
     GetLinkList(addressId).Records.push_back(std::move(record));
+}
+
+void tOutBound::BeginStaging() {
+    Staging = true;
+    Staged.clear();
+}
+
+void tOutBound::EndStaging(bool queue) {
+    if (!Staging) return;
+    Staging = false;
+    std::vector<tStaged> staged = std::move(Staged);
+    Staged.clear();
+    if (queue)
+        for (const tStaged &file : staged) AddFile(file.Id, file.Path, file.Prefix, file.Flavour);
 }
 
 bool tOutBound::Holds(int32_t addressId, const std::string &path) const {
@@ -100,9 +119,18 @@ bool tOutBound::RemoveFile(int32_t addressId, const std::string &path) {
 void tOutBound::Destroy() {
     if (Destroyed) return;
     Destroyed = true;
-    if (Style_ == kOutStyleBinkley) WriteBinkleyOutbound();
-    else if (Style_ == kOutStyleXferFls) WriteXferFlsOutbound();
-    else for (int32_t id : Order) Written.insert(id);
+    // A journal that failed cannot record what the lists would get: they wait for the next run,
+    // which the journal's last version tells.
+    if (Journal && Journal->Failed() && Style_ != kOutStyleNone) {
+        for (int32_t id : Order)
+            if (Links.at(id)->Records.empty()) Written.insert(id);
+    } else if (Style_ == kOutStyleBinkley) {
+        WriteBinkleyOutbound();
+    } else if (Style_ == kOutStyleXferFls) {
+        WriteXferFlsOutbound();
+    } else {
+        for (int32_t id : Order) Written.insert(id);
+    }
     if (!PostponedLinks.empty())
         Context.Log->Log(tLog::LevelError, std::string(kOutboundPostponed) + IntToStr(PostponedLinks.size()));
     if (Journal) {
@@ -236,6 +264,7 @@ void tOutBound::WriteBinkleyOutbound() {
         else Written.insert(id);
     }
     std::set<int32_t> waitedFor;
+    bool failed = false;
     // Every round takes the nodes that are free and writes them as one group; a busy node is
     // tried again after a step, until the wait for the whole outbound reaches its limit.
     for (int round = 0; !pending.empty(); ++round) {
@@ -253,8 +282,10 @@ void tOutBound::WriteBinkleyOutbound() {
             if (rc != 0) Fatal(Context.Lang->DirNotUsable(base, rc));
             const std::string stem = BinkleyStem(Directory, addr, mainZone);
             auto busy = std::make_unique<tBusyFile>(stem + "bsy");
-            if (!TakeBusy(*busy, text)) {
-                if (waitedFor.insert(id).second)
+            const tTaken taken = failed ? tTaken::Failed : TakeBusy(*busy, text);
+            if (taken == tTaken::Failed) failed = true;
+            if (taken != tTaken::Ours) {
+                if (!failed && waitedFor.insert(id).second)
                     Context.Log->Log(tLog::LevelInfo, Context.Lang->UserBusyWaiting(text));
                 busyNow.push_back(id);
                 continue;
@@ -271,24 +302,24 @@ void tOutBound::WriteBinkleyOutbound() {
                 if (record.Prefix != kAttachPrefixNone) line += record.Prefix;
                 line += record.Path() + "\r\n";
                 auto it = std::find_if(link.Lists.begin(), link.Lists.end(),
-                                       [&](const auto &list) { return list.first == name; });
-                if (it == link.Lists.end()) link.Lists.emplace_back(name, line);
-                else it->second += line;
+                                       [&](const tListWrite &list) { return list.Name == name; });
+                if (it == link.Lists.end()) link.Lists.push_back({name, line});
+                else it->Text += line;
             }
             group.push_back(std::move(link));
         }
-        WriteGroup(group);
+        if (!WriteGroup(group)) {
+            failed = true;
+            for (const tLinkWrite &link : group) busyNow.push_back(link.Id);
+        }
         pending = std::move(busyNow);
         if (pending.empty()) break;
-        if (round >= kBusyWaitRounds) {
-            for (int32_t id : pending) {
-                TFTNAddr addr;
-                std::string text;
-                AddressOf(id, addr, text);
-                Context.Log->Log(tLog::LevelError, std::string(kBusyPostponed) + text + " (" +
-                                                       IntToStr(Links.at(id)->Count()) + ")");
-                PostponedLinks.push_back(text);
-            }
+        // The system failed under the lists: what is left waits in the journal's last version.
+        if (failed) break;
+        // The wait runs out, or the run is asked to stop: the nodes still busy are written by
+        // the next run.
+        if (round >= kBusyWaitRounds || StopRequested()) {
+            Postpone(pending, kBusyPostponed);
             break;
         }
         SleepMs(kBusyWaitStepMs);
@@ -296,11 +327,21 @@ void tOutBound::WriteBinkleyOutbound() {
     }
 }
 
-bool tOutBound::TakeBusy(tBusyFile &busy, const std::string &addrText) {
+void tOutBound::Postpone(const std::vector<int32_t> &pending, const std::string &why) {
+    for (int32_t id : pending) {
+        TFTNAddr addr;
+        std::string text;
+        AddressOf(id, addr, text);
+        Context.Log->Log(tLog::LevelError, why + text + " (" + IntToStr(Links.at(id)->Count()) + ")");
+        PostponedLinks.push_back(text);
+    }
+}
+
+tOutBound::tTaken tOutBound::TakeBusy(tBusyFile &busy, const std::string &addrText) {
     tFileInfo info;
     if (Platform().Stat(busy.Name(), info) == 0) {
         const int64_t age = Platform().UnixNow() - info.ModifiedUnix;
-        if (age <= kStaleBusySeconds) return false;
+        if (age <= kStaleBusySeconds) return tTaken::Busy;
         // A busy file this old belongs to a program that ended without removing it.
         Context.Log->Log(tLog::LevelError, std::string(kStaleBusyRemoved) + busy.Name() + " (" + IntToStr(age / 3600) +
                                                " Std. " + IntToStr(age / 60 % 60) + " Min.)");
@@ -311,10 +352,10 @@ bool tOutBound::TakeBusy(tBusyFile &busy, const std::string &addrText) {
     const std::string mark = BusyMark();
     if (Journal) {
         Journal->Add(journal::Busy, {addrText, busy.Name(), mark});
-        Journal->Write();
+        if (Journal->Write() != 0) return tTaken::Failed;
     }
     // Another program may take the node between our look and our creation: its turn first.
-    return busy.Create(mark) == 0;
+    return busy.Create(mark) == 0 ? tTaken::Ours : tTaken::Busy;
 }
 
 std::string tOutBound::BusyMark() {
@@ -323,48 +364,62 @@ std::string tOutBound::BusyMark() {
            IntToStr(++counter) + "\r\n";
 }
 
-void tOutBound::WriteGroup(std::vector<tLinkWrite> &group) {
-    if (group.empty()) return;
+bool tOutBound::WriteGroup(std::vector<tLinkWrite> &group) {
+    if (group.empty()) return true;
     // 1. Our busy files and the lists' sizes are durable before the first line is appended: a run
     //    killed while appending is then repaired by the next one, never written twice.
     for (tLinkWrite &link : group) {
         auto repairs = Repairs.find(link.Id);
-        for (auto &[list, text] : link.Lists) {
+        for (tListWrite &list : link.Lists) {
             if (repairs != Repairs.end()) {
                 for (const tRepair &repair : repairs->second)
-                    if (repair.List == list) RepairList(list, repair.Size, text);
+                    if (repair.List == list.Name) RepairList(list.Name, repair.Size, list.Text);
             }
             tFileInfo info;
-            int64_t size = Platform().Stat(list, info) == 0 ? info.Size : 0;
-            if (Journal) Journal->Add(journal::ListSize, {link.AddrText, list, NumberToStr(size)});
+            list.Size = Platform().Stat(list.Name, info) == 0 ? info.Size : 0;
+            if (Journal) Journal->Add(journal::ListSize, {link.AddrText, list.Name, NumberToStr(list.Size)});
         }
     }
-    if (Journal) Journal->Sync();
-    // 2. Every list gets its lines in one write.
+    if (Journal && Journal->Sync() != 0) {
+        for (tLinkWrite &link : group) link.Busy->Release();
+        return false;
+    }
+    // 2. Every list gets its lines in one write. A link whose lines did not all get out is not
+    //    written: its lines and the lists' sizes before them wait for the next run, which cuts
+    //    back what reached a list and writes them whole.
     std::set<std::string> dirs;
     for (tLinkWrite &link : group) {
-        for (const auto &[list, text] : link.Lists) {
-            if (text.empty()) continue;
+        bool whole = true;
+        for (const tListWrite &list : link.Lists) {
+            if (list.Text.empty()) continue;
             tAppendFile file;
             bool existed = false;
-            int rc = file.Open(list, existed);
-            if (rc == 0) rc = file.Append(text);
-            if (rc != 0) Context.Log->Log(tLog::LevelError, Context.Lang->WriteError(list, rc));
-            rc = file.Close();
-            if (rc != 0) Context.Log->Log(tLog::LevelError, Context.Lang->CloseError(list, rc));
-            dirs.insert(ExtractDir(list));
+            int rc = file.Open(list.Name, existed);
+            if (rc == 0) rc = file.Append(list.Text);
+            if (rc != 0) Context.Log->Log(tLog::LevelError, Context.Lang->WriteError(list.Name, rc));
+            int closed = file.Close();
+            if (closed != 0) Context.Log->Log(tLog::LevelError, Context.Lang->CloseError(list.Name, closed));
+            if (rc != 0 || closed != 0) {
+                whole = false;
+                Context.WorkLeft.Note(list.Name);
+            }
+            dirs.insert(ExtractDir(list.Name));
         }
-    }
-    // 3. One sync for the whole group, then the links count as written.
-    for (tLinkWrite &link : group) {
+        if (!whole) {
+            std::vector<tRepair> &repairs = Repairs[link.Id];
+            for (const tListWrite &list : link.Lists) {
+                std::erase_if(repairs, [&](const tRepair &repair) { return repair.List == list.Name; });
+                repairs.push_back({list.Name, list.Size});
+            }
+            continue;
+        }
+        // 3. The links whose lines are out count as written once the group is synced.
         Written.insert(link.Id);
         if (Journal) Journal->Add(journal::Written, {link.AddrText});
     }
-    if (Journal) {
-        Journal->SyncFileSystems(dirs);
-        Journal->Sync();
-    }
+    if (Journal && Journal->SyncFileSystems(dirs) == 0) Journal->Sync();
     for (tLinkWrite &link : group) link.Busy->Release();
+    return true;
 }
 
 void tOutBound::RepairList(const std::string &list, int64_t size, std::string &text) {
@@ -402,14 +457,15 @@ void tOutBound::WriteXferFlsOutbound() {
         TFTNAddr addr;
         std::string text;
         if (!AddressOf(id, addr, text)) continue;
-        WriteXferFlsLink(id, addr, text, list);
+        // The system failed under the journal: this link and the rest wait for the next run.
+        if (!WriteXferFlsLink(id, addr, text, list)) break;
         Written.insert(id);
         if (Journal) Journal->Add(journal::Written, {text});
     }
     if (Journal) Journal->Sync();
 }
 
-void tOutBound::WriteXferFlsLink(int32_t id, const TFTNAddr &addr, const std::string &addrText,
+bool tOutBound::WriteXferFlsLink(int32_t id, const TFTNAddr &addr, const std::string &addrText,
                                  const tAttachList &list) {
     std::string nodeDir = XferDir(Directory, addr);
     int rc = EnsureDir(nodeDir);
@@ -428,7 +484,7 @@ void tOutBound::WriteXferFlsLink(int32_t id, const TFTNAddr &addr, const std::st
         tFileInfo info;
         Journal->Add(journal::ListSize,
                      {addrText, listName, NumberToStr(Platform().Stat(listName, info) == 0 ? info.Size : 0)});
-        Journal->Sync();
+        if (Journal->Sync() != 0) return false;
     }
 
     tAppendFile file;
@@ -452,6 +508,7 @@ void tOutBound::WriteXferFlsLink(int32_t id, const TFTNAddr &addr, const std::st
     }
     rc = file.Close();
     if (rc != 0) Fatal(Context.Lang->CloseError(listName, rc));
+    return true;
 }
 
 }  // namespace korvalin

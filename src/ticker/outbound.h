@@ -82,6 +82,11 @@ public:
 
     // Queues fullPath for the link with that address id (0 is ignored). prefix '\0' for none.
     void AddFile(int32_t addressId, const std::string &fullPath, char prefix, char flavour);
+    // From BeginStaging on, queued files wait aside: EndStaging(true) queues them (recorded as
+    // any other), EndStaging(false) forgets them. For a forwarding that must reach every link of a
+    // file or none.
+    void BeginStaging();
+    void EndStaging(bool queue);
     // True when the link has that file queued and not written yet.
     bool Holds(int32_t addressId, const std::string &path) const;
     // The id's attach list, created empty when missing.
@@ -131,13 +136,19 @@ private:
         std::string Path;
         std::string Mark;
     };
-    // One link's lists being written: its flow files and the lines for each.
+    // One link's lists being written: its flow files, the lines for each and its size before.
+    struct tListWrite {
+        std::string Name;
+        std::string Text;
+        int64_t Size = 0;
+    };
     struct tLinkWrite {
         int32_t Id = 0;
         std::string AddrText;
-        std::vector<std::pair<std::string, std::string>> Lists;  // flow file, its lines
+        std::vector<tListWrite> Lists;
         std::unique_ptr<tBusyFile> Busy;
     };
+    enum class tTaken { Ours, Busy, Failed };
     void WriteBinkleyOutbound();
     void WriteXferFlsOutbound();
     void WriteBinkleyLink(const TFTNAddr &addr, const std::string &addrText, const tAttachList &list,
@@ -145,13 +156,18 @@ private:
     // False (logged) for a path a list line cannot carry: a control character would end the line
     // and let the rest of the name pose as a line of its own.
     bool UsableRecord(const tAttachRecord &record);
-    void WriteXferFlsLink(int32_t id, const TFTNAddr &addr, const std::string &addrText, const tAttachList &list);
-    // Tries to take the node's busy file: true when ours now. A stale busy file is removed first.
-    bool TakeBusy(tBusyFile &busy, const std::string &addrText);
+    // False when the list's size could not be put on record: nothing was written.
+    bool WriteXferFlsLink(int32_t id, const TFTNAddr &addr, const std::string &addrText, const tAttachList &list);
+    // Tries to take the node's busy file. A stale busy file is removed first. Failed: its mark
+    // could not be put on record, and nothing more may be written.
+    tTaken TakeBusy(tBusyFile &busy, const std::string &addrText);
     // What our busy files hold, so that the next run knows one a killed run left for its own.
     std::string BusyMark();
-    // Writes the lines of the links whose busy files were taken, as one journaled group.
-    void WriteGroup(std::vector<tLinkWrite> &group);
+    // Writes the lines of the links whose busy files were taken, as one journaled group. False
+    // when the group's record could not be made durable: nothing of it was written.
+    bool WriteGroup(std::vector<tLinkWrite> &group);
+    // The links still pending keep their lines for the next run, logged (why: a reason text).
+    void Postpone(const std::vector<int32_t> &pending, const std::string &why);
     // The lines of a list that an unfinished run may have written behind size: cut back when they
     // are ours, else only the lines not there yet are kept in text.
     void RepairList(const std::string &list, int64_t size, std::string &text);
@@ -171,6 +187,13 @@ private:
     std::vector<tOurBusy> LeftBusy;                                  // busy files an unfinished run took
     std::set<int32_t> Written;                                       // links whose lines are out
     std::vector<std::string> PostponedLinks;
+    struct tStaged {
+        int32_t Id;
+        std::string Path;
+        char Prefix, Flavour;
+    };
+    bool Staging = false;
+    std::vector<tStaged> Staged;
 };
 
 }  // namespace korvalin

@@ -1,9 +1,12 @@
 #include "ticker/tic_journal.h"
 
+#include "config/run_time_info.h"
 #include "foundation/atomic_file.h"
 #include "foundation/file_utils.h"
+#include "foundation/kvl_lang.h"
 #include "foundation/platform.h"
 #include "foundation/strings.h"
+#include "ticker/tic_context.h"
 
 namespace korvalin {
 
@@ -79,16 +82,17 @@ bool DecodeJournalRecord(const std::string &line, tJournalRecord &record) {
     return true;
 }
 
-tTicJournal::tTicJournal(std::string path) : Path_(std::move(path)) {}
+tTicJournal::tTicJournal(std::string path, tRunTimeInfo *context) : Path_(std::move(path)), Context(context) {}
 
 tTicJournal::~tTicJournal() {
     if (Handle >= 0) Platform().Close(Handle);
 }
 
 std::vector<tJournalRecord> tTicJournal::Load() {
-    std::vector<tJournalRecord> records;
+    std::vector<tJournalRecord> records, written;
     std::string contents;
     if (ReadWholeFile(Path_, contents) != 0) return records;
+    bool marked = false;
     std::size_t start = 0;
     while (start < contents.size()) {
         std::size_t stop = contents.find('\n', start);
@@ -96,16 +100,53 @@ std::vector<tJournalRecord> tTicJournal::Load() {
         if (stop == std::string::npos) break;
         tJournalRecord record;
         if (!DecodeJournalRecord(contents.substr(start, stop - start), record)) break;
-        records.push_back(std::move(record));
         start = stop + 1;
+        if (record.Kind == journal::Whole) {
+            marked = true;
+            for (tJournalRecord &taken : written) records.push_back(std::move(taken));
+            written.clear();
+        } else {
+            written.push_back(std::move(record));
+        }
     }
+    const bool whole = start == contents.size() && (written.empty() || !marked);
+    if (!marked) records = std::move(written);
     Created = !contents.empty() || FileExists(Path_);
+    // Behind a cut line nothing appended would ever be read again: the file is replaced by what
+    // counts of it before this run records anything.
+    if (!whole && Replace(records) != 0) return records;
     return records;
+}
+
+int tTicJournal::Replace(const std::vector<tJournalRecord> &records) {
+    const std::string mark = EncodeJournalRecord({journal::Whole, {}});
+    std::string text = mark;
+    for (const tJournalRecord &record : records) text += EncodeJournalRecord(record);
+    text += mark;
+    tAtomicFileWriter out(Path_);
+    out.SetPermissions(0600);
+    int rc = out.Open();
+    if (rc == 0) rc = out.Write(text);
+    if (rc == 0) rc = out.Commit(true);
+    if (rc != 0) return Fail(out.TempName().empty() ? Path_ : out.TempName(), rc);
+    Created = true;
+    return 0;
 }
 
 void tTicJournal::Add(std::string kind, std::vector<std::string> fields) {
     if (Replaying || Finished_) return;
-    Buffer += EncodeJournalRecord({std::move(kind), std::move(fields)});
+    tJournalRecord record{std::move(kind), std::move(fields)};
+    if (record.Kind == journal::Announced) Announcements.push_back(record);
+    else if (record.Kind == journal::AnnounceSaved) Announcements.clear();
+    Buffer += EncodeJournalRecord(record);
+}
+
+int tTicJournal::Fail(const std::string &what, int code) {
+    if (Error_ != 0) return Error_;
+    Error_ = code;
+    if (Context != nullptr && Context->Lang) TicLog(*Context, '!', Context->Lang->WriteError(what, code));
+    if (Context != nullptr) Context->WorkLeft.Note(Path_);
+    return code;
 }
 
 int tTicJournal::Open() {
@@ -117,13 +158,23 @@ int tTicJournal::Open() {
 }
 
 int tTicJournal::Write() {
+    if (Error_ != 0) return Error_;
     if (Buffer.empty()) return 0;
+    const bool opened = Handle >= 0;
     int rc = Open();
-    if (rc != 0) return rc;
+    if (rc != 0) return Fail(Path_, rc);
+    int64_t size = 0;
+    const std::string mark = EncodeJournalRecord({journal::Whole, {}});
+    // A new file opens with a mark, so that its first write counts only when it is whole too.
+    if (!opened && Platform().Size(Handle, size) == 0 && size == 0) Buffer.insert(0, mark);
+    Buffer += mark;
     size_t done = 0;
     rc = Platform().Write(Handle, Buffer.data(), Buffer.size(), done);
-    if (rc == 0) Buffer.clear();
-    return rc;
+    // A part of the buffer may have reached the file: its last line is cut short, and nothing may
+    // be appended behind it, where a later run would never read it.
+    if (rc != 0) return Fail(Path_, rc);
+    Buffer.clear();
+    return 0;
 }
 
 int tTicJournal::Sync() {
@@ -131,17 +182,20 @@ int tTicJournal::Sync() {
     int rc = Write();
     if (rc != 0 || Handle < 0) return rc;
     rc = Platform().Flush(Handle);
-    if (rc == 0 && wasNew) {
+    if (rc != 0) return Fail(Path_, rc);
+    if (wasNew) {
         // A new journal is only found again when its name is durable too.
         const std::string dir = ExtractDir(Path_);
         rc = Platform().SyncDir(dir.empty() ? "." : dir);
-        if (rc == 0) Created = true;
+        if (rc != 0) return Fail(dir.empty() ? "." : dir, rc);
+        Created = true;
     }
-    return rc;
+    return 0;
 }
 
 int tTicJournal::SyncFileSystems(const std::set<std::string> &directories) {
     int rc = Write();
+    if (rc != 0) return rc;
     std::set<uint64_t> devices;
     std::set<std::string> all = directories;
     const std::string own = ExtractDir(Path_);
@@ -149,15 +203,16 @@ int tTicJournal::SyncFileSystems(const std::set<std::string> &directories) {
     for (const std::string &dir : all) {
         tFileInfo info;
         if (Platform().Stat(dir, info) != 0 || !devices.insert(info.Device).second) continue;
-        int synced = Platform().SyncFileSystem(dir);
-        if (rc == 0) rc = synced;
+        // After a failed sync nobody can tell what of the batch is on the disk.
+        rc = Platform().SyncFileSystem(dir);
+        if (rc != 0) return Fail(dir, rc);
     }
-    if (rc == 0) Created = true;
-    return rc;
+    Created = true;
+    return 0;
 }
 
-void tTicJournal::Finish(const std::vector<tJournalRecord> &carry) {
-    if (Finished_) return;
+int tTicJournal::Finish(const std::vector<tJournalRecord> &carry) {
+    if (Finished_) return 0;
     Finished_ = true;
     Buffer.clear();
     if (Handle >= 0) {
@@ -167,13 +222,10 @@ void tTicJournal::Finish(const std::vector<tJournalRecord> &carry) {
     if (carry.empty()) {
         // Should the deletion be lost, the journal read again finds every step marked done.
         if (FileExists(Path_)) DeleteFileRetry(Path_);
-        return;
+        return 0;
     }
-    std::string text;
-    for (const tJournalRecord &record : carry) text += EncodeJournalRecord(record);
-    tAtomicFileWriter out(Path_);
-    out.SetPermissions(0600);
-    if (out.Open() == 0 && out.Write(text) == 0) out.Commit(true);
+    // Should no new file be written, the file as it is names every step this run made final.
+    return Replace(carry);
 }
 
 }  // namespace korvalin

@@ -12,7 +12,16 @@
 // write, and one sync makes a whole batch of them durable (Sync). The records themselves are
 // described where they are written; here they are lines of tab-separated fields, the first naming
 // the kind, the last a CRC-32 of the rest, so a line cut short by a crash is recognised and
-// everything after it ignored.
+// everything after it ignored. Every write ends with a mark, and the records of a write count only
+// when its mark follows them: a write that a full disk cut short leaves none of its records, never
+// the first half of what one step recorded.
+//
+// On a failing system (a full disk, an I/O error) the journal fails closed: the first write or
+// sync that fails is logged with the file's name and noted as work left, and from then on every
+// write and sync answers that error without touching the file again, so no step that needs a
+// durable record is taken, and no record can stand behind a line cut short. What the run still
+// knows in memory reaches the next run through Finish, which replaces the file by rename; when
+// even that fails, the file stays as it was: every step it does not name was never made final.
 
 #include <cstdint>
 #include <set>
@@ -46,6 +55,9 @@ inline constexpr const char *AnnounceSaved = "AS";  // nothing announced before 
 inline constexpr const char *Forwarded = "T";     // address, TIC path, file path, area: a tics.dat record
 inline constexpr const char *ForwardDropped = "R";  // file name, area: its records withdrawn
 inline constexpr const char *ForwardSaved = "TS";   // tics.dat is written with every record before
+// The journal's own:
+inline constexpr const char *Whole = "M";         // nothing: every record since the mark before reached
+                                                  // the file whole (one mark also opens the file)
 }  // namespace journal
 
 struct tJournalRecord {
@@ -59,16 +71,21 @@ struct tJournalRecord {
 std::string EncodeJournalRecord(const tJournalRecord &record);
 bool DecodeJournalRecord(const std::string &line, tJournalRecord &record);
 
+class tRunTimeInfo;
+
 class tTicJournal {
 public:
-    explicit tTicJournal(std::string path);
+    // context, when given, logs a failure and notes it as work left for the next run.
+    explicit tTicJournal(std::string path, tRunTimeInfo *context = nullptr);
     ~tTicJournal();
     tTicJournal(const tTicJournal &) = delete;
     tTicJournal &operator=(const tTicJournal &) = delete;
 
     const std::string &Path() const { return Path_; }
 
-    // The records an unfinished run left, up to the first damaged line. Read once, at the start.
+    // The records an unfinished run left, up to the first damaged line, without those of a write
+    // whose mark is missing (a file without any mark, of an older version, counts whole). Read
+    // once, at the start.
     std::vector<tJournalRecord> Load();
 
     // Appends a record to the buffer (nothing while Replaying: the records replayed are in the
@@ -81,11 +98,19 @@ public:
     // Makes everything written to the file systems of these directories (and the journal's)
     // durable at once: one sync per file system. 0 or the first error.
     int SyncFileSystems(const std::set<std::string> &directories);
+    // True once a write or a sync failed: nothing that rests on a durable record may follow.
+    bool Failed() const { return Error_ != 0; }
 
-    // The end of a run: with nothing to carry over the journal is deleted, else it is rewritten
-    // with only the records given. A second call does nothing.
-    void Finish(const std::vector<tJournalRecord> &carry);
+    // The end of a run: with nothing to carry over the journal is deleted, else it is replaced by
+    // a file of only the records given. 0 or the error (logged; the old file then stays). A
+    // second call does nothing.
+    int Finish(const std::vector<tJournalRecord> &carry);
     bool Finished() const { return Finished_; }
+
+    // The announcements recorded since the queue was last written (those a replay took over
+    // included): what the next run must queue again when this run cannot write the queue.
+    const std::vector<tJournalRecord> &UnsavedAnnouncements() const { return Announcements; }
+    void KeepAnnouncement(const tJournalRecord &record) { Announcements.push_back(record); }
 
     // Records the engine hands over at its end for Finish (the work a later run must still do).
     std::vector<tJournalRecord> Carry;
@@ -94,8 +119,16 @@ public:
 
 private:
     int Open();
+    // Logs the first failure (what failed: the journal or a directory synced for it), notes the
+    // work left, and makes the journal answer code from now on.
+    int Fail(const std::string &what, int code);
+    // The file replaced, by rename, with a file of only these records. 0 or the error (failing).
+    int Replace(const std::vector<tJournalRecord> &records);
 
     std::string Path_;
+    tRunTimeInfo *Context;
+    int Error_ = 0;
+    std::vector<tJournalRecord> Announcements;
     std::string Buffer;
     int Handle = -1;
     bool Created = false;

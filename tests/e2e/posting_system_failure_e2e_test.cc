@@ -7,9 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
-#include <sys/statvfs.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -21,45 +18,10 @@
 
 #include "e2e/e2e_bytes.h"
 #include "e2e/e2e_harness.h"
+#include "e2e/small_disk.h"
 
 namespace korvalin::e2e {
 namespace {
-
-// A tmpfs of `size` mounted on a directory of the tree while the object lives.
-class tSmallDisk {
-public:
-    tSmallDisk(const std::string &dir, const std::string &size) : Dir(dir) {
-        std::filesystem::create_directories(dir);
-        Mounted = ::mount("tmpfs", dir.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
-    }
-    ~tSmallDisk() {
-        if (Mounted) ::umount2(Dir.c_str(), MNT_DETACH);
-    }
-    tSmallDisk(const tSmallDisk &) = delete;
-    tSmallDisk &operator=(const tSmallDisk &) = delete;
-
-    bool Mounted = false;
-    // Fills the disk with one file until `leave` bytes are free.
-    void FillLeaving(uint64_t leave) const {
-        struct statvfs fs {};
-        ASSERT_EQ(::statvfs(Dir.c_str(), &fs), 0);
-        const uint64_t free = static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
-        ASSERT_GT(free, leave);
-        std::FILE *f = std::fopen((Dir + "/filler").c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        const std::string block(64 * 1024, 'x');
-        for (uint64_t left = free - leave; left > 0;) {
-            const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(left, block.size()));
-            if (std::fwrite(block.data(), 1, n, f) != n) break;
-            left -= n;
-        }
-        std::fclose(f);
-    }
-    void Free() const { std::filesystem::remove(Dir + "/filler"); }
-
-private:
-    std::string Dir;
-};
 
 // The "posting" system with its Data, Work and areas on the directory `disk` of its tree.
 void MoveOntoDisk(tSystem &system, const std::string &disk) {

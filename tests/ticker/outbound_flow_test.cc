@@ -7,6 +7,7 @@
 
 #include "foundation/fatal_end.h"
 #include "foundation/fido_address.h"
+#include "foundation/stop_request.h"
 #include "ticker/bbs_outbound_fixture.h"
 #include "ticker/outbound.h"
 #include "ticker/tic_journal.h"
@@ -33,6 +34,17 @@ protected:
         return S().Dir.Path("files/" + name);
     }
     std::string Out(const std::string &name) { return S().Dir.Read("out/" + name); }
+    // The next run's collector takes over the journal and writes the lists.
+    void NextRunWrites(const std::string &journalPath) {
+        tOutBound out(S().Rti);
+        auto journal = std::make_shared<tTicJournal>(journalPath);
+        out.AttachJournal(journal);
+        journal->Replaying = true;
+        for (const tJournalRecord &record : journal->Load()) out.Replay(record);
+        journal->Replaying = false;
+        out.FinishReplay();
+        out.Destroy();
+    }
     std::unique_ptr<tBbsSystem> Sys = std::make_unique<tBbsSystem>();
     tBbsSystem &S() { return *Sys; }
 };
@@ -221,16 +233,62 @@ TEST_F(OutBound, ALinkBusyForLongerThanTheWaitIsWrittenByTheNextRun) {
 
     // The next run, once the mailer is done with the node.
     std::filesystem::remove(S().Dir.Path("out/014d0001.bsy"));
-    out = std::make_unique<tOutBound>(S().Rti);
-    auto journal = std::make_shared<tTicJournal>(journalPath);
-    out->AttachJournal(journal);
-    journal->Replaying = true;
-    for (const tJournalRecord &record : journal->Load()) out->Replay(record);
-    journal->Replaying = false;
-    out->FinishReplay();
-    out->Destroy();
+    NextRunWrites(journalPath);
     EXPECT_EQ(Out("014d0001.flo"), zip + "\r\n");
     EXPECT_EQ(S().Dir.Read("out.001/00020003.flo"), other + "\r\n");
+    EXPECT_FALSE(S().Dir.Exists("data/tics.jnl"));
+}
+
+// SIGINT or SIGTERM while the mailer's busy file is waited for ends the wait at once: the node's
+// lines stay in the journal as when the wait runs out, and the next run writes them.
+TEST_F(OutBound, AStopRequestEndsTheWaitForABusyNode) {
+    S().Dir.Write("out/014d0001.bsy", "12345");
+    auto out = Start();
+    const std::string journalPath = S().Dir.Path("data/tics.jnl");
+    out->AttachJournal(std::make_shared<tTicJournal>(journalPath));
+    const std::string zip = File("a.zip");
+    out->AddFile(S().Id("2:333/1"), zip, kAttachPrefixNone, 'f');
+    S().Fake.OnSleep = [&](int n) {
+        if (n == 2) RequestStop(15);
+    };
+    out->Destroy();
+    ClearStopRequest();
+    EXPECT_EQ(S().Fake.Sleeps.size(), 2u);
+    EXPECT_FALSE(S().Dir.Exists("out/014d0001.flo"));
+    EXPECT_EQ(S().Dir.Read("out/014d0001.bsy"), "12345");
+    EXPECT_EQ(out->Postponed(), (std::vector<std::string>{"2:333/1"}));
+    EXPECT_TRUE(S().Logged(std::string(kBusyPostponed) + "2:333/1")) << S().Log();
+
+    std::filesystem::remove(S().Dir.Path("out/014d0001.bsy"));
+    NextRunWrites(journalPath);
+    EXPECT_EQ(Out("014d0001.flo"), zip + "\r\n");
+    EXPECT_FALSE(S().Dir.Exists("data/tics.jnl"));
+}
+
+// A flow file the disk cannot take: the node's lines are not counted as written, and the next
+// run cuts back what reached the list and writes them whole, once.
+TEST_F(OutBound, AFlowFileTheDiskCannotTakeIsWrittenWholeByTheNextRun) {
+    auto out = Start();
+    const std::string journalPath = S().Dir.Path("data/tics.jnl");
+    out->AttachJournal(std::make_shared<tTicJournal>(journalPath, &S().Rti));
+    S().Dir.Write("out/014d0001.flo", "mailer's line\r\n");
+    const std::string zip = File("a.zip"), other = File("b.zip");
+    out->AddFile(S().Id("2:333/1"), zip, kAttachPrefixNone, 'f');
+    out->AddFile(S().Id("2:333/1"), other, kAttachPrefixNone, 'f');
+    // A full disk: the start of our lines reached the list before the write failed.
+    S().Fake.OnOpen = [&](const std::string &path) {
+        if (path.ends_with("014d0001.flo")) S().Dir.Write("out/014d0001.flo", "mailer's line\r\n" + zip.substr(0, 5));
+    };
+    S().Fake.Fail(tFakeOp::Write, "014d0001.flo", kDosDiskWrite, 1);
+    out->Destroy();
+    S().Fake.OnOpen = nullptr;
+    EXPECT_TRUE(S().Rti.WorkLeft.Any());
+    EXPECT_TRUE(S().Logged("014d0001.flo"));
+    EXPECT_FALSE(S().Dir.Exists("out/014d0001.bsy"));
+
+    S().Fake.ClearFailures();
+    NextRunWrites(journalPath);
+    EXPECT_EQ(Out("014d0001.flo"), "mailer's line\r\n" + zip + "\r\n" + other + "\r\n");
     EXPECT_FALSE(S().Dir.Exists("data/tics.jnl"));
 }
 

@@ -25,6 +25,7 @@
 #include "foundation/kvl_lang.h"
 #include "foundation/log.h"
 #include "support/fake_platform.h"
+#include "ticker/announce_queue.h"
 #include "ticker/dravo_tic.h"
 #include "ticker/files_bbs_complete.h"
 #include "ticker/hatch.h"
@@ -263,6 +264,18 @@ TEST(TicRunKilled, EveryStepOfARunWithXferListsIsCompletedByTheNextRun) {
     KillEveryStepOfATicRun("FIPS", ListedXferFls);
 }
 
+// What the links of a hatch got: the files listed for 2:240/2 and 2:240/4, and the files named by
+// the TICs for 2:240/3.
+void HatchedListed(tTicSystem &sys, std::map<std::string, int> &files2, std::map<std::string, int> &files4,
+                   std::map<std::string, int> &tics3) {
+    for (const std::string &line : FileLines(sys.Dir.Path("out/00f00002.flo")))
+        if (line.rfind("^", 0) != 0) ++files2[line];
+    for (const std::string &line : FileLines(sys.Dir.Path("out/00f00004.flo"))) ++files4[line];
+    for (const std::string &line : FileLines(sys.Dir.Path("out/00f00003.flo")))
+        for (const std::string &l : FileLines(line.substr(1)))
+            if (l.rfind("File ", 0) == 0) ++tics3[l.substr(5)];
+}
+
 // A mask hatch killed at every step, and a run without any command after it: each file that
 // entered the area is listed once for every link, one that did not stays where it was.
 TEST(HatchRunKilled, EveryHatchedFileIsForwardedOnceByTheNextRun) {
@@ -285,12 +298,7 @@ TEST(HatchRunKilled, EveryHatchedFileIsForwardedOnceByTheNextRun) {
         ASSERT_GE(RunInChild(root, 0, tCommand::Nothing), 0);
 
         std::map<std::string, int> files2, files4, tics3;
-        for (const std::string &line : FileLines(sys.Dir.Path("out/00f00002.flo")))
-            if (line.rfind("^", 0) != 0) ++files2[line];
-        for (const std::string &line : FileLines(sys.Dir.Path("out/00f00004.flo"))) ++files4[line];
-        for (const std::string &line : FileLines(sys.Dir.Path("out/00f00003.flo")))
-            for (const std::string &l : FileLines(line.substr(1)))
-                if (l.rfind("File ", 0) == 0) ++tics3[l.substr(5)];
+        HatchedListed(sys, files2, files4, tics3);
         for (const std::string &file : files) {
             const bool inArea = fs::exists(sys.Dir.Path("files/test/" + file));
             EXPECT_NE(inArea, fs::exists(sys.Dir.Path("local/" + file))) << file;
@@ -300,6 +308,92 @@ TEST(HatchRunKilled, EveryHatchedFileIsForwardedOnceByTheNextRun) {
             EXPECT_EQ(tics3[file], expected) << file;
         }
         EXPECT_FALSE(fs::exists(sys.Dir.Path("data/tics.jnl")));
+        if (::testing::Test::HasFailure()) break;
+    }
+}
+
+// A mask hatch of a batch of files, one of which meets an older file of its name in the area,
+// killed at every step, and a run without a command after it: each file that entered the area is
+// listed once for every link and in FILES.BBS, the older file keeps its entry under whatever name
+// it has, and a file that did not enter stays where it was.
+TEST(HatchRunKilled, EveryFileOfABatchIsForwardedOnceAndAnOlderOneKeepsItsEntry) {
+    tTicSystem sys;
+    sys.Dir.Write("files/test/TWO.TXT", "older two\r\n");
+    sys.Dir.Write("files/test/files.bbs", "TWO.TXT      older two\r\n");
+    sys.Start();
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    sys.Rti.Log->Close();
+    const std::vector<std::string> files{"ONE.TXT", "THREE.TXT", "TWO.TXT"};
+    for (const std::string &file : files) sys.Dir.Write("local/" + file, "local " + file + "\r\n");
+    const std::string root = sys.Dir.Root();
+    const tPristine saved(root);
+
+    const int total = RunInChild(root, 0, tCommand::HatchLocal);
+    ASSERT_GT(total, 10);
+    for (int killAt = 1; killAt <= total + 1; ++killAt) {
+        SCOPED_TRACE("killed at step " + std::to_string(killAt) + " of " + std::to_string(total));
+        CopyTree(saved.Path, root);
+        RunInChild(root, killAt, tCommand::HatchLocal);
+        ASSERT_GE(RunInChild(root, 0, tCommand::Nothing), 0);
+
+        std::map<std::string, int> files2, files4, tics3, listed;
+        HatchedListed(sys, files2, files4, tics3);
+        std::map<std::string, std::string> entries;
+        for (const std::string &line : FileLines(sys.Dir.Path("files/test/files.bbs"))) {
+            if (line.empty() || line[0] == ' ') continue;
+            const std::string name = line.substr(0, line.find(' '));
+            ++listed[name];
+            entries[name] = line.substr(line.find_first_not_of(' ', line.find(' ')));
+        }
+        for (const std::string &file : files) {
+            const std::string placed = sys.Dir.Path("files/test/" + file);
+            const bool inArea = fs::exists(placed) && sys.Dir.Read("files/test/" + file) == "local " + file + "\r\n";
+            EXPECT_NE(inArea, fs::exists(sys.Dir.Path("local/" + file))) << file;
+            const int expected = inArea ? 1 : 0;
+            EXPECT_EQ(files2[placed], expected) << file;
+            EXPECT_EQ(files4[placed], expected) << file;
+            EXPECT_EQ(tics3[file], expected) << file;
+            if (inArea) {
+                EXPECT_EQ(listed[file], 1) << file;
+            }
+        }
+        // The older TWO.TXT is in the area under one name, listed under it with its own text.
+        const std::string older = fs::exists(sys.Dir.Path("files/test/TWO.TXU")) ? "TWO.TXU" : "TWO.TXT";
+        EXPECT_EQ(sys.Dir.Read("files/test/" + older), "older two\r\n");
+        EXPECT_EQ(listed[older], 1);
+        EXPECT_TRUE(entries[older].ends_with("older two")) << entries[older];
+        EXPECT_FALSE(fs::exists(sys.Dir.Path("data/tics.jnl")));
+        if (::testing::Test::HasFailure()) break;
+    }
+}
+
+// A TIC run of an announced area killed at every step, and the run after it: every file that
+// entered the area waits in the announcement queue exactly once.
+TEST(TicRunKilled, EveryFileIsQueuedForItsAnnouncementOnce) {
+    tTicSystem sys;
+    sys.GroupLine = "*AnnounceAreas FILES.NEWS";
+    sys.Start();
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    sys.Rti.Log->Close();
+    for (const std::string file : {"ONE.ZIP", "TWO.ZIP"}) {
+        sys.Inbound(file, "contents of " + file + "\r\n");
+        sys.WriteTic(LowerStr(file.substr(0, 3)) + ".tic", sys.GoodTic(file));
+    }
+    const std::string root = sys.Dir.Root();
+    const tPristine saved(root);
+
+    const int total = RunInChild(root, 0);
+    ASSERT_GT(total, 10);
+    for (int killAt = 1; killAt <= total + 1; ++killAt) {
+        SCOPED_TRACE("killed at step " + std::to_string(killAt) + " of " + std::to_string(total));
+        CopyTree(saved.Path, root);
+        RunInChild(root, killAt);
+        ASSERT_GE(RunInChild(root, 0), 0);
+        const tAnnounceQueue queue = ReadAnnounceQueue(sys.Dir.Path("data"));
+        std::map<uint32_t, int> announced;
+        for (const tAnnounceRecord &record : queue.Records) ++announced[record.FileId];
+        EXPECT_EQ(announced, (std::map<uint32_t, int>{{AnnounceFileId("ONE.ZIP", "TESTFILE"), 1},
+                                                      {AnnounceFileId("TWO.ZIP", "TESTFILE"), 1}}));
         if (::testing::Test::HasFailure()) break;
     }
 }

@@ -1,0 +1,349 @@
+// The commit of a batch of accepted TICs and of a hatch, and its journal: the intents are durable
+// before the first file moves into its area, then the files are placed, listed and forwarded, one
+// sync makes all of it durable, and only then do the TICs leave the inbound.
+
+#include "ticker/dravo_tic.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "config/area_list.h"
+#include "config/configuration.h"
+#include "config/link_state.h"
+#include "config/run_time_info.h"
+#include "foundation/file_utils.h"
+#include "foundation/kvl_lang.h"
+#include "foundation/log.h"
+#include "foundation/stop_request.h"
+#include "foundation/strings.h"
+#include "ticker/announce.h"
+#include "ticker/files_bbs_complete.h"
+#include "ticker/outbound.h"
+#include "ticker/tics_db.h"
+#include "ticker/tic_context.h"
+#include "ticker/tic_file.h"
+#include "ticker/tic_stats.h"
+#include "ticker/tic_run_data.h"
+
+namespace korvalin {
+
+bool tDravoTic::ConflictsWithBatch(const tTic &tic, const std::vector<tAccepted> &batch) const {
+    // The checks of a TIC in a batch see the areas as they were before the batch: a TIC whose
+    // file, names or masks meet those of one in the batch waits for the batch to be done. The
+    // batch's names are indexed, so a large batch costs a lookup per TIC, not a pass.
+    if (BatchIndex.Files.count(UpperStr(tic.File)) != 0) return true;
+    auto area = BatchIndex.Areas.find(tic.AreaId);
+    if (area == BatchIndex.Areas.end()) return false;
+    // A mask of the new TIC against every name of its area in the batch...
+    if (!tic.Replaces.empty())
+        for (std::size_t i : area->second.All)
+            if (batch[i].RenamesAside || WildcardMatch(true, batch[i].Tic->File, tic.Replaces)) return true;
+    // ...and its name against every mask of the batch in its area.
+    for (std::size_t i : area->second.Masks)
+        if (WildcardMatch(true, tic.File, batch[i].Tic->Replaces)) return true;
+    return false;
+}
+
+void tDravoTic::tBatchIndex::Add(const tAccepted &item, std::size_t index) {
+    Files.insert(UpperStr(item.Tic->File));
+    tArea &area = Areas[item.Tic->AreaId];
+    area.All.push_back(index);
+    if (!item.Tic->Replaces.empty()) area.Masks.push_back(index);
+}
+
+void tDravoTic::tBatchIndex::Clear() {
+    Files.clear();
+    Areas.clear();
+}
+
+tDravoTic::tCommitted tDravoTic::Commit(std::size_t count, std::set<std::string> dirs,
+                                        const std::function<tPlacing(std::size_t, std::string &)> &place,
+                                        const std::string &waiting) {
+    tCommitted committed;
+    if (count == 0 || Halted_) return committed;
+    // 1. The intents are durable before the first file moves.
+    if (Journal->Sync() != 0) {
+        Halt(waiting);
+        return committed;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string dir;
+        const tPlacing placing = place(i, dir);
+        committed.Reached = i + 1;
+        if (placing == tPlacing::Failed) {
+            // Every later item would fail the same way; what is placed so far is committed.
+            Halt(waiting);
+            break;
+        }
+        if (placing == tPlacing::Placed) {
+            committed.Placed.push_back(i);
+            dirs.insert(dir);
+        }
+        // A stop asked for by a signal ends the batch between two items: the rest stay as they
+        // are, for the next run.
+        if (StopRequested()) break;
+    }
+    // 2. One sync for the batch: the files in their areas, the new TICs and the journal's records
+    //    of everything the end of the run is to write.
+    committed.Durable = Journal->SyncFileSystems(dirs) == 0;
+    if (!committed.Durable) Halt(waiting);
+    return committed;
+}
+
+void tDravoTic::Halt(const std::string &waiting) {
+    Halted_ = true;
+    Context.WorkLeft.Note(waiting);
+}
+
+void tDravoTic::CommitBatch(std::vector<tAccepted> &batch) {
+    if (batch.empty()) return;
+    const tCommitted committed = Commit(
+        batch.size(), {Inbound(), Context.Config->Ticker->TicThru},
+        [&](std::size_t i, std::string &dir) {
+            const tPlacing placing = AcceptTic(batch[i]);
+            dir = ExtractDir(batch[i].Placed);
+            return placing;
+        },
+        std::string(kTicsLeftWaiting) + Inbound());
+    // 3. Only then the TICs leave the inbound. Those whose records may not be on the disk stay
+    //    there as done: the end of the run hands them on, and the next run only moves them.
+    for (std::size_t i : committed.Placed) {
+        if (committed.Durable) FinishTic(batch[i].TicName);
+        else DoneTics.insert(batch[i].TicName);
+    }
+    batch.clear();
+    BatchIndex.Clear();
+    if (LogHold != nullptr) LogHold->Flush();
+}
+
+tDravoTic::tPlacing tDravoTic::AcceptTic(tAccepted &item) {
+    tTic &tic = *item.Tic;
+    const tKvl_Lang &lang = *Context.Lang;
+    tFileArea &area = *FileAreaById(Context, tic.AreaId);
+    const std::string &foundFile = item.FoundFile;
+    const int64_t fileSize = item.FileSize;
+
+    // What the TIC replaces is only deleted once the new file is in place, so a failed move
+    // leaves the area as it was.
+    std::vector<std::string> replaced;
+    if (!tic.Replaces.empty()) {
+        tTicTrace trace(Context, "Process_Replaces");
+        replaced = ReplaceMatches(area, tic.Replaces);
+    }
+    tFilesBBS *list = FilesBBS != nullptr ? FilesBBS->GetFilesBBS(area.Path) : nullptr;
+    const std::string target = JoinPath(area.Path, tic.File);
+
+    std::unique_ptr<tFilesBBSEntry> oldEntry;
+    // Looked up by the checks; the batch holds no other TIC that touches this name.
+    std::string existing = item.Existing;
+    bool existingReplaced = false;
+    for (const std::string &name : replaced)
+        if (!existing.empty() && name == ExtractName(existing)) existingReplaced = true;
+    if (!existing.empty() && !existingReplaced) {
+        const tPlacing aside = StepAside(list, existing);
+        if (aside != tPlacing::Placed) return aside;
+    } else if (list != nullptr) {
+        oldEntry = list->CopyEntry(tic.File);
+        list->RemoveEntry(tic.File);
+        if (!tic.Fullname.empty()) list->RemoveEntry(tic.Fullname);
+    }
+
+    std::vector<std::string> lines = tic.LDesc;
+    if (lines.empty()) lines.push_back(!tic.Desc.empty() ? tic.Desc : DefaultDescription);
+    if (list != nullptr) list->AddEntry(tic.File, tic.Fullname, lines);
+    // The long name line belongs to the list entry only: no forwarded TIC and no announcement
+    // carries it as a line of the description.
+    std::string longName;
+    TakeLongNameLine(tic.LDesc, longName);
+
+    std::string placed = target;
+    int rc = item.InArea ? 0 : MoveTracked(true, placed, foundFile);
+    if (item.InArea) placed = foundFile;
+    if (rc != 0) {
+        TicLog(Context, '!', lang.RenameError(foundFile, target, rc));
+        if (list != nullptr) {
+            list->RemoveEntry(tic.File);
+            if (oldEntry) list->InsertEntry(std::move(oldEntry));
+        }
+        return LeftOrFailed(rc);
+    }
+    // From here on the file is in its area: should the rest fail, its intent stays, and the next
+    // run, which finds the file there, takes the TIC up again.
+    if (list != nullptr) JournalListEntry(*list, tic.File);
+    TicLog(Context, 'D', area.Path);
+    if (!DeleteReplaced(area, replaced, tic.File)) return tPlacing::Failed;
+    item.Placed = ExpandPath(placed);
+    if (!Forward(tic, item.Placed)) return tPlacing::Failed;
+    if (AcceptedStats != nullptr) AcceptedStats->AddSuccess(fileSize);
+    Journal->Add(journal::Done, {item.TicName, NumberToStr(RunData != nullptr ? RunData->Serial : 0)});
+    Intents.erase(item.TicName);
+    TicLog(Context, '+', lang.TicProcessedOK());
+    return tPlacing::Placed;
+}
+
+struct tDravoTic::tForwarding {
+    struct tRecord {
+        int32_t AddressId;
+        std::string TicPath, FilePath, AreaTag;
+    };
+    int32_t AreaId = 0;
+    bool Complete = true;
+    std::vector<tAnnounceData *> Announcements;
+    std::vector<tRecord> Records;
+};
+
+void tDravoTic::QueueAnnouncement(tTic &tic, tAnnounceData *settings) {
+    if (Forwarding != nullptr) Forwarding->Announcements.push_back(settings);
+    else Announcer->QueueFile(tic, settings);
+}
+
+void tDravoTic::RecordForwarded(int32_t addressId, const std::string &ticPath, const std::string &filePath,
+                                const std::string &areaTag) {
+    if (Forwarding == nullptr) {
+        TicOutBound->Add(addressId, ticPath, filePath, areaTag);
+        return;
+    }
+    // A link due a TIC that has none was not written one: the forwarding is not complete.
+    tFileArea *area = FileAreaById(Context, Forwarding->AreaId);
+    const tLinkInfo *link = area != nullptr ? area->GetLinkInfo(addressId) : nullptr;
+    if (ticPath.empty() && link != nullptr && (link->State & LinkState::Tic) != 0) Forwarding->Complete = false;
+    Forwarding->Records.push_back({addressId, ticPath, filePath, areaTag});
+}
+
+bool tDravoTic::Forward(tTic &tic, const std::string &path) {
+    // What the forwarding queues waits aside until every TIC of it is written: a file is then
+    // forwarded to all its links or, should the disk fail under a TIC, to none, and the next run
+    // forwards it whole.
+    tForwarding forwarding;
+    forwarding.AreaId = tic.AreaId;
+    struct tCollect {
+        tDravoTic &Engine;
+        ~tCollect() {
+            Engine.Forwarding = nullptr;
+            if (Engine.OutBound != nullptr) Engine.OutBound->EndStaging(false);
+        }
+    } collect{*this};
+    Forwarding = &forwarding;
+    if (OutBound != nullptr) OutBound->BeginStaging();
+    tic.WrittenTics.clear();
+    tic.CreateNewTics(path);
+    Forwarding = nullptr;
+    if (!forwarding.Complete) {
+        for (const std::string &written : tic.WrittenTics) DeleteFileRetry(written);
+        return false;
+    }
+    if (OutBound != nullptr) OutBound->EndStaging(true);
+    for (tAnnounceData *settings : forwarding.Announcements) Announcer->QueueFile(tic, settings);
+    for (const tForwarding::tRecord &record : forwarding.Records)
+        TicOutBound->Add(record.AddressId, record.TicPath, record.FilePath, record.AreaTag);
+    return true;
+}
+
+tDravoTic::tPlacing tDravoTic::StepAside(tFilesBBS *list, const std::string &existing) {
+    // Its entry under the new name is on record before the file moves, so a run killed in
+    // between leaves the next one the entry to put back.
+    std::string moved = existing;
+    MakeUniqueName(moved);
+    std::unique_ptr<tFilesBBSEntry> aside = list != nullptr ? list->CopyEntry(ExtractName(existing)) : nullptr;
+    auto recordAside = [&](const std::string &name) {
+        if (aside == nullptr) return true;
+        aside->ShortName = name;
+        JournalEntry(list->Directory(), *aside);
+        return Journal->Write() == 0;
+    };
+    if (!recordAside(ExtractName(moved))) return tPlacing::Failed;
+    const std::string planned = moved;
+    int rc = MoveTracked(false, moved, existing);
+    if (rc != 0) {
+        TicLog(Context, '!', Context.Lang->RenameError(existing, moved, rc));
+        return LeftOrFailed(rc);
+    }
+    const bool recorded = moved == planned || recordAside(ExtractName(moved));
+    if (list != nullptr) {
+        // No file had the free name, so an entry under it is one a killed run put on record.
+        while (list->HasEntry(ExtractName(moved))) list->RemoveEntry(ExtractName(moved));
+        list->RenameEntry(ExtractName(existing), ExtractName(moved));
+    }
+    return recorded ? tPlacing::Placed : tPlacing::Failed;
+}
+
+void tDravoTic::FinishTic(const std::string &ticName) {
+    const std::string ticPath = JoinPath(Inbound(), ticName);
+    std::string workTarget = JoinPath(Context.Config->Directories->Work, ticName);
+    int rc = MoveTracked(false, workTarget, ticPath);
+    if (rc != 0) {
+        TicLog(Context, '!', Context.Lang->RenameError(ticPath, workTarget, rc));
+        // Done, but still in the inbound: the next run only moves it.
+        DoneTics.insert(ticName);
+        if (IsSystemFailure(rc)) Context.WorkLeft.Note(std::string(kTicsLeftWaiting) + Inbound());
+        return;
+    }
+    DoneTics.erase(ticName);
+}
+
+void tDravoTic::JournalListEntry(tFilesBBS &list, const std::string &shortName) {
+    std::unique_ptr<tFilesBBSEntry> entry = list.CopyEntry(shortName);
+    if (entry == nullptr || !SameTextA(entry->ShortName, shortName)) {
+        RecordList({journal::ListGone, {list.Directory(), shortName}});
+        return;
+    }
+    JournalEntry(list.Directory(), *entry);
+}
+
+void tDravoTic::JournalEntry(const std::string &directory, const tFilesBBSEntry &entry) {
+    std::vector<std::string> fields{directory, entry.ShortName, entry.LongName, IntToStr(entry.DownloadCounter)};
+    fields.insert(fields.end(), entry.Lines.begin(), entry.Lines.end());
+    RecordList({journal::ListEntry, std::move(fields)});
+}
+
+void tDravoTic::RecordList(tJournalRecord record) {
+    Journal->Add(record.Kind, record.Fields);
+    ListRecords[record.Field(0)].push_back(std::move(record));
+}
+
+namespace {
+
+std::string HatchKey(std::string dir, const std::string &file) {
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir + "/" + file;
+}
+
+}  // namespace
+
+void tDravoTic::RecordHatch(const tTic &tic, const std::string &areaDir) {
+    std::vector<std::string> fields{tic.Area,      areaDir,        tic.File,        tic.Fullname,
+                                    IntToStr(tic.Size), IntToStr(tic.Date), HexStr(tic.CRC, 8), tic.Replaces,
+                                    tic.Origin,    tic.Desc};
+    fields.insert(fields.end(), tic.LDesc.begin(), tic.LDesc.end());
+    Journal->Add(journal::Hatch, fields);
+    Hatches[HatchKey(areaDir, tic.File)] = {journal::Hatch, std::move(fields)};
+}
+
+void tDravoTic::DropHatch(const std::string &areaDir, const std::string &file) {
+    Hatches.erase(HatchKey(areaDir, file));
+}
+
+bool tDravoTic::CompleteHatch(tTic &tic, const std::string &path, bool keepEntry) {
+    tFilesBBS *list = FilesBBS != nullptr ? FilesBBS->GetFilesBBS(ExtractDir(path)) : nullptr;
+    if (list != nullptr && !keepEntry) {
+        std::vector<std::string> lines = tic.LDesc;
+        if (lines.empty()) lines.push_back(!tic.Desc.empty() ? tic.Desc : DefaultDescription);
+        list->AddEntry(tic.File, tic.Fullname, lines);
+        JournalListEntry(*list, tic.File);
+    }
+    // The long name line belongs to the list entry only, not to the description that is forwarded
+    // and announced.
+    std::string longName;
+    const std::string firstLine = tic.LDesc.empty() ? std::string() : TrimLeftStr(tic.LDesc.front());
+    if (TakeLongNameLine(tic.LDesc, longName) && tic.Desc == firstLine)
+        tic.Desc = tic.LDesc.empty() ? std::string() : TrimLeftStr(tic.LDesc.front());
+    // Its intent stays until it is forwarded: the next run completes it.
+    if (!Forward(tic, path)) return false;
+    std::string dir = ExtractDir(path);
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    Journal->Add(journal::HatchDone, {dir, tic.File});
+    Hatches.erase(HatchKey(dir, tic.File));
+    return true;
+}
+
+}  // namespace korvalin

@@ -1,0 +1,178 @@
+// A TIC run on a system that fails under it -- a disk that fills part-way through a batch, a
+// flush or a file-system sync that fails, a journal that cannot be written, lists that cannot be
+// written at the end -- and the run after it, with the system sound again. The failing run must
+// say that work waits (exit code 1), and once the next run is done every file that entered the
+// area is listed exactly once for every link due it: in the file-only link's flow file, in a TIC
+// for the TIC-only link, in FILES.BBS and in the announcement queue; every TIC is in Work, and
+// nothing of the runs (journal) is left.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "foundation/strings.h"
+#include "support/crlf_lines.h"
+#include "support/fake_platform.h"
+#include "ticker/announce_queue.h"
+#include "ticker/hatch.h"
+#include "ticker/tic_system.h"
+
+namespace korvalin::tic_test {
+namespace {
+
+const std::vector<std::string> kFiles{"A.ZIP", "B.ZIP", "C.ZIP"};
+
+// The end of a run in the shutdown's order: the lists, the engine (tics.dat, announcement
+// queue), the outbound lists and the journal.
+void EndRun(tTicSystem &sys) {
+    sys.Engine->ExpectListTexts();
+    sys.FilesBBS->Destroy();
+    sys.Engine.reset();
+    sys.Outbound->Destroy();
+}
+
+std::vector<std::string> Lines(tTicSystem &sys, const std::string &file) {
+    return sys.Dir.Exists(file) ? SplitTextLines(sys.Dir.Read(file)) : std::vector<std::string>{};
+}
+
+// What the links, the list and the announcement queue hold of each file: name -> count.
+struct tListed {
+    std::map<std::string, int> FileLink, TicLink, FilesBbs, Announced;
+};
+
+tListed Listed(tTicSystem &sys) {
+    tListed listed;
+    for (const std::string &line : Lines(sys, "out/00f00004.flo")) ++listed.FileLink[ExtractName(line)];
+    for (const std::string &line : Lines(sys, "out/00f00003.flo"))
+        for (const std::string &tic : SplitTextLines(sys.Dir.Read(line.substr(sys.Dir.Root().size() + 2))))
+            if (tic.rfind("File ", 0) == 0) ++listed.TicLink[tic.substr(5)];
+    for (const std::string &line : Lines(sys, "files/test/files.bbs"))
+        if (!line.empty() && line[0] != ' ') ++listed.FilesBbs[line.substr(0, line.find(' '))];
+    const tAnnounceQueue queue = ReadAnnounceQueue(sys.Dir.Path("data"));
+    for (const tAnnounceRecord &record : queue.Records)
+        for (const tAnnounceFile &file : queue.Files)
+            if (file.FileId == record.FileId) ++listed.Announced[file.FileName];
+    return listed;
+}
+
+void ExpectEachFileOnceEverywhere(tTicSystem &sys) {
+    const std::map<std::string, int> once{{"A.ZIP", 1}, {"B.ZIP", 1}, {"C.ZIP", 1}};
+    const tListed listed = Listed(sys);
+    EXPECT_EQ(listed.FileLink, once);
+    EXPECT_EQ(listed.TicLink, once);
+    EXPECT_EQ(listed.FilesBbs, once);
+    EXPECT_EQ(listed.Announced, once);
+    for (const std::string &file : kFiles) EXPECT_TRUE(sys.Dir.Exists("files/test/" + file)) << file;
+    EXPECT_TRUE(sys.Files("in").empty()) << ::testing::PrintToString(sys.Files("in"));
+    EXPECT_EQ(sys.Files("work"), (std::vector<std::string>{"a.tic", "b.tic", "c.tic"}));
+    // Nothing goes back to the sender, and nothing of the runs stays.
+    EXPECT_FALSE(sys.Dir.Exists("out/00f00002.flo"));
+    EXPECT_FALSE(sys.Dir.Exists("data/tics.jnl"));
+}
+
+// A system whose inbound holds three good TICs for the announced area TESTFILE.
+class tFailingSystem : public tTicSystem {
+public:
+    tFailingSystem() {
+        GroupLine = "*AnnounceAreas FILES.NEWS";
+        Start();
+        for (const std::string &file : kFiles) {
+            Inbound(file, "contents of " + file + "\r\n");
+            WriteTic(LowerStr(file.substr(0, 1)) + ".tic", GoodTic(file));
+        }
+    }
+};
+
+// One way the system fails: the failure rule, and whether it strikes during the TIC command or
+// at the end of the run (the lists written).
+struct tFailure {
+    const char *What;
+    tFakeOp Op;
+    const char *Path;
+    int Skip;
+    bool AtTheEnd;
+    // A second failure: the journal's last version cannot be written either.
+    bool JournalStays = false;
+};
+
+const tFailure kFailures[] = {
+    {"the disk fills while the second file's TIC is written", tFakeOp::Write, ".tac", 1, false},
+    {"the journal cannot be written as the batch begins", tFakeOp::Write, "tics.jnl", 0, false},
+    {"the journal cannot be flushed as the batch begins", tFakeOp::Flush, "tics.jnl", 0, false},
+    {"the journal cannot take the batch's records", tFakeOp::Write, "tics.jnl", 1, false},
+    {"the file-system sync of the batch fails", tFakeOp::SyncFileSystem, "", 0, false},
+    {"the file-only link's flow file cannot be written", tFakeOp::Write, "00f00004.flo", 0, true},
+    {"the flow file fails and the journal's last version too", tFakeOp::Write, "00f00004.flo", 0, true, true},
+    {"FILES.BBS cannot be replaced", tFakeOp::Rename, "files.bbs", 0, true},
+    {"the announcement queue cannot be replaced", tFakeOp::Rename, "db.ann", 0, true},
+    {"the journal fails as the lists are written", tFakeOp::Write, "tics.jnl", 0, true},
+    {"the journal fails as the lists are written, and its last version too", tFakeOp::Write, "tics.jnl", 0, true,
+     true},
+};
+
+TEST(TicRunOnAFailingSystem, TheNextRunCompletesEveryFileOnceForEveryLink) {
+    for (const tFailure &failure : kFailures) {
+        SCOPED_TRACE(failure.What);
+        tFailingSystem sys;
+        if (!failure.AtTheEnd) sys.Fake.Fail(failure.Op, failure.Path, kDosDiskWrite, 1, failure.Skip);
+        sys.Engine->DoTic();
+        if (failure.AtTheEnd) sys.Fake.Fail(failure.Op, failure.Path, kDosDiskWrite, 1, failure.Skip);
+        if (failure.JournalStays) sys.Fake.Fail(tFakeOp::Rename, "tics.jnl", kDosDiskWrite, 1);
+        EndRun(sys);
+        EXPECT_TRUE(sys.Rti.WorkLeft.Any()) << "the failing run would end as a success";
+        EXPECT_TRUE(sys.Logged("(Fehler #101)")) << "the failure is not logged";
+
+        sys.Fake.ClearFailures();
+        sys.StartEngine();
+        sys.Engine->DoTic();
+        EndRun(sys);
+        ExpectEachFileOnceEverywhere(sys);
+    }
+}
+
+// A failure part-way through the batch stops it there: what was done before is complete, the
+// TIC whose forwarding failed and those after it stay in the inbound, and no link was sent
+// anything of the one that failed.
+TEST(TicRunOnAFailingSystem, TheBatchStopsWhereTheDiskFilled) {
+    tFailingSystem sys;
+    sys.Fake.Fail(tFakeOp::Write, ".tac", kDosDiskWrite, 1, 1);
+    sys.Engine->DoTic();
+    EXPECT_EQ(sys.Files("work"), (std::vector<std::string>{"a.tic"}));
+    EXPECT_EQ(sys.Files("in"), (std::vector<std::string>{"C.ZIP", "b.tic", "c.tic"}));
+    EXPECT_EQ(sys.Queued("2:240/4"), (std::vector<std::string>{"A.ZIP"}));
+    EXPECT_EQ(sys.Queued("2:240/3").size(), 1u);
+    EXPECT_EQ(sys.Files("thru").size(), 1u);
+    EXPECT_EQ(sys.Rti.WorkLeft.Items(), (std::vector<std::string>{std::string(kTicsLeftWaiting) + sys.Dir.Path("in")}));
+}
+
+// A mask hatch on a disk that fills: the file whose TIC could not be written entered the area
+// and is forwarded whole by the next run, the files the hatch did not come to stay where they
+// were, and a hatch after it takes them.
+TEST(HatchOnAFailingSystem, AFileInTheAreaIsForwardedOnceByTheNextRun) {
+    tTicSystem sys;
+    sys.Start();
+    for (const char *name : {"ONE.TXT", "TWO.TXT", "THREE.TXT"}) sys.Dir.Write(std::string("local/") + name, name);
+    sys.Fake.Fail(tFakeOp::Write, ".tac", kDosDiskWrite, 1, 1);
+    tHatch(*sys.Engine).MultiFileHatch(sys.Dir.Path("local/*"), "TESTFILE", "Local file", "");
+    EndRun(sys);
+    EXPECT_TRUE(sys.Rti.WorkLeft.Any());
+    EXPECT_EQ(sys.Files("files/test"), (std::vector<std::string>{"ONE.TXT", "THREE.TXT", "files.bbs"}));
+    EXPECT_EQ(sys.Files("local"), (std::vector<std::string>{"TWO.TXT"}));
+
+    sys.Fake.ClearFailures();
+    sys.StartEngine();
+    tHatch(*sys.Engine).MultiFileHatch(sys.Dir.Path("local/*"), "TESTFILE", "Local file", "");
+    EndRun(sys);
+    const tListed listed = Listed(sys);
+    const std::map<std::string, int> once{{"ONE.TXT", 1}, {"THREE.TXT", 1}, {"TWO.TXT", 1}};
+    EXPECT_EQ(listed.FileLink, once);
+    EXPECT_EQ(listed.TicLink, once);
+    EXPECT_EQ(listed.FilesBbs, once);
+    EXPECT_FALSE(sys.Dir.Exists("data/tics.jnl"));
+}
+
+}  // namespace
+}  // namespace korvalin::tic_test
