@@ -279,6 +279,10 @@ std::string tKvl_Lang::RouteAreaWithoutPath(std::string_view tag) const {
                  "anderen Programme."});
 }
 
+std::string tKvl_Lang::AreaWithoutPathTakesNoLink(std::string_view tag) const {
+    return Join({"Area ", tag, " ohne Pfad: sie bekommt keinen Link (die Zeile bleibt, wie sie ist)."});
+}
+
 // ---- I/O and file errors ----
 
 std::string tKvl_Lang::IOErrorAtStart(int32_t code) const {

@@ -98,6 +98,7 @@ public:
     std::string RouteAreaTwice(std::string_view tag) const;
     std::string RouteSpecialLineTwice(std::string_view keyword, int32_t earlierLine) const;
     std::string RouteAreaWithoutPath(std::string_view tag) const;
+    std::string AreaWithoutPathTakesNoLink(std::string_view tag) const;
 
     // ---- I/O and file errors ----
     std::string IOErrorAtStart(int32_t code) const;
