@@ -298,6 +298,11 @@ std::string tKvl_Lang::FileCreateError(int32_t code) const { return CreateError(
 std::string tKvl_Lang::FileOpenError(int32_t code) const { return OpenError(ErrorFileName, code); }
 std::string tKvl_Lang::FileReadError(int32_t code) const { return ReadError(ErrorFileName, code); }
 
+std::string tKvl_Lang::FileTooLarge(std::string_view file, uint64_t limit) const {
+    return Join({"Die Datei ", file, " ist groesser als ", Num(static_cast<int64_t>(limit >> 20)),
+                 " MiB und wird nicht gelesen."});
+}
+
 std::string tKvl_Lang::FileNotUsable(std::string_view file, int32_t code) const {
     return Join({"Die Datei ", file, " steht nicht zur Verwendung von Korvalin zur Verfuegung. Fehler #", Num(code),
                  "."});

@@ -107,6 +107,8 @@ public:
     std::string FileCreateError(int32_t code) const;  // names ErrorFileName
     std::string FileOpenError(int32_t code) const;    // names ErrorFileName
     std::string FileReadError(int32_t code) const;    // names ErrorFileName
+    // The file is larger than the most a whole-file read takes (limit in bytes); it is not read.
+    std::string FileTooLarge(std::string_view file, uint64_t limit) const;
     std::string FileNotUsable(std::string_view file, int32_t code) const;
     std::string ExecFailed(std::string_view command, int32_t rc) const;
 
