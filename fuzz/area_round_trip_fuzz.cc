@@ -7,6 +7,9 @@
 // that steps out of the area directory makes the jail end the process. A second run reads the
 // routing files the first one copied back and must write them again unchanged: an area whose tag
 // the reader takes for something else (a block keyword, a comment) would turn the file around.
+// Both routing files hold an "EndGruop" typo inside a group, an area without a path, which every
+// input may try to give links (by the list, a request, an import or as a successor): written as
+// anything but its tag alone, its next read would take a word of the line for its path.
 
 #include <string>
 #include <vector>
@@ -47,6 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Replace(config, "[NewMailAreaSettings]", "[NewMailAreaSettings]\r\nCorrectPath 8.3");
     config += "\r\n[NewFileAreaSettings]\r\nPath " + scratch->Path("files") + "\r\nCorrectPath 8.3\r\n";
     scratch->Write("korvalin.cfg", config);
+    for (const char *routing : {"config/mailrout.cfg", "config/filerout.cfg"}) {
+        std::string text = scratch->Read(routing);
+        Replace(text, "ENDGROUP", "EndGruop\r\nENDGROUP");
+        scratch->Write(routing, text);
+    }
     scratch->Write("fido.lst", parts[0]);
     korvalin::e2e::tFixRequest request{"Leaf Sysop", "Areafix", "LEAF", "0000abcd", 2, 240, 101, 240, 5000,
                                        TextLines(parts[1])};

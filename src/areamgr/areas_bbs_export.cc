@@ -68,14 +68,14 @@ void ExportAreasBbs(tRunTimeInfo &owner, const std::string &fileName, const std:
     if (TrimStr(groupNames).empty()) {
         for (bool more = root.Areas->FirstSorted(); more; more = root.Areas->NextSorted()) {
             auto *mail = static_cast<tMailArea *>(root.Areas->Current);
-            if (mail->Kind == tMailArea::Normal && !IsDeletedArea(*mail) && mail->HasPath()) areas.push_back(mail);
+            if (mail->Kind == tMailArea::Normal && IsAreaOnOffer(*mail)) areas.push_back(mail);
         }
     } else {
         for (int32_t number : NamedGroups(owner, root, groupNames)) {
             tAreaGroup *group = root.Groups->Get(number);
             if (!group) continue;
             for (int32_t id : group->AreaIds)
-                if (root.Areas->FindById(id) && !IsDeletedArea(*root.Areas->Current) && root.Areas->Current->HasPath())
+                if (root.Areas->FindById(id) && IsAreaOnOffer(*root.Areas->Current))
                     areas.push_back(root.Areas->Current);
         }
         std::stable_sort(areas.begin(), areas.end(),

@@ -102,7 +102,7 @@ std::vector<tMailArea *> tExportModel::EchoAreas() const {
     if (!areas) return result;
     for (bool ok = areas->FirstSorted(); ok; ok = areas->NextSorted()) {
         auto *area = dynamic_cast<tMailArea *>(areas->Current);
-        if (area && area->Kind == tMailArea::Normal && !IsDeletedArea(*area) && Listed(area)) result.push_back(area);
+        if (area && area->Kind == tMailArea::Normal && IsAreaOnOffer(*area)) result.push_back(area);
     }
     return result;
 }

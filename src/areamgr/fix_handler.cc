@@ -227,7 +227,7 @@ void tSift_Fix::UnlinkCommand(const std::string &text) {
     }
     std::vector<tArea *> matching;
     for (bool more = areas.FirstSorted(); more; more = areas.NextSorted())
-        if (areas.Current->GetGroup() != 0 && !IsDeletedArea(*areas.Current) &&
+        if (areas.Current->GetGroup() != 0 && IsAreaOnOffer(*areas.Current) &&
             WildcardMatch(true, areas.Current->Tag, text))
             matching.push_back(areas.Current);
     int32_t count = 0;
@@ -259,7 +259,7 @@ void tSift_Fix::LinkCommand(std::string text, const std::string &params) {
         }
         std::vector<tArea *> matching;
         for (bool more = areas.FirstSorted(); more; more = areas.NextSorted())
-            if (access.HasGroup(areas.Current->GetGroup()) && !IsDeletedArea(*areas.Current) &&
+            if (access.HasGroup(areas.Current->GetGroup()) && IsAreaOnOffer(*areas.Current) &&
                 WildcardMatch(true, areas.Current->Tag, text))
                 matching.push_back(areas.Current);
         int32_t count = 0;
@@ -289,7 +289,7 @@ void tSift_Fix::SetPassive(bool passive) {
     tAreas &areas = *AreaData.Areas;
     std::vector<tArea *> all;
     for (bool more = areas.FirstSorted(); more; more = areas.NextSorted())
-        if (!IsDeletedArea(*areas.Current)) all.push_back(areas.Current);
+        if (IsAreaOnOffer(*areas.Current)) all.push_back(areas.Current);
     int32_t count = 0;
     for (tArea *area : all) {
         int32_t first = 0;
@@ -306,7 +306,7 @@ void tSift_Fix::SetPassive(bool passive) {
 
 tArea *tSift_Fix::FindOnOffer(const std::string &tag) const {
     tAreas &areas = *AreaData.Areas;
-    if (!areas.FindByTag(tag) || IsDeletedArea(*areas.Current)) return nullptr;
+    if (!areas.FindByTag(tag) || !IsAreaOnOffer(*areas.Current)) return nullptr;
     return areas.Current;
 }
 

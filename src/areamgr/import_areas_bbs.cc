@@ -136,6 +136,10 @@ void tImport::ImportAreasBbs(const std::string &file, bool create, bool empty, u
         }
 
         tArea *area = root.Areas->FindByTag(tag) ? root.Areas->Current : nullptr;
+        if (area && !area->HasPath()) {
+            WorkerLog(Owner, '!', texts.LinePrefix(lineNo) + texts.AreaWithoutPathTakesNoLink(area->Tag));
+            continue;
+        }
         if (!area && create && (empty || !ids.empty())) {
             if (!IsNewAreaTag(tag)) {
                 WorkerLog(Owner, '!', texts.LinePrefix(lineNo) + texts.Invalid() + tag);

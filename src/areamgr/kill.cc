@@ -117,7 +117,8 @@ tArea *tKill::FindSuccessor(const std::string &reason) {
     if (pos == std::string::npos) return nullptr;
     std::string tag = TakeFirstWord(reason.substr(pos + length));
     if (tag.empty()) return nullptr;
-    if (tArea *area = FindArea(tag)) return area;
+    // An area no link may be given (deleted, or without a path) takes no successor's links.
+    if (tArea *area = FindArea(tag)) return IsAreaOnOffer(*area) ? area : nullptr;
     tAreas &areas = *AreaData.Areas;
     if (!areas.Forward || !areas.Forward->IsListed(tag)) return nullptr;
     tArea *created = areas.Forward->RequestArea(tag);

@@ -126,7 +126,7 @@ void tMakeList_Abs::GroupWalk() {
         for (int32_t id : group->AreaIds) {
             if (!areas.FindById(id)) continue;
             const tArea &area = *areas.Current;
-            if (IsDeletedArea(area) || !Wanted(area)) continue;
+            if (!IsAreaOnOffer(area) || !Wanted(area)) continue;
             if (!headerWritten) {
                 WriteGroupHeader(*group);
                 headerWritten = true;
@@ -169,6 +169,7 @@ void tMakeList_Avail::Run() {
             if (IsDeletedAreaTag(tag) || !seen.emplace(UpperStr(tag), true).second) continue;
             if (areas.FindByTag(tag)) {
                 const tArea &area = *areas.Current;
+                if (!IsAreaOnOffer(area)) continue;
                 WriteAreaLine(area.Tag, area.GetDescription(), ShownState(area));
             } else {
                 WriteAreaLine(tag, desc, 0);

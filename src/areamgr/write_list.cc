@@ -138,7 +138,7 @@ std::string tWriteList::ListText(const tUser &link, bool complete, const TFTNAdd
         for (int32_t id : group->AreaIds) {
             if (!root.Areas->FindById(id)) continue;
             tArea *area = root.Areas->Current;
-            if (IsDeletedArea(*area) || (!complete && area->Zone != listAddr.Zone)) continue;
+            if (!IsAreaOnOffer(*area) || (!complete && area->Zone != listAddr.Zone)) continue;
             out += AreaListLine(area->Tag, area->GetDescription(), defaultText);
             out += kCrLf;
         }

@@ -81,6 +81,7 @@ void tArea::SetGroup(int32_t number) {
 }
 
 void tArea::SetDescription(const std::string &text) {
+    if (!HasPath()) return;  // see HasPath
     // Most descriptions are plain ASCII already, which the cleaning leaves as it is.
     const bool plain = text.size() <= 255 && std::all_of(text.begin(), text.end(), [](char c) {
         const unsigned char u = static_cast<unsigned char>(c);
@@ -96,6 +97,11 @@ void tArea::SetLinkState(int32_t id, tLinkState state) {
     }
     if (tLinkInfo *info = Links.Find(id)) {
         info->State = state;
+        return;
+    }
+    if (!HasPath()) {
+        // See HasPath: whoever asks for the link is told so by the log, the link gets nothing.
+        Env.LogLine('!', Env.Lang->AreaWithoutPathTakesNoLink(Tag));
         return;
     }
     Links.AddNew(id, state);
@@ -581,6 +587,11 @@ static void WriteOption(std::string &out, const char *option, int32_t value) {
 
 void tArea::WriteLine(std::string &out) const {
     out += Tag;
+    if (!HasPath()) {
+        // The line as it was read (see HasPath): anything after the tag would read back as a path.
+        out += "\r\n";
+        return;
+    }
     out += ' ';
     WriteTypeAndPath(out);
     const int32_t aka = GetAKA();

@@ -59,7 +59,9 @@ public:
     bool NextLink(int32_t &id) const;
     int LinkCount() const { return static_cast<int>(Links.Size()); }
     // An area line with nothing after its tag (an "EndGruop" typo) gives an area without a path. It
-    // stays in its routing file as written; no other program's file lists it.
+    // stays in its routing file as written, one tag alone; no other program's file lists it, and it
+    // takes no link nor description: the first word after the tag is always the path, so whatever
+    // were written there would come back as the path of another area.
     bool HasPath() const { return !Path.empty(); }
 
     const tModelEnv &Env;

@@ -4,6 +4,7 @@
 #include "config/area_groups.h"
 #include "config/area_list.h"
 #include "config/area_tag.h"
+#include "config/deleted_area.h"
 #include "config/fix_change.h"
 #include "config/model_env.h"
 #include "config/model_io.h"
@@ -125,7 +126,8 @@ tArea *tAreaForward::RequestArea(const std::string &tag) {
     tAreas &areas = *Root.Areas;
     if (areas.GetAreaId(tag) != 0) {
         const tOfferedArea *o = Offered(tag);
-        if (!o || o->UplinkId == 0 || !areas.FindByTag(tag)) return nullptr;
+        // An area a link may not be given (a deleted one, one without a path) is no uplink's either.
+        if (!o || o->UplinkId == 0 || !areas.FindByTag(tag) || !IsAreaOnOffer(*areas.Current)) return nullptr;
         tArea *area = areas.Current;
         if (area->GetLinkState(o->UplinkId) == 0) Root.FixChange->QueueAdd(o->UplinkId, area->Tag);
         area->LinkUplink(o->UplinkId);

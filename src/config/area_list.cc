@@ -82,7 +82,8 @@ bool tAreas::ReadTopLevel(const std::string &fileName, bool mail) {
     // the file: a link is a word of at least one character and a blank. Room that is never used
     // is never touched and costs no memory.
     if (Env.Bulk != nullptr) {
-        const auto size = static_cast<std::size_t>(ModelFileSize(fileName));
+        const int64_t fileSize = ModelFileSize(fileName);
+        const auto size = IsModelFileSizeReadable(fileSize) ? static_cast<std::size_t>(fileSize) : 0;
         if (size > 0) Env.Bulk->Reserve(size + size / 8 + 65536 + (size / 2 + 1) * sizeof(tAreaLinkEntry));
     }
     int rc = ReadModelText(Env, fileName, Text);

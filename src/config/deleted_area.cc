@@ -14,4 +14,6 @@ bool IsDeletedAreaTag(const std::string &tag) {
 
 bool IsDeletedArea(const tArea &area) { return IsDeletedAreaTag(area.Tag); }
 
+bool IsAreaOnOffer(const tArea &area) { return area.HasPath() && !IsDeletedArea(area); }
+
 }  // namespace korvalin

@@ -14,5 +14,8 @@ inline constexpr const char *kDeletedAreaPrefix = "DELETED.";
 // The tag starts with "DELETED." (ASCII case ignored, as tags are compared).
 bool IsDeletedAreaTag(const std::string &tag);
 bool IsDeletedArea(const tArea &area);
+// An area a link may be told of, listed to or linked with: neither deleted nor without a path (an
+// "EndGruop" typo, area.h).
+bool IsAreaOnOffer(const tArea &area);
 
 }  // namespace korvalin

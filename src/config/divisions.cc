@@ -121,8 +121,8 @@ void tAreaGroupDivs::Init(const std::string &fileName) {
             } else if (tAreaGroupDiv *d = Find(words[w])) {
                 div->AddDivision(d->Id);
             } else {
-                Env.LogLine('!', Env.Lang->LinePrefix(n) + (Root.IsMail() ? Env.Lang->MailGroupNotFound(words[w])
-                                                                          : Env.Lang->FileGroupNotFound(words[w])));
+                Env.LogAtLine(FileName, n, Root.IsMail() ? Env.Lang->MailGroupNotFound(words[w])
+                                                         : Env.Lang->FileGroupNotFound(words[w]));
                 dropped.push_back(words[w]);
             }
         }

@@ -13,6 +13,21 @@ int64_t ModelFileSize(const std::string &path) {
     return Platform().Stat(path, info) == 0 ? info.Size : 0;
 }
 
+namespace {
+
+// A file above the bound of whole-file reads is refused as the platform refuses one (5), with an
+// error that names it: nothing of it is read, and nothing written from it.
+int RefuseTooLarge(const tModelEnv &env, const std::string &path, tBulkText &text) {
+    text.clear();
+    text.shrink_to_fit();
+    env.LogLine('!', env.Lang->FileTooLarge(path, kMaxWholeFileBytes));
+    return kDosAccessDenied;
+}
+
+}  // namespace
+
+bool IsModelFileSizeReadable(int64_t size) { return size >= 0 && static_cast<uint64_t>(size) <= kMaxWholeFileBytes; }
+
 int ReadModelText(const tModelEnv &env, const std::string &path, tBulkText &text) {
     text.clear();
     tFile f;
@@ -21,6 +36,7 @@ int ReadModelText(const tModelEnv &env, const std::string &path, tBulkText &text
     // Straight into the text, then whatever a writer may have appended meanwhile.
     int64_t size = 0;
     if (f.Size(size) != 0 || size < 0) size = 0;
+    if (!IsModelFileSizeReadable(size)) return RefuseTooLarge(env, path, text);
     // With room to spare: a reader may write the file back into the same buffer.
     text.reserve(static_cast<std::size_t>(size) + static_cast<std::size_t>(size) / 8 + 65536);
     text.resize(static_cast<std::size_t>(size));
@@ -39,6 +55,8 @@ int ReadModelText(const tModelEnv &env, const std::string &path, tBulkText &text
         rc = f.Read(more, sizeof more, done);
         if (rc != 0) return rc;
         if (done == 0) break;
+        // A file that a writer keeps appending to is not followed without end.
+        if (!IsModelFileSizeReadable(static_cast<int64_t>(text.size() + done))) return RefuseTooLarge(env, path, text);
         text.append(more, done);
     }
     f.Close();

@@ -18,8 +18,12 @@ class tModelEnv;
 
 // The size of the file, 0 when it cannot be asked.
 int64_t ModelFileSize(const std::string &path);
+// Whether a file of that size is read at all: whole-file reads stop at kMaxWholeFileBytes.
+bool IsModelFileSizeReadable(int64_t size);
 // 0 and the file's text (read with room to spare for writing it back into the same string); 2 (or
-// 3) when the file does not exist; another DOS code when it cannot be read.
+// 3) when the file does not exist; another DOS code when it cannot be read. A file larger than
+// kMaxWholeFileBytes (or one that grows past it while it is read) is not read: 5, and an error
+// naming it is logged.
 int ReadModelText(const tModelEnv &env, const std::string &path, tBulkText &text);
 // The lines of such a text, as views into it: LF and CR LF end a line.
 void SplitModelLines(std::string_view text, std::vector<std::string_view> &lines);

@@ -541,6 +541,10 @@ void tUser::LinkArea(int32_t areaId, uint16_t state) {
         return;
     }
     tArea *area = areas->Current;
+    if (!area->HasPath()) {
+        Env.LogLine('!', Env.Lang->AreaWithoutPathTakesNoLink(area->Tag));
+        return;
+    }
     int32_t id = AKAForZone(area->Zone);
     int32_t useId = id;
     if (area->Link_GetPossibleState(UserNo, id, useId) != 0) {

@@ -279,6 +279,10 @@ std::string tKvl_Lang::RouteAreaWithoutPath(std::string_view tag) const {
                  "anderen Programme."});
 }
 
+std::string tKvl_Lang::AreaWithoutPathTakesNoLink(std::string_view tag) const {
+    return Join({"Area ", tag, " ohne Pfad: sie bekommt keinen Link (die Zeile bleibt, wie sie ist)."});
+}
+
 // ---- I/O and file errors ----
 
 std::string tKvl_Lang::IOErrorAtStart(int32_t code) const {
@@ -293,6 +297,11 @@ std::string tKvl_Lang::FileCloseError(int32_t code) const { return CloseError(Er
 std::string tKvl_Lang::FileCreateError(int32_t code) const { return CreateError(ErrorFileName, code); }
 std::string tKvl_Lang::FileOpenError(int32_t code) const { return OpenError(ErrorFileName, code); }
 std::string tKvl_Lang::FileReadError(int32_t code) const { return ReadError(ErrorFileName, code); }
+
+std::string tKvl_Lang::FileTooLarge(std::string_view file, uint64_t limit) const {
+    return Join({"Die Datei ", file, " ist groesser als ", Num(static_cast<int64_t>(limit >> 20)),
+                 " MiB und wird nicht gelesen."});
+}
 
 std::string tKvl_Lang::FileNotUsable(std::string_view file, int32_t code) const {
     return Join({"Die Datei ", file, " steht nicht zur Verwendung von Korvalin zur Verfuegung. Fehler #", Num(code),

@@ -98,6 +98,7 @@ public:
     std::string RouteAreaTwice(std::string_view tag) const;
     std::string RouteSpecialLineTwice(std::string_view keyword, int32_t earlierLine) const;
     std::string RouteAreaWithoutPath(std::string_view tag) const;
+    std::string AreaWithoutPathTakesNoLink(std::string_view tag) const;
 
     // ---- I/O and file errors ----
     std::string IOErrorAtStart(int32_t code) const;
@@ -106,6 +107,8 @@ public:
     std::string FileCreateError(int32_t code) const;  // names ErrorFileName
     std::string FileOpenError(int32_t code) const;    // names ErrorFileName
     std::string FileReadError(int32_t code) const;    // names ErrorFileName
+    // The file is larger than the most a whole-file read takes (limit in bytes); it is not read.
+    std::string FileTooLarge(std::string_view file, uint64_t limit) const;
     std::string FileNotUsable(std::string_view file, int32_t code) const;
     std::string ExecFailed(std::string_view command, int32_t rc) const;
 

@@ -64,7 +64,32 @@ TEST(Divisions, EffectiveGroupsAndMessages) {
     std::vector<int32_t> walked;
     for (bool ok = divs.Current->FirstEffectiveGroup(id); ok; ok = divs.Current->NextEffectiveGroup(id)) walked.push_back(id);
     EXPECT_EQ(walked, (std::vector<int32_t>{1, 2, 3}));
-    EXPECT_TRUE(sys.Logged("!Zeile 3: Mail-Gruppe/Division \"Nix\" nicht gefunden."));
+    // Named with the file and its line, as every other line of the sysop's files.
+    EXPECT_TRUE(sys.Logged("!" + sys.Config("maildivs.cfg").string() +
+                           ", Zeile 3: Mail-Gruppe/Division \"Nix\" nicht gefunden."))
+        << ::testing::PrintToString(sys.Log);
+}
+
+TEST(Divisions, AMemberThatNamesNothingIsReportedWithFileAndLine) {
+    struct {
+        const char *File, *Kind;
+        std::string Text;
+        int Line;
+    } cases[] = {
+        {"maildivs.cfg", "Mail", CrLf({"ALLE Echo", "", "B Echo Nix"}), 3},
+        {"filedivs.cfg", "File", CrLf({"; file divisions", "SOFT Files Nix"}), 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.File);
+        ModelSystem sys;
+        sys.Put("mailrout.cfg", kMailRout);
+        sys.Put("filerout.cfg", CrLf({"GROUP Files", "ENDGROUP"}));
+        sys.Put(c.File, c.Text);
+        sys.Load();
+        const std::string report = "!" + sys.Config(c.File).string() + ", Zeile " + std::to_string(c.Line) + ": " +
+                                   c.Kind + "-Gruppe/Division \"Nix\" nicht gefunden.";
+        EXPECT_TRUE(sys.Logged(report)) << ::testing::PrintToString(sys.Log);
+    }
 }
 
 TEST(Divisions, MissingOrEmptyFileDeletesTheWorkCopy) {
