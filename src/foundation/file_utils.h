@@ -76,8 +76,8 @@ bool IsAbsolutePath(const std::string &path);        // starts with "/"
 std::string JoinPath(const std::string &dir, const std::string &name);
 
 // ---- Whole files ----
-// The whole of a regular file: a directory, device or FIFO is refused as 5, a file larger than
-// kMaxWholeFileBytes as 8 (contents stay empty).
+// The whole of a regular file: a directory, device or FIFO is refused as 5, and so is a file
+// larger than kMaxWholeFileBytes (contents stay empty).
 int ReadWholeFile(const std::string &name, std::string &contents);
 // The lines of a text, without their ends: CR LF, LF and a lone CR end a line; a ^Z ends the text.
 std::vector<std::string> SplitTextLines(const std::string &contents);
