@@ -55,8 +55,9 @@ void tUserACS::AddGroupOrDivision(int32_t value) {
     }
 }
 
-void tUserACS::Parse(const std::string &text) {
+std::vector<std::string> tUserACS::Parse(const std::string &text) {
     // No length limit: every name of a long MAILGROUPS list counts.
+    std::vector<std::string> notFound;
     std::size_t i = 0;
     while (i < text.size()) {
         while (i < text.size() && text[i] == ' ') ++i;
@@ -76,8 +77,9 @@ void tUserACS::Parse(const std::string &text) {
             continue;
         }
         bool mail = Root ? Root->IsMail() : true;
-        Env.LogLine('!', mail ? Env.Lang->MailGroupNotFound(word) : Env.Lang->FileGroupNotFound(word));
+        notFound.push_back(mail ? Env.Lang->MailGroupNotFound(word) : Env.Lang->FileGroupNotFound(word));
     }
+    return notFound;
 }
 
 }  // namespace korvalin

@@ -18,8 +18,9 @@ public:
     bool HasGroup(int32_t number) const;
     void AddGroup(int32_t number);
     void AddDivision(int32_t id);
-    // Group and division names separated by blanks; unknown names are logged.
-    void Parse(const std::string &text);
+    // Group and division names separated by blanks. Returns the not-found text of each name that
+    // names nothing of the kind, for the caller to log where the names stand.
+    std::vector<std::string> Parse(const std::string &text);
     // A zone default: a group number, or a division id with bit 31 set.
     void AddGroupOrDivision(int32_t value);
 

@@ -65,9 +65,13 @@ tUser::~tUser() = default;
 
 std::string tUser::DefaultSystemName() const { return Env.Lang->UsersSystem(NAME); }
 
+void tUser::LogNameAt(const std::string &file, int32_t line, const std::string &text) const {
+    Env.LogAtLine(file, line, NAME + ": " + text);
+}
+
 void tUser::LogName(const std::string &text) const {
     if (SourceFile != nullptr) {
-        Env.LogAtLine(*SourceFile, SourceLine, NAME + ": " + text);
+        LogNameAt(*SourceFile, SourceLine, text);
     } else {
         Env.LogLine('!', NAME + ": " + text);
     }
@@ -226,9 +230,9 @@ void tUser::ParseBlock(const std::vector<std::string> &lines, std::size_t &pos, 
             VOICE.push_back(value);
         } else if (keyword == "MAILGROUPS" || keyword == "FILEGROUPS") {
             if (!value.empty()) {
-                std::string &text = keyword == "MAILGROUPS" ? MailGroupsText : FileGroupsText;
-                std::string &kept = keyword == "MAILGROUPS" ? MailGroupsKept : FileGroupsKept;
-                text += " " + value;
+                const bool mail = keyword == "MAILGROUPS";
+                std::string &kept = mail ? MailGroupsKept : FileGroupsKept;
+                GroupsLines.push_back(tGroupsLine{mail, SourceLine, value});
                 kept += (kept.empty() ? "" : " ") + value;
             }
         } else if (keyword == "MAILFLAVOUR") {
@@ -555,11 +559,15 @@ void tUser::LinkArea(int32_t areaId, uint16_t state) {
     }
 }
 
-void tUser::InitACS() {
-    MailACS.Parse(MailGroupsText);
-    MailGroupsText.clear();
-    FileACS.Parse(FileGroupsText);
-    FileGroupsText.clear();
+void tUser::InitACS(const std::string &fileName) {
+    // A misspelled name would take the link out of that group's areas without a word: it is named
+    // where it stands, with the link.
+    for (const tGroupsLine &l : GroupsLines) {
+        for (const std::string &notFound : (l.Mail ? MailACS : FileACS).Parse(l.Names)) {
+            LogNameAt(fileName, l.Line, notFound);
+        }
+    }
+    std::vector<tGroupsLine>().swap(GroupsLines);
     for (int32_t zone : ZoneOrder) {
         tOwnAKA_ZoneInfo *info = Env.OwnAKAs ? Env.OwnAKAs->ZoneInfo(zone) : nullptr;
         if (!info) {
@@ -662,7 +670,7 @@ std::string tUsers::NextByName(const std::string &) {
 
 void tUsers::Init_MailFile() {
     Env.BeginSection('D', "Users.Init_MailFile");
-    for (auto &user : List) user->InitACS();
+    for (auto &user : List) user->InitACS(FileName);
     Env.EndSection();
 }
 

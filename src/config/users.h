@@ -45,14 +45,22 @@ public:
     int32_t AKAForZone(int32_t zone) const;
     void SetAllPasswords(const std::string &text);
     void LinkArea(int32_t areaId, uint16_t state);
-    void InitACS();
+    // Fills the access sets; a group name that names nothing is logged with fileName and the line
+    // of its MAILGROUPS / FILEGROUPS keyword.
+    void InitACS(const std::string &fileName);
     std::string DefaultSystemName() const;
 
     const tModelEnv &Env;
     std::vector<std::string> CommentLines;
     std::vector<int32_t> Addresses;
-    std::string MailGroupsText;   // consumed by InitACS
-    std::string FileGroupsText;
+    // The names of each MAILGROUPS / FILEGROUPS line in file order, with its line number; consumed
+    // by InitACS.
+    struct tGroupsLine {
+        bool Mail;
+        int32_t Line;
+        std::string Names;
+    };
+    std::vector<tGroupsLine> GroupsLines;
     std::string MailGroupsKept;   // written back as "MailGroups ..." (never lost)
     std::string FileGroupsKept;
     std::map<int32_t, tAKA *> ZoneMap;        // zone -> first address of that zone
@@ -83,6 +91,7 @@ private:
     void WriteAddressLines(std::string &out) const;
     // At level '!' after the link's name; while the block is read, after the file and line too.
     void LogName(const std::string &text) const;
+    void LogNameAt(const std::string &file, int32_t line, const std::string &text) const;
 
     const std::string *SourceFile = nullptr;  // while ParseBlock runs
     int32_t SourceLine = 0;

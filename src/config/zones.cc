@@ -43,8 +43,8 @@ void tOwnAKA_ZoneInfo::SetAlias(int slot, const std::string &value) {
     DomainAlias[slot] = CutStr(value, kMaxDomain);
 }
 
-bool tOwnAKA_ZoneInfo::ResolveGroup(const std::string &name, bool mail, int32_t &value,
-                                    const std::string &prefix) {
+bool tOwnAKA_ZoneInfo::ResolveGroup(const std::string &name, bool mail, int32_t &value, const std::string &file,
+                                    int32_t lineNo) {
     tAreaDataInfo *root = mail ? static_cast<tAreaDataInfo *>(Env.MailData)
                                : static_cast<tAreaDataInfo *>(Env.FileData);
     if (root) {
@@ -61,7 +61,7 @@ bool tOwnAKA_ZoneInfo::ResolveGroup(const std::string &name, bool mail, int32_t 
             }
         }
     }
-    Env.LogLine('!', prefix + (mail ? Env.Lang->MailGroupNotFound(name) : Env.Lang->FileGroupNotFound(name)));
+    Env.LogAtLine(file, lineNo, mail ? Env.Lang->MailGroupNotFound(name) : Env.Lang->FileGroupNotFound(name));
     return false;
 }
 
@@ -81,7 +81,7 @@ std::string tOwnAKA_ZoneInfo::GroupName(int32_t value, bool mail) const {
     return g ? g->Name : std::string();
 }
 
-void tOwnAKA_ZoneInfo::ParseLine(const std::string &line) {
+void tOwnAKA_ZoneInfo::ParseLine(const std::string &line, const std::string &file, int32_t lineNo) {
     std::string keyword, value, comment;
     SplitConfigLine(line, keyword, value, comment);
     if (keyword == "MAILGROUP" || keyword == "FILEGROUP") {
@@ -91,7 +91,7 @@ void tOwnAKA_ZoneInfo::ParseLine(const std::string &line) {
         if (!rest.empty()) Comments.push_back(rest);
         int32_t &slot = mail ? MailGroup : FileGroup;
         // A name that resolves to nothing stays in the file as a marked comment.
-        if (!ResolveGroup(name, mail, slot, "")) Comments.push_back(Env.Lang->Invalid() + TrimStr(line));
+        if (!ResolveGroup(name, mail, slot, file, lineNo)) Comments.push_back(Env.Lang->Invalid() + TrimStr(line));
     } else if (keyword == "DESC") {
         Desc = CutStr(value, kMaxText);
         DescComment = comment;
@@ -114,10 +114,15 @@ void tOwnAKA_ZoneInfo::ParseLine(const std::string &line) {
             SetAlias(AliasCount - 1, word);
         } else {
             AliasCount = kMaxAliases;
-            Env.LogLine('!', Env.Lang->TooManyDomainAliases(value));
+            Env.LogAtLine(file, lineNo, Env.Lang->TooManyDomainAliases(value));
             Comments.push_back(Env.Lang->Invalid() + TrimStr(line));
         }
     } else {
+        // A "#" line is meant as a comment; any other word is a mistyped keyword (a "MailGruop"
+        // would silently take the zone's links out of its default group's areas).
+        if (!line.empty() && line[0] != '#') {
+            Env.LogAtLine(file, lineNo, Env.Lang->UnknownKeyword(FirstWord(line)) + Env.Lang->LineKeptAsComment());
+        }
         std::string c = CommentText(line);
         if (!c.empty()) Comments.push_back(c);
     }
@@ -284,6 +289,7 @@ void tOwnAKAs::ReadZonesCfg(const std::string &fileName) {
         if (t[0] == '[') {
             auto close = t.find(']');
             if (close == std::string::npos) {
+                Env.LogAtLine(fileName, n, Env.Lang->WrongZonesSectionName(t.substr(1)));
                 comment(raw);
                 continue;
             }
@@ -293,7 +299,7 @@ void tOwnAKAs::ReadZonesCfg(const std::string &fileName) {
             std::string first = FirstWord(head);
             std::string restOfHead = head.size() > first.size() ? head.substr(first.size() + 1) : "";
             if (UpperStr(first) != "ZONE" || restOfHead.find(' ') != std::string::npos) {
-                Env.LogLine('!', Env.Lang->WrongZonesSectionName(head));
+                Env.LogAtLine(fileName, n, Env.Lang->WrongZonesSectionName(head));
                 comment(raw);
                 continue;
             }
@@ -302,13 +308,13 @@ void tOwnAKAs::ReadZonesCfg(const std::string &fileName) {
             bool digits = !number.empty();
             for (char c : number) digits = digits && c >= '0' && c <= '9';
             if (!digits || !ParseLong(number, zone)) {
-                Env.LogLine('!', Env.Lang->WrongZoneNumberInSection(head));
+                Env.LogAtLine(fileName, n, Env.Lang->WrongZoneNumberInSection(head));
                 comment(raw);
                 continue;
             }
             tOwnAKA_ZoneInfo *info = ZoneInfo(zone);
             if (!info) {
-                Env.LogLine('!', Env.Lang->LinePrefix(n) + Env.Lang->NoOwnAKAForZone(zone));
+                Env.LogAtLine(fileName, n, Env.Lang->NoOwnAKAForZone(zone));
                 comment(raw);
                 block = nullptr;
                 continue;
@@ -318,7 +324,7 @@ void tOwnAKAs::ReadZonesCfg(const std::string &fileName) {
             continue;
         }
         if (block) {
-            block->ParseLine(t);
+            block->ParseLine(t, fileName, n);
         } else {
             ParseOneLineForm(t, raw, n);
         }
@@ -374,13 +380,13 @@ void tOwnAKAs::ParseOneLineForm(const std::string &line, const std::string &raw,
     std::vector<std::string> words = BlankWords(t);
     int32_t zone = 0;
     if (words.empty() || !ParseLong(words[0], zone)) {
-        Env.LogLine('!', Env.Lang->LineInvalidZone(n, words.empty() ? "" : words[0]));
+        Env.LogAtLine(ZonesCfgName, n, Env.Lang->InvalidZone(words.empty() ? "" : words[0]));
         comment();
         return;
     }
     tOwnAKA_ZoneInfo *info = ZoneInfo(zone);
     if (!info) {
-        Env.LogLine('!', Env.Lang->LinePrefix(n) + Env.Lang->NoOwnAKAForZone(zone));
+        Env.LogAtLine(ZonesCfgName, n, Env.Lang->NoOwnAKAForZone(zone));
         comment();
         return;
     }
@@ -394,11 +400,10 @@ void tOwnAKAs::ParseOneLineForm(const std::string &line, const std::string &raw,
         if (semicolon + 1 < words[i].size()) info->Comments.push_back(words[i].substr(semicolon + 1));
         words[i].erase(semicolon);
     };
-    std::string prefix = Env.Lang->LinePrefix(n);
     auto resolve = [&](const std::string &word, bool mail) {
         int32_t &slot = mail ? info->MailGroup : info->FileGroup;
         if (word.empty() || word == ".") return;
-        if (!info->ResolveGroup(word, mail, slot, prefix)) {
+        if (!info->ResolveGroup(word, mail, slot, ZonesCfgName, n)) {
             info->Comments.push_back(Env.Lang->Invalid() + (mail ? "MailGroup " : "FileGroup ") + word);
         }
     };

@@ -27,8 +27,9 @@ public:
 
     tOwnAKA_ZoneInfo(const tModelEnv &env, int32_t zone);
 
-    // A keyword line inside a "[Zone n]" block.
-    void ParseLine(const std::string &line);
+    // A keyword line inside a "[Zone n]" block: line number lineNo of file, which every message
+    // about it names.
+    void ParseLine(const std::string &line, const std::string &file, int32_t lineNo);
     // The block as written back (with its leading empty line), CR LF line ends.
     void Write(std::string &out) const;
 
@@ -47,8 +48,8 @@ public:
     std::vector<std::string> Comments;  // the block's comment lines
 
     // Resolves a group or division name of one kind; logs "<kind>-Gruppe/Division ... nicht
-    // gefunden." with prefix and returns false when there is none.
-    bool ResolveGroup(const std::string &name, bool mail, int32_t &value, const std::string &prefix);
+    // gefunden." after the file's name and the line's number and returns false when there is none.
+    bool ResolveGroup(const std::string &name, bool mail, int32_t &value, const std::string &file, int32_t lineNo);
     // The name of a stored group/division value, empty when it names nothing that exists.
     std::string GroupName(int32_t value, bool mail) const;
 

@@ -162,7 +162,11 @@ std::string tKvl_Lang::LineAreaWithoutLinks(std::string_view area, int32_t line)
 }
 
 std::string tKvl_Lang::LineInvalidZone(int32_t line, std::string_view zone) const {
-    return Join({LinePrefix(line), "\"", zone, "\" stellt keine gueltige Zone dar"});
+    return Join({LinePrefix(line), InvalidZone(zone)});
+}
+
+std::string tKvl_Lang::InvalidZone(std::string_view zone) const {
+    return Join({"\"", zone, "\" stellt keine gueltige Zone dar"});
 }
 
 std::string tKvl_Lang::WrongFormat() const { return "Falsches Format"; }

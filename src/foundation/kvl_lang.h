@@ -60,6 +60,7 @@ public:
     std::string LineHasComment(int32_t line) const;
     std::string LineAreaWithoutLinks(std::string_view area, int32_t line) const;
     std::string LineInvalidZone(int32_t line, std::string_view zone) const;
+    std::string InvalidZone(std::string_view zone) const;  // LineInvalidZone without the line
     std::string WrongFormat() const;
     std::string InvalidExtraEntries(std::string_view owner, std::string_view entries) const;
     std::string InvalidEntry(std::string_view keyword, std::string_view value) const;

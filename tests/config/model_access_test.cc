@@ -128,12 +128,39 @@ TEST_F(Access, NamesOnSeveralLinesAndDivisions) {
     EXPECT_EQ(Mail(1).Groups, (std::vector<int32_t>{1, 3, 0}));
     EXPECT_EQ(File(1).Groups, (std::vector<int32_t>{1, 2, 0}));
     EXPECT_EQ(File(1).Divisions, (std::vector<int32_t>{1}));
-    EXPECT_TRUE(Sys.Logged("!Mail-Gruppe/Division \"Nix\" nicht gefunden."));
+    EXPECT_TRUE(Sys.Logged("!" + Sys.Config("users.cfg").string() +
+                           ", Zeile 4: A: Mail-Gruppe/Division \"Nix\" nicht gefunden."))
+        << ::testing::PrintToString(Sys.Log);
     EXPECT_FALSE(Mail(1).HasGroup(2));
     // The names stay in users.cfg.
     Sys.Users->Done();
     EXPECT_EQ(ReadAll(Sys.Work("users.cfg")),
               CrLf({"Name A", "AKA 2:100/1", "MailGroups Echo Intern Nix", "FileGroups SOFT Files SOFT", "End", ""}));
+}
+
+TEST_F(Access, AGroupNameThatNamesNothingIsReportedWithFileLineAndLink) {
+    const tFileWithReports file = FileWithReports(Sys.Config("users.cfg"), {
+        {"; links", ""},
+        {"NAME Erster Link", ""},
+        {"AKA 2:100/1", ""},
+        {"PWD GEHEIM", ""},
+        {"MAILGROUPS Echo Ehco", "Erster Link: Mail-Gruppe/Division \"Ehco\" nicht gefunden."},
+        {"END", ""},
+        {"", ""},
+        {"NAME Zweiter Link", ""},
+        {"AKA 2:100/2", ""},
+        {"FileGroups SOFT Fils ;Bilder", "Zweiter Link: File-Gruppe/Division \"Fils\" nicht gefunden."},
+        {"MailGroups Regional", ""},
+        {"MAILGROUPS ALLE Nix", "Zweiter Link: Mail-Gruppe/Division \"Nix\" nicht gefunden."},
+        {"FILEGROUPS Bilder", ""},
+        {"END", ""},
+    });
+    Load(file.Text);
+    EXPECT_EQ(Sys.Log, file.Reports);
+    // The names beside the misspelled ones still count.
+    EXPECT_TRUE(Mail(1).HasGroup(1));
+    EXPECT_EQ(File(2).Groups, (std::vector<int32_t>{1, 2, 3, 0}));
+    EXPECT_EQ(Mail(2).Groups, (std::vector<int32_t>{2, 1, 0}));
 }
 
 TEST_F(Access, ZoneDefaultsOfEveryZoneOfTheLink) {

@@ -43,6 +43,26 @@ inline void WriteAll(const fs::path &p, const std::string &text) {
 
 using ::korvalin::CrLf;
 
+// A file given line by line, each with what the log is to say of it (empty: nothing): its text, and
+// the entries expected in order, each at level '!' after the file's name and the line's number.
+struct tFileWithReports {
+    std::string Text;
+    std::vector<std::string> Reports;
+};
+
+inline tFileWithReports FileWithReports(const fs::path &file,
+                                        std::initializer_list<std::pair<std::string, std::string>> lines) {
+    tFileWithReports out;
+    int number = 0;
+    for (const auto &[line, report] : lines) {
+        out.Text += CrLf({line});
+        ++number;
+        if (report.empty()) continue;
+        out.Reports.push_back("!" + file.string() + ", Zeile " + std::to_string(number) + ": " + report);
+    }
+    return out;
+}
+
 class ModelSystem {
 public:
     explicit ModelSystem(const std::string &name = "model") {

@@ -135,17 +135,35 @@ TEST_F(Zones, FormsReadAndWriteBack) {
     }
 }
 
-TEST_F(Zones, MessagesOfBadLines) {
-    Load(CrLf({"[Zone 2 x]", "[Zone y]", "[Zone 3]", "x Foo", "4 Foo", "[Zone 2]", "DomainAlias 1", "DomainAlias 2",
-               "DomainAlias 3", "DomainAlias 4", "DomainAlias 5", "DomainAlias 6", "DomainAlias 7", "DomainAlias 8",
-               "MailGroup Nix"}));
-    EXPECT_TRUE(Sys.Logged("!Falscher Sectionname \"Zone 2 x]\" in ZONES.CFG"));
-    EXPECT_TRUE(Sys.Logged("!Falsche Zonennummer im Sectionname \"Zone y]\" in ZONES.CFG"));
-    EXPECT_TRUE(Sys.Logged("!Zeile 3: Keine eigene AKA fuer Zone 3 gefunden."));
-    EXPECT_TRUE(Sys.Logged("!Zeile 4: \"x\" stellt keine gueltige Zone dar"));
-    EXPECT_TRUE(Sys.Logged("!Zeile 5: Keine eigene AKA fuer Zone 4 gefunden."));
-    EXPECT_TRUE(Sys.Logged("!Zu viele Domain-Aliasses definiert. Das Alias 8 wurde nicht \x81" "bernommen."));
-    EXPECT_TRUE(Sys.Logged("!Mail-Gruppe/Division \"Nix\" nicht gefunden."));
+TEST_F(Zones, EveryMessageOfABadLineNamesTheFileAndTheLine) {
+    const tFileWithReports file = FileWithReports(Sys.Config("zones.cfg"), {
+        {"[Zone 2 x]", "Falscher Sectionname \"Zone 2 x]\" in ZONES.CFG"},
+        {"[Zone y]", "Falsche Zonennummer im Sectionname \"Zone y]\" in ZONES.CFG"},
+        {"[Zone 3]", "Keine eigene AKA fuer Zone 3 gefunden."},
+        {"x Foo", "\"x\" stellt keine gueltige Zone dar"},
+        {"4 Foo", "Keine eigene AKA fuer Zone 4 gefunden."},
+        {"1 Net1 n1.ftn = . Nix", "File-Gruppe/Division \"Nix\" nicht gefunden."},
+        {"[Zone 2]", ""},
+        {"DomainAlias 1", ""},
+        {"DomainAlias 2", ""},
+        {"DomainAlias 3", ""},
+        {"DomainAlias 4", ""},
+        {"DomainAlias 5", ""},
+        {"DomainAlias 6", ""},
+        {"DomainAlias 7", ""},
+        {"DomainAlias 8", "Zu viele Domain-Aliasses definiert. Das Alias 8 wurde nicht \x81" "bernommen."},
+        {"MailGroup Nix", "Mail-Gruppe/Division \"Nix\" nicht gefunden."},
+        {"FileGroup Nix ;old", "File-Gruppe/Division \"Nix\" nicht gefunden."},
+        // A mistyped keyword would silently lose the zone's default group.
+        {"MailGruop Echo", "unbekanntes Schluesselwort \"MailGruop\"; die Zeile bleibt nur als Kommentar stehen."},
+        {"# a comment of the block", ""},
+        {"[Zone 1", "Falscher Sectionname \"Zone 1\" in ZONES.CFG"},
+        {"Name Noch2", ""},
+    });
+    Load(file.Text);
+    EXPECT_EQ(Sys.Log, file.Reports);
+    // The block after the unclosed header is still zone 2's.
+    EXPECT_EQ(Sys.Own->ZoneInfo(2)->Name, "Noch2");
 }
 
 TEST_F(Zones, GroupValuesAndEquals) {
@@ -153,7 +171,8 @@ TEST_F(Zones, GroupValuesAndEquals) {
     tOwnAKA_ZoneInfo *z2 = Sys.Own->ZoneInfo(2);
     // "=" as the mail word takes the file word; the file word names a file group.
     EXPECT_EQ(z2->MailGroup, 0);
-    EXPECT_TRUE(Sys.Logged("!Zeile 1: Mail-Gruppe/Division \"Files\" nicht gefunden."));
+    EXPECT_TRUE(Sys.Logged("!" + Sys.Config("zones.cfg").string() +
+                           ", Zeile 1: Mail-Gruppe/Division \"Files\" nicht gefunden."));
     EXPECT_EQ(z2->FileGroup, 1);
     tOwnAKA_ZoneInfo *z1 = Sys.Own->ZoneInfo(1);
     EXPECT_EQ(static_cast<uint32_t>(z1->MailGroup), 0x80000001u);

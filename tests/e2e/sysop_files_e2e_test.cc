@@ -1,7 +1,7 @@
-// The sysop's own files (users.cfg, mailrout.cfg, filerout.cfg) with the typos a newcomer makes:
-// every line the program cannot take is named in the log and on the console with its file and its
-// line, which the tests find in the fixture itself; no password reaches either; an area whose line
-// has no path stays in the routing file and is left out of every other program's file.
+// The sysop's own files (users.cfg, zones.cfg, mailrout.cfg, filerout.cfg) with the typos a
+// newcomer makes: every line the program cannot take is named in the log and on the console with its
+// file and its line, which the tests find in the fixture itself; no password reaches either; an area
+// whose line has no path stays in the routing file and is left out of every other program's file.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@ namespace korvalin::e2e {
 namespace {
 
 const std::string Fixture = std::string(KORVALIN_E2E_FIXTURES) + "/typos";
+const char *const ZonesCfg = "config/zones.cfg";
 
 // The number (from 1) of the one line of the fixture's file that begins with start, plus offset.
 int FixtureLine(const std::string &relative, const std::string &start, int offset = 0) {
@@ -66,16 +67,25 @@ void ExpectReported(const tSystem &system, const tRunResult &run, const tReport 
                                                                           << system.Read("korvalin.log");
 }
 
+void ExpectAllReported(const tSystem &system, const tRunResult &run, const std::vector<tReport> &reports) {
+    for (const tReport &report : reports) {
+        SCOPED_TRACE(std::string(report.File) + " " + report.Start + " " + report.Words.back());
+        ExpectReported(system, run, report);
+    }
+}
+
 TEST(SysopFilesE2E, EveryUsersCfgLineTheReaderMarksInvalidIsNamedWithFileAndLine) {
     tSystem system(Fixture);
     const tRunResult run = system.Run({});
     ASSERT_EQ(run.ExitCode, 0) << run.Stdout;
     const char *users = "config/users.cfg";
-    const tReport reports[] = {
+    ExpectAllReported(system, run, {
         {users, "AKA 2:240/12x6", 0, {"Typo Downlink: ", "2:240/12x6"}},
         {users, "PASSWORD ", 0, {"Typo Downlink: ", "PASSWORD"}},
         {users, "TICPWD:", 0, {"Typo Downlink: ", "TICPWD"}},
         {users, "MAILGRUPS ", 0, {"Typo Downlink: ", "MAILGRUPS"}},
+        // A misspelled group name after a right keyword.
+        {users, "FILEGROUPS FILES FILSE", 0, {"Second Downlink: ", "FILSE"}},
         {users, "AKA 2:240/300", 0, {"Second Downlink: ", "2:240/xx"}},
         {users, "PWD ZWEI", 0, {"Second Downlink: ", "PWD"}},
         {users, "POINT eins", 0, {"Second Downlink: ", "eins"}},
@@ -88,11 +98,7 @@ TEST(SysopFilesE2E, EveryUsersCfgLineTheReaderMarksInvalidIsNamedWithFileAndLine
         // The empty line and the NAME line inside the block (its END is missing) become comments.
         {users, "ZONES 2", 1, {"Second Downlink: "}},
         {users, "NAME Lost Link", 0, {"Second Downlink: ", "NAME"}},
-    };
-    for (const tReport &report : reports) {
-        SCOPED_TRACE(report.Start);
-        ExpectReported(system, run, report);
-    }
+    });
     // Each of those lines is in the rewritten file as a marked comment of its link.
     const std::string written = system.Read("work/users.cfg");
     EXPECT_NE(written.find(";Ungueltig: PASSWORD GEHEIM42"), std::string::npos) << written;
@@ -103,6 +109,20 @@ TEST(SysopFilesE2E, EveryUsersCfgLineTheReaderMarksInvalidIsNamedWithFileAndLine
         EXPECT_EQ(run.Stdout.find(secret), std::string::npos) << secret;
         EXPECT_EQ(system.Read("korvalin.log").find(secret), std::string::npos) << secret;
     }
+}
+
+TEST(SysopFilesE2E, EveryZonesCfgLineTheReaderCannotTakeIsNamedWithFileAndLine) {
+    tSystem system(Fixture);
+    const tRunResult run = system.Run({});
+    ASSERT_EQ(run.ExitCode, 0) << run.Stdout;
+    ExpectAllReported(system, run, {
+        {ZonesCfg, "MailGroup FIOD", 0, {"FIOD"}},     // a group named in the block form
+        {ZonesCfg, "MailGruop ", 0, {"MailGruop"}},   // a mistyped keyword of the block
+        {ZonesCfg, "[Zone 3]", 0, {"Zone 3"}},        // no own address in the zone
+        {ZonesCfg, "zwei ", 0, {"zwei"}},             // a one-line form without zone number
+        {ZonesCfg, "[Zon 2]", 0, {"Zon 2]"}},         // a header that is no zone's
+        {ZonesCfg, "[Zon 2]", 1, {"\"Zone 2\""}},     // the header left unclosed on the line after it
+    });
 }
 
 TEST(SysopFilesE2E, ALinkLeftWithoutAddressIsNamedWithItsConsequence) {
@@ -131,18 +151,14 @@ TEST(SysopFilesE2E, RoutingFileLinesTheReaderCannotTakeAreNamedWithFileAndLine) 
     ASSERT_EQ(run.ExitCode, 0) << run.Stdout;
     const char *mail = "config/mailrout.cfg";
     const char *file = "config/filerout.cfg";
-    const tReport reports[] = {
+    ExpectAllReported(system, run, {
         {mail, "FIDO.SYSOP ", 0, {"FIDO.SYSOP: ", "-D30x"}},   // an option dropped as invalid
         {mail, "FIDO.SYSOP ", 0, {"FIDO.SYSOP: ", "R2:x/1"}},  // a link word rejected
         {mail, "EndGruop", 0, {"ENDGRUOP"}},                    // an area line without path
         {mail, "LOST.AREA ", 0, {"LOST.AREA"}},                 // a line outside a group
         {file, "NODEDIFF ", 0, {"NODEDIFF: ", "-M5x"}},
         {file, "STRAY ", 0, {"STRAY"}},
-    };
-    for (const tReport &report : reports) {
-        SCOPED_TRACE(std::string(report.File) + " " + report.Start + report.Words.back());
-        ExpectReported(system, run, report);
-    }
+    });
 }
 
 TEST(SysopFilesE2E, AnAreaWithoutPathStaysInItsRoutingFileAndInNoOtherProgramsFile) {
