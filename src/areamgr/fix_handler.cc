@@ -402,4 +402,11 @@ void tSift_Fix::Destroy() {
     Kill.reset();
 }
 
+void tSift_Fix::Discard() {
+    if (Destroyed) return;
+    Destroyed = true;
+    if (Kill) Kill->Discard();
+    Kill.reset();
+}
+
 }  // namespace korvalin

@@ -39,6 +39,9 @@ public:
     virtual void ProcessLine(const std::string &line);
     // Writes what the request left for mails of their own; called once, after the reply is closed.
     virtual void Destroy() {}
+    // In place of Destroy when the reply could not be written: nothing more is written or done,
+    // the request waits for the next run.
+    virtual void Discard() {}
 
     tReplyLines ReplyLines;
 
@@ -64,6 +67,7 @@ public:
     void ParseSubject(const std::string &text) override;
     void ProcessLine(const std::string &line) override;
     void Destroy() override;
+    void Discard() override;
 
     tAreaDataInfo &AreaData;
     tAKA &SenderEntry;

@@ -47,7 +47,7 @@ public:
         // The log lines of a batch leave with it, in one write: a request whose answer a killed
         // run did not make durable is answered and logged again by the next run.
         tLogHold logHold(Rti.Log.get());
-        for (bool more = Base.SeekFirst(0, false); more; more = Base.SeekNext()) {
+        for (bool more = Base.SeekFirst(0, false); more && !Stopped; more = Base.SeekNext()) {
             // A run asked to stop ends here, between two requests: each one answered so far has
             // its answer written and its received mark set.
             if (StopRequested()) break;
@@ -57,8 +57,16 @@ public:
             Request.RobotName = CutStr(Base.GetToName());
             tRobotKind kind = ClassifyRobotName(Config, Request.RobotName);
             if (kind == RobotNone) continue;
-            Answer(kind);
-            Answered.push_back(Base.GetMsgNum());
+            tScriptGroup scripts;
+            Answer(kind, scripts);
+            if (scripts.Failed()) {
+                // Logged where it failed. Half an answer is no answer: what was written of it
+                // goes, and the request waits unmarked with the ones after it.
+                Withdraw(scripts.Written());
+                LeaveRest();
+                break;
+            }
+            Answered.push_back({Base.GetMsgNum(), scripts.Written()});
             if (Answered.size() >= kRequestBatch) {
                 MarkAnswered(answers);
                 logHold.Flush();
@@ -68,7 +76,13 @@ public:
     }
 
 private:
-    void Answer(tRobotKind kind) {
+    // A request answered whose answer is not yet known to be on disk, and the scripts of the answer.
+    struct tAnswered {
+        int32_t MsgNum;
+        std::vector<std::string> Scripts;
+    };
+
+    void Answer(tRobotKind kind, const tScriptGroup &scripts) {
         Request.ReplyId = CutStr(ReadReplyId(Base));
         Base.GetOrigAddr(Request.ReplyTo);
         Request.FromName = Base.GetFromName();
@@ -90,7 +104,7 @@ private:
             const std::string subject = UpperStr(FixBlanked(Base.GetSubject()));
             // The password is the only proof of who sent a netmail; an empty one proves nothing.
             if (!user->PWD.empty() && FixFirstWord(subject) == UpperStr(user->PWD)) {
-                Process(kind, FixRestAfterFirstWord(subject));
+                Process(kind, FixRestAfterFirstWord(subject), scripts);
             } else {
                 SendIncludeReply(Rti, Request, "WRONGPWD.ERR");
                 FixLog(Rti, '#', Lang.WrongPassword());
@@ -98,18 +112,35 @@ private:
         }
     }
 
+    // The system failed under the scan: the requests from here on wait for the next run.
+    void LeaveRest() {
+        Stopped = true;
+        Rti.WorkLeft.Note(kFixRequestsLeft);
+    }
+
+    // Takes back the answer to a request that stays unmarked: posted now, it would be sent again
+    // when the next run answers the request.
+    void Withdraw(const std::vector<std::string> &scripts) { WithdrawScripts(Rti, scripts); }
+
     void MarkAnswered(tScriptSyncBatch &answers) {
         if (Answered.empty()) return;
         const int rc = answers.Commit();
         if (rc != 0) {
             // Not known to be on disk: the requests stay unmarked and the next run answers them.
-            FixLog(Rti, '!', Lang.WriteError(Config.Directories ? Config.Directories->Data : std::string(), rc));
+            FixLog(Rti, '!', Lang.WriteError(answers.Directory(), rc));
+            for (const tAnswered &answered : Answered) Withdraw(answered.Scripts);
             Answered.clear();
+            LeaveRest();
             return;
         }
         const int32_t scanAt = Base.GetMsgNum();
-        for (int32_t n : Answered)
-            if (Base.SeekFirst(n, false) && Base.GetMsgNum() == n && Base.ReadHeader()) MarkReceived();
+        for (const tAnswered &answered : Answered) {
+            const int32_t n = answered.MsgNum;
+            if (Base.SeekFirst(n, false) && Base.GetMsgNum() == n && Base.ReadHeader() && !MarkReceived()) {
+                Withdraw(answered.Scripts);
+                LeaveRest();
+            }
+        }
         Answered.clear();
         // Back to where the scan is.
         Base.SeekFirst(scanAt, false);
@@ -128,7 +159,7 @@ private:
         }
     }
 
-    void Process(tRobotKind kind, const std::string &subjectRest) {
+    void Process(tRobotKind kind, const std::string &subjectRest, const tScriptGroup &scripts) {
         std::unique_ptr<tSift_ABS> handler = MakeHandler(kind);
         tMailScriptFile script;
         if (WriteReplyScriptHeader(Rti, Request, script)) script.WriteLine("@include(FIX_ANSW.TXT)");
@@ -148,15 +179,22 @@ private:
             script.WriteLine();
         }
         CloseReplyScript(Rti, script);
-        handler->Destroy();
+        // The lists, the help and the deletions the request asked for go with its answer: without
+        // the answer they wait with the request for the next run.
+        if (scripts.Failed()) handler->Discard();
+        else handler->Destroy();
     }
 
-    void MarkReceived() {
+    // False when the mark could not be stored: the next run would answer the request again.
+    bool MarkReceived() {
+        LastShareError = 0;
         Base.SetReceived(true);
         int32_t rc = Base.RewriteHeader();
-        // Not stored: the next run would answer the request a second time.
+        // A base that stores the mark at once (*.MSG) tells a failure only by not holding it.
+        if (rc == 0 && !Base.IsReceived()) rc = LastShareError != 0 ? LastShareError : kDosDiskWrite;
         if (rc != 0)
             FixLog(Rti, '!', Lang.AreaWriteFailed(Config.MailAreaData ? NetTag() : std::string("NETMAIL"), rc));
+        return rc == 0;
     }
 
     std::string NetTag() const {
@@ -171,7 +209,9 @@ private:
     const tFixKillWorkerFactory &MakeKill;
     tFixRequestState Request;
     // Requests answered whose answers are not yet known to be on disk.
-    std::vector<int32_t> Answered;
+    std::vector<tAnswered> Answered;
+    // A failure of the system stopped the scan.
+    bool Stopped = false;
 };
 
 }  // namespace

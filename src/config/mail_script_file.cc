@@ -1,6 +1,8 @@
 #include "config/mail_script_file.h"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 #include <utility>
 #include <map>
 
@@ -30,8 +32,25 @@ std::map<std::string, uint32_t> &NextNumbers() {
     return next;
 }
 
-// Open tScriptSyncBatch objects: while there is one, scripts are not flushed on their own.
-int SyncBatches = 0;
+// Open tScriptSyncBatch objects of this thread: while there is one, its scripts are not flushed
+// on their own.
+thread_local int SyncBatches = 0;
+// Open tScriptSyncBatch objects of this thread.
+thread_local std::vector<tScriptSyncBatch *> OpenBatches;
+// Open tScriptGroup objects of this thread, innermost last.
+thread_local std::vector<tScriptGroup *> OpenGroups;
+
+void NoteWritten(const std::string &name) {
+    for (tScriptGroup *group : OpenGroups) group->NoteWritten(name);
+}
+
+// From the innermost group out, up to one that keeps its failures.
+void NoteFailed(const std::string &name, int code) {
+    for (auto it = OpenGroups.rbegin(); it != OpenGroups.rend(); ++it) {
+        (*it)->NoteFailed(name, code);
+        if ((*it)->KeepsFailures()) break;
+    }
+}
 
 }  // namespace
 
@@ -71,12 +90,17 @@ int tMailScriptFile::OpenScript(const std::string &dataDir, int64_t unixSeconds,
     Target = MailScriptName(Dir, Number);
     Script = true;
     Text.clear();
+    Failed = 0;
     Writer = std::make_unique<tAtomicFileWriter>(Target);
     if (SyncBatches > 0) Writer->DeferSync();
     Writer->SetNewFilePermissions(newFilePermissions);
     UncaughtAtOpen = std::uncaught_exceptions();
     int rc = Writer->Open();
-    if (rc != 0) Writer.reset();
+    if (rc != 0) {
+        Writer.reset();
+        Failed = rc;
+        NoteFailed(Target, rc);
+    }
     return rc;
 }
 
@@ -85,10 +109,14 @@ int tMailScriptFile::OpenReplace(const std::string &name) {
     Target = name;
     Script = false;
     Text.clear();
+    Failed = 0;
     Writer = std::make_unique<tAtomicFileWriter>(Target);
     UncaughtAtOpen = std::uncaught_exceptions();
     int rc = Writer->Open();
-    if (rc != 0) Writer.reset();
+    if (rc != 0) {
+        Writer.reset();
+        Failed = rc;
+    }
     return rc;
 }
 
@@ -134,8 +162,13 @@ int tMailScriptFile::Close() {
         }
         if (rc == 80) Writer->Abandon();
         if (rc == 0) NextNumbers()[Dir] = Number + 1;
+        if (rc == 0) NoteWritten(Target);
+        else NoteFailed(Target, rc);
+        if (rc == 0 && SyncBatches > 0)
+            for (tScriptSyncBatch *batch : OpenBatches) batch->NotePending();
     }
     Writer.reset();
+    Failed = rc;
     return rc;
 }
 
@@ -145,17 +178,47 @@ void tMailScriptFile::Abandon() {
     Text.clear();
 }
 
-int tMailScriptFile::Error() const { return Writer ? Writer->Error() : 0; }
+int tMailScriptFile::Error() const { return Writer ? Writer->Error() : Failed; }
 
-tScriptSyncBatch::tScriptSyncBatch(std::string dataDir) : DataDir(std::move(dataDir)) { ++SyncBatches; }
+tScriptSyncBatch::tScriptSyncBatch(std::string dataDir) : DataDir(std::move(dataDir)) {
+    ++SyncBatches;
+    OpenBatches.push_back(this);
+}
 
 tScriptSyncBatch::~tScriptSyncBatch() {
     // What is left is flushed as the scripts would have been one by one.
     Commit();
     --SyncBatches;
+    auto it = std::find(OpenBatches.rbegin(), OpenBatches.rend(), this);
+    if (it != OpenBatches.rend()) OpenBatches.erase(std::next(it).base());
 }
 
-int tScriptSyncBatch::Commit() { return Platform().SyncFileSystem(DataDir.empty() ? "." : DataDir); }
+int tScriptSyncBatch::Commit() {
+    if (!Pending) return 0;
+    const std::string dir = DataDir.empty() ? "." : DataDir;
+    const int rc = Platform().SyncFileSystem(dir);
+    if (rc != 0) {
+        NoteFailed(dir, rc);
+        return rc;
+    }
+    // One sync makes the whole file system durable: what the batches around this one hold too.
+    for (tScriptSyncBatch *batch : OpenBatches) batch->Pending = false;
+    return 0;
+}
+
+tScriptGroup::tScriptGroup(bool ownFailures) : OwnFailures(ownFailures) { OpenGroups.push_back(this); }
+
+tScriptGroup::~tScriptGroup() {
+    // Groups end in the reverse order of their start; one that outlives an inner one is kept.
+    auto it = std::find(OpenGroups.rbegin(), OpenGroups.rend(), this);
+    if (it != OpenGroups.rend()) OpenGroups.erase(std::next(it).base());
+}
+
+void tScriptGroup::NoteFailed(const std::string &name, int code) {
+    if (Error != 0) return;
+    Error = code;
+    FailedFile = name;
+}
 
 std::string NetmailAreaTag(const tMailAreaDataInfo *mailAreas, std::string_view usual) {
     if (mailAreas) {

@@ -6,6 +6,10 @@
 // Its lines are gathered in memory and written with one write when it is closed. Each closed
 // script is flushed to disk on its own, unless a tScriptSyncBatch is open: then the batch makes
 // all of them durable with one sync (a fix request is marked done only after that).
+// A tScriptGroup collects the scripts written for one step (the answers to one fix request, the
+// notices of one KILL) and the first failure among them, so that a step that could not write all
+// of its scripts takes back the ones it wrote: none of them is posted, and the next run does the
+// step whole.
 // A mail script's name is 8 lower-case hex digits of the current time in seconds and ".ml";
 // names are taken exclusively, so two scripts written in the same second (by this run or by
 // another program) never share a file: the second one gets the next number.
@@ -17,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/platform.h"
 
@@ -54,6 +59,7 @@ public:
     int Close();
     // Drops the file.
     void Abandon();
+    // The first error of the file open now, or of the last open or close that failed.
     int Error() const;
 
     // Used by the creating routines. A script that carries a password (a request to an uplink has
@@ -69,6 +75,7 @@ private:
     uint32_t Number = 0;
     bool Script = false;
     int UncaughtAtOpen = 0;
+    int Failed = 0;
 };
 
 // The tag that scripts for the net-mail area named before every writer asked for the system's
@@ -82,18 +89,52 @@ std::string NetmailAreaTag(const tMailAreaDataInfo *mailAreas, std::string_view 
 
 // While one lives, the scripts closed are not flushed one by one; Commit makes every one of them
 // durable at once (one sync of the file system of the Data directory), before the step they
-// stand for is recorded as done. Batches nest; the outermost one decides.
+// stand for is recorded as done. Batches nest: a script is flushed on its own only outside of
+// every batch, and each Commit syncs.
 class tScriptSyncBatch {
 public:
     explicit tScriptSyncBatch(std::string dataDir);
     ~tScriptSyncBatch();
     tScriptSyncBatch(const tScriptSyncBatch &) = delete;
     tScriptSyncBatch &operator=(const tScriptSyncBatch &) = delete;
-    // 0 or the code of the failed sync.
+    // 0 or the code of the failed sync, which also fails every tScriptGroup open on this thread.
+    // No sync when no script was closed since the last one.
     int Commit();
+    const std::string &Directory() const { return DataDir; }
+    // A script was closed without its own flush.
+    void NotePending() { Pending = true; }
 
 private:
     std::string DataDir;
+    bool Pending = false;
+};
+
+// The scripts closed on this thread while one lives (in every group open at the time, so groups
+// nest), and the first script that could not be created or written or the first failed
+// tScriptSyncBatch::Commit. It records; the step that owns it decides and logs. A failure inside
+// a group made with `ownFailures` stays there: a step whose loss the steps around it survive.
+class tScriptGroup {
+public:
+    explicit tScriptGroup(bool ownFailures = false);
+    ~tScriptGroup();
+    tScriptGroup(const tScriptGroup &) = delete;
+    tScriptGroup &operator=(const tScriptGroup &) = delete;
+
+    bool Failed() const { return Error != 0; }
+    int FirstError() const { return Error; }
+    const std::string &FailedName() const { return FailedFile; }
+    const std::vector<std::string> &Written() const { return Scripts; }
+
+    // From the writers.
+    void NoteWritten(const std::string &name) { Scripts.push_back(name); }
+    void NoteFailed(const std::string &name, int code);
+    bool KeepsFailures() const { return OwnFailures; }
+
+private:
+    std::vector<std::string> Scripts;
+    int Error = 0;
+    std::string FailedFile;
+    bool OwnFailures = false;
 };
 
 // The name of script number n in dataDir: dataDir + "/" + 8 lower-case hex digits + ".ml".
