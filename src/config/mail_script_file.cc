@@ -73,7 +73,7 @@ bool NameTaken(const std::string &dir, uint32_t n) {
 tMailScriptFile::tMailScriptFile() = default;
 
 tMailScriptFile::~tMailScriptFile() {
-    if (!Writer) return;
+    if (!Writing()) return;
     // Half a script must never be posted: a writer that is being unwound leaves nothing behind.
     if (std::uncaught_exceptions() > UncaughtAtOpen) Abandon();
     else Close();
@@ -91,11 +91,24 @@ int tMailScriptFile::OpenScript(const std::string &dataDir, int64_t unixSeconds,
     Script = true;
     Text.clear();
     Failed = 0;
-    Writer = std::make_unique<tAtomicFileWriter>(Target);
-    if (SyncBatches > 0) Writer->DeferSync();
-    Writer->SetNewFilePermissions(newFilePermissions);
+    Deferred = SyncBatches > 0;
     UncaughtAtOpen = std::uncaught_exceptions();
-    int rc = Writer->Open();
+    // Without a name until it is complete: nothing to rename, and nothing left by a killed run. A
+    // script that holds a password gets its narrow rights from the moment it is created, which
+    // only the temporary file of the file writer offers.
+    int rc = kDosInvalidFunction;
+    if (newFilePermissions == kNewFilePermissions) rc = Unnamed.OpenUnnamed(Dir);
+    if (rc != kDosInvalidFunction) {
+        if (rc != 0) {
+            Failed = rc;
+            NoteFailed(Target, rc);
+        }
+        return rc;
+    }
+    Writer = std::make_unique<tAtomicFileWriter>(Target);
+    if (Deferred) Writer->DeferSync();
+    Writer->SetNewFilePermissions(newFilePermissions);
+    rc = Writer->Open();
     if (rc != 0) {
         Writer.reset();
         Failed = rc;
@@ -121,7 +134,7 @@ int tMailScriptFile::OpenReplace(const std::string &name) {
 }
 
 void tMailScriptFile::WriteLine(std::string_view text) {
-    if (!Writer) return;
+    if (!Writing()) return;
     Text += text;
     Text += "\r\n";
 }
@@ -134,13 +147,66 @@ void tMailScriptFile::LiteralDirective(std::string_view keyword, std::string_vie
     Directive(keyword, MarkLiteral(outsideText));
 }
 
-void tMailScriptFile::LiteralLine(std::string_view outsideText) { WriteLine(MarkLiteral(outsideText)); }
+void tMailScriptFile::LiteralLine(std::string_view outsideText) {
+    if (!Writing()) return;
+    AppendMarkedLiteral(Text, outsideText);
+    Text += "\r\n";
+}
 
 void tMailScriptFile::MixedLine(std::string_view before, std::string_view outsideText, std::string_view after) {
     WriteLine(std::string(before) + MarkLiteral(outsideText) + std::string(after));
 }
 
+int tMailScriptFile::WriteUnnamed() {
+    size_t done = 0;
+    int rc = Unnamed.Write(Text.data(), Text.size(), done);
+    if (rc == 0 && done != Text.size()) rc = kDosDiskWrite;
+    if (rc == 0 && !Deferred) rc = Unnamed.Flush();
+    // What is on disk must be what was written: a file system that lost bytes is a failed write.
+    tFileInfo info;
+    if (rc == 0) rc = Unnamed.Stat(info);
+    if (rc == 0 && info.Size != static_cast<int64_t>(Text.size())) rc = kDosDiskWrite;
+    return rc;
+}
+
+int tMailScriptFile::CloseUnnamed() {
+    const int written = WriteUnnamed();
+    int rc = written;
+    Text.clear();
+    // The name is taken only now; a script that appeared under it meanwhile keeps it, and this one
+    // takes the next free number.
+    for (int tries = 0; written == 0 && tries < kMaxNameTries; ++tries) {
+        rc = Unnamed.LinkUnnamed(Target);
+        if (rc != kDosFileExists) break;
+        do {
+            ++Number;
+        } while (NameTaken(Dir, Number));
+        Target = MailScriptName(Dir, Number);
+    }
+    const int closed = Unnamed.Close();
+    if (rc == 0 && closed != 0) {
+        // Named but not known to be complete: it must not be posted.
+        Platform().Unlink(Target);
+        rc = closed;
+    }
+    if (rc == 0 && !Deferred) rc = Platform().SyncDir(Dir.empty() ? "." : Dir);
+    return rc;
+}
+
 int tMailScriptFile::Close() {
+    if (Unnamed.IsOpen()) {
+        const int rc = CloseUnnamed();
+        if (rc == 0) {
+            NextNumbers()[Dir] = Number + 1;
+            NoteWritten(Target);
+            if (Deferred)
+                for (tScriptSyncBatch *batch : OpenBatches) batch->NotePending();
+        } else {
+            NoteFailed(Target, rc);
+        }
+        Failed = rc;
+        return rc;
+    }
     if (!Writer) return 0;
     // The whole text in one write.
     Writer->Write(Text);
@@ -164,7 +230,7 @@ int tMailScriptFile::Close() {
         if (rc == 0) NextNumbers()[Dir] = Number + 1;
         if (rc == 0) NoteWritten(Target);
         else NoteFailed(Target, rc);
-        if (rc == 0 && SyncBatches > 0)
+        if (rc == 0 && Deferred)
             for (tScriptSyncBatch *batch : OpenBatches) batch->NotePending();
     }
     Writer.reset();
@@ -175,6 +241,7 @@ int tMailScriptFile::Close() {
 void tMailScriptFile::Abandon() {
     if (Writer) Writer->Abandon();
     Writer.reset();
+    Unnamed.Close();
     Text.clear();
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // Writing mail scripts and other text files line by line (CR LF).
 //
-// A file is written under a temporary name and appears under its own name only when it is
-// closed complete, so a run that is killed half-way never leaves half a script for the posting.
-// Its lines are gathered in memory and written with one write when it is closed. Each closed
+// A file is written without a name (or, where the file system has no unnamed files and for the
+// other text files, under a temporary name) and appears under its own name only when it is closed
+// complete, so a run that is killed half-way never leaves half a script for the posting. Its
+// lines are gathered in memory and written with one write when it is closed. Each closed
 // script is flushed to disk on its own, unless a tScriptSyncBatch is open: then the batch makes
 // all of them durable with one sync (a fix request is marked done only after that).
 // A tScriptGroup collects the scripts written for one step (the answers to one fix request, the
@@ -40,7 +41,7 @@ public:
     tMailScriptFile(const tMailScriptFile &) = delete;
     tMailScriptFile &operator=(const tMailScriptFile &) = delete;
 
-    bool IsOpen() const { return Writer != nullptr; }
+    bool IsOpen() const { return Writing(); }
     // The name the file has (or will have once closed).
     const std::string &Name() const { return Target; }
 
@@ -68,7 +69,14 @@ public:
     int OpenReplace(const std::string &name);
 
 private:
+    bool Writing() const { return Writer != nullptr || Unnamed.IsOpen(); }
+    // Writes the text into the unnamed file and gives it the first free script name from Number on.
+    int CloseUnnamed();
+    int WriteUnnamed();
+
     std::unique_ptr<tAtomicFileWriter> Writer;
+    tFile Unnamed;     // a script without a name yet, where the file system makes such files
+    bool Deferred = false;  // made durable by a tScriptSyncBatch, not on its own
     std::string Text;  // the lines not yet written
     std::string Target;
     std::string Dir;

@@ -8,30 +8,39 @@ char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 
 
 }  // namespace
 
-std::string MarkLiteral(std::string_view text) {
-    if (text.empty()) return {};
-    std::string out;
-    out.reserve(text.size() + 4);
+namespace {
+
+// A byte that outside text cannot carry as it is: line breaks, NUL, ^Z and the DLE itself.
+bool NeedsCare(char c) { return c == '\r' || c == '\n' || c == '\0' || c == '\x1a' || c == kLiteralEscape; }
+
+}  // namespace
+
+void AppendMarkedLiteral(std::string &out, std::string_view text) {
+    if (text.empty()) return;
+    out.reserve(out.size() + text.size() + 4);
     out += kLiteralEscape;
     out += kLiteralBegin;
-    for (char c : text) {
-        switch (c) {
-            case '\r':
-            case '\n':
-            case '\0':
-            case '\x1a':
-                out += ' ';
-                break;
-            case kLiteralEscape:
-                out += kLiteralEscape;
-                out += kLiteralEscape;
-                break;
-            default:
-                out += c;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!NeedsCare(text[i])) continue;
+        // The run of ordinary bytes before it goes over at once.
+        out.append(text.data() + from, i - from);
+        if (text[i] == kLiteralEscape) {
+            out += kLiteralEscape;
+            out += kLiteralEscape;
+        } else {
+            out += ' ';
         }
+        from = i + 1;
     }
+    out.append(text.data() + from, text.size() - from);
     out += kLiteralEscape;
     out += kLiteralEnd;
+}
+
+std::string MarkLiteral(std::string_view text) {
+    std::string out;
+    AppendMarkedLiteral(out, text);
     return out;
 }
 
@@ -122,9 +131,14 @@ std::string UnmarkLiteral(std::string_view marked) {
                 if (marked[j + 1] == kLiteralEnd) break;
                 out += marked[j + 1];
                 j += 2;
-            } else {
-                out += marked[j++];
+                continue;
             }
+            // The bytes up to the next DLE of the span go over at once (a DLE that ends the line
+            // is such a byte).
+            const std::size_t next = marked.find(kLiteralEscape, j + 1);
+            const std::size_t to = next == std::string_view::npos || next > end ? end : next;
+            out.append(marked.data() + j, to - j);
+            j = to;
         }
         i = end;
     }

@@ -13,6 +13,7 @@
 #include "config/area_list.h"
 #include "fix_fixture.h"
 #include "flat_log.h"
+#include "support/script_faults.h"
 
 namespace korvalin {
 namespace {
@@ -24,8 +25,8 @@ using fixtest::tScript;
 struct tFailure {
     const char *What;
     tFakeOp Op;
-    const char *Path;
-    int Skip;      // matching calls that go through first
+    const char *Path;  // nullptr: every new script
+    int Skip;          // matching calls that go through first
     const char *Logged;
 };
 
@@ -71,7 +72,8 @@ TEST_P(FixFailures, TheRequestsWaitWithNothingOfTheirAnswersLeft) {
     const tFailure &f = GetParam();
     Start();
     PostTwo();
-    Fake.Fail(f.Op, f.Path, kDosDiskWrite, 1000, f.Skip);
+    if (f.Path) Fake.Fail(f.Op, f.Path, kDosDiskWrite, 1000, f.Skip);
+    else FailNewScripts(Fake, f.Op, kDosDiskWrite, 1000, f.Skip);
     Run();
     EXPECT_TRUE(Scripts().empty());
     EXPECT_EQ(ReceivedMarks(), (std::vector<bool>{false, false}));
@@ -90,10 +92,10 @@ TEST_P(FixFailures, TheRequestsWaitWithNothingOfTheirAnswersLeft) {
 INSTANTIATE_TEST_SUITE_P(
     Fix, FixFailures,
     ::testing::Values(
-        tFailure{"no new file for the reply", tFakeOp::Open, ".tmp", 0, "konnte nicht erstellt werden (Fehler #101)."},
-        tFailure{"disk full writing the reply", tFakeOp::Write, ".tmp", 0,
+        tFailure{"no new file for the reply", tFakeOp::Open, nullptr, 0, "konnte nicht erstellt werden (Fehler #101)."},
+        tFailure{"disk full writing the reply", tFakeOp::Write, nullptr, 0,
                  "konnte nicht geschrieben werden (Fehler #101)."},
-        tFailure{"disk full for the list after the reply", tFakeOp::Open, ".tmp", 1,
+        tFailure{"disk full for the list after the reply", tFakeOp::Open, nullptr, 1,
                  "konnte nicht erstellt werden (Fehler #101)."},
         tFailure{"the reply cannot take its name", tFakeOp::RenameNoReplace, ".ml", 0,
                  "konnte nicht geschrieben werden (Fehler #101)."},
@@ -131,7 +133,7 @@ using FixKillFailure = FixFailures;
 TEST_F(FixKillFailure, AnAreaIsNotDeletedWithoutItsNotices) {
     Start();
     Post(fixtest::KillRequest("FIDO.CHAT"));
-    Fake.Fail(tFakeOp::Open, ".tmp", kDosDiskWrite, 1000, 1);  // the reply, then nothing more
+    FailNewScripts(Fake, tFakeOp::Open, kDosDiskWrite, 1000, 1);  // the reply, then nothing more
     Run();
     EXPECT_TRUE(Scripts().empty());
     EXPECT_EQ(ReceivedMarks(), (std::vector<bool>{false}));

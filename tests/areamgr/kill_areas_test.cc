@@ -7,6 +7,7 @@
 #include "areamgr/fix_log.h"
 #include "areamgr/kill.h"
 #include "flat_log.h"
+#include "support/script_faults.h"
 #include "config/fix_change.h"
 #include "config/link_state.h"
 #include "config/mail_script_literal.h"
@@ -236,15 +237,14 @@ TEST_F(KillAreas, FileAreasAreKilledWithAnnouncementsInMailAreas) {
     EXPECT_EQ(scripts[1].substr(0, 17), "$AREA FIDO.CHAT\r\n");
 }
 
-// The notices of a command are made durable together: no flush per notice, one sync before the
-// areas are renamed and one for the announcement, however many links are told.
+// The scripts of a command are made durable together: no flush per notice, one sync for the
+// notices and the announcement, however many links are told.
 TEST_F(KillAreas, TheScriptsOfACommandAreMadeDurableTogether) {
     Sys.Start();
     Kill("FIDO.TEST weg damit");
     ASSERT_EQ(Sys.Scripts().size(), 4u);  // three notices and the announcement
     EXPECT_EQ(Sys.Fake.Calls(tFakeOp::Flush), 0);
-    EXPECT_GE(Sys.Fake.Calls(tFakeOp::SyncFileSystem), 1);
-    EXPECT_LE(Sys.Fake.Calls(tFakeOp::SyncFileSystem), 2);
+    EXPECT_EQ(Sys.Fake.Calls(tFakeOp::SyncFileSystem), 1);
 }
 
 // A system that fails under the command: without all of its notices on disk no area is renamed
@@ -255,19 +255,18 @@ TEST_F(KillAreas, AFailingSystemLeavesTheAreasOrLosesOnlyTheAnnouncement) {
     struct tCase {
         const char *What;
         tFakeOp Op;
-        const char *Path;
         int Skip;
         const char *Logged;
         bool Deleted;
     };
     const tCase cases[] = {
-        {"no file for the second notice", tFakeOp::Open, ".tmp", 1, "konnte nicht erstellt werden (Fehler #101).",
+        {"no file for the second notice", tFakeOp::Open, 1, "konnte nicht erstellt werden (Fehler #101).",
          false},
-        {"disk full writing the first notice", tFakeOp::Write, ".tmp", 0,
+        {"disk full writing the first notice", tFakeOp::Write, 0,
          "konnte nicht geschrieben werden (Fehler #101).", false},
-        {"the sync of the notices fails", tFakeOp::SyncFileSystem, "", 0,
+        {"the sync of the notices fails", tFakeOp::SyncFileSystem, 0,
          "konnte nicht geschrieben werden (Fehler #101).", false},
-        {"no file for the announcement", tFakeOp::Open, ".tmp", 3, "konnte nicht erstellt werden (Fehler #101).",
+        {"no file for the announcement", tFakeOp::Open, 3, "konnte nicht erstellt werden (Fehler #101).",
          true},
     };
     for (const tCase &c : cases) {
@@ -275,7 +274,8 @@ TEST_F(KillAreas, AFailingSystemLeavesTheAreasOrLosesOnlyTheAnnouncement) {
         tAreaSystem sys;
         Configure(sys);
         sys.Start();
-        sys.Fake.Fail(c.Op, c.Path, kDosDiskWrite, 1000, c.Skip);
+        if (c.Op == tFakeOp::SyncFileSystem) sys.Fake.Fail(c.Op, "", kDosDiskWrite, 1000, c.Skip);
+        else FailNewScripts(sys.Fake, c.Op, kDosDiskWrite, 1000, c.Skip);
         {
             tKill kill(sys.Rti, *sys.Config().MailAreaData, true);
             kill.Kill("FIDO.TEST weg damit");

@@ -10,6 +10,7 @@
 #include "config/area.h"
 #include "config/area_list.h"
 #include "fix_fixture.h"
+#include "support/script_faults.h"
 
 namespace korvalin {
 namespace {
@@ -250,7 +251,7 @@ TEST_F(SiftFixScan, RequestStaysUnmarkedWhenNoReplyCanBeWritten) {
     tRequestMail m;
     m.Body = {"+FIDO.CHAT"};
     Post(m);
-    Fake.Fail(tFakeOp::Open, ".tmp", 101, 1000);  // the disk is full for new files
+    FailNewScripts(Fake, tFakeOp::Open, 101, 1000);  // the disk is full for new files
     Run();
     Fake.ClearFailures();
     EXPECT_TRUE(Scripts().empty());

@@ -14,6 +14,7 @@
 #include "foundation/log.h"
 #include "mail_script_test_dir.h"
 #include "support/fake_platform.h"
+#include "support/script_faults.h"
 
 namespace korvalin {
 namespace {
@@ -74,7 +75,7 @@ TEST(MailScriptFileTest, AFailedWriteLeavesNoScript) {
     tFakePlatform fake;
     tMailScriptFile f;
     ASSERT_TRUE(CreateMailScriptFileIn(f, data, 48));
-    fake.Fail(tFakeOp::Write, ".tmp", 101, 1);
+    FailNewScripts(fake, tFakeOp::Write, 101, 1);
     f.WriteLine("$AREA NETMAIL");
     EXPECT_EQ(f.Close(), 101);
     EXPECT_FALSE(dir.Exists("data/00000030.ml"));
