@@ -147,25 +147,41 @@ void tKill::MoveToSuccessor(tArea *successor, int32_t addressId) {
 void tKill::Destroy() {
     if (Done) return;
     Done = true;
-    // The notices are made durable with one sync for the whole command; only then are the areas
-    // renamed and the links' requests queued. A notice that could not be written, or a failed
-    // sync, leaves the areas as they are and takes the notices back: nothing of the deletion
-    // goes out, and the command (or the fix request) can be given again.
+    // The notices and the announcement are made durable with one sync for the whole command;
+    // only then do the deleted areas lose their links and are the links' requests queued. A
+    // notice that could not be written, or a failed sync, leaves the areas as they were and takes
+    // the scripts back: nothing of the deletion goes out, and the command (or the fix request) can
+    // be given again.
     tScriptSyncBatch durable(DataDir());
-    tScriptGroup notices;
+    tScriptGroup scripts;
     WriteNotices();
     if (PerLink.empty() && Report) WorkerLog(Owner, '#', WorkerTexts(Owner).NoAreasFound());
-    if (!notices.Failed() && !notices.Written().empty()) {
+    std::vector<std::string> announcement;
+    bool announced = true;
+    std::vector<tRenamed> renamed;
+    if (!scripts.Failed()) {
+        renamed = RenameAndAnnounce(announcement, announced);
         const int rc = durable.Commit();
         if (rc != 0) WorkerLog(Owner, '!', WorkerTexts(Owner).WriteError(durable.Directory(), rc));
     }
-    if (notices.Failed()) {
-        WithdrawScripts(Owner, notices.Written());
+    if (scripts.Failed()) {
+        for (const tRenamed &r : renamed) AreaData.Areas->RenameArea(r.Area, r.OldTag);
+        WithdrawScripts(Owner, scripts.Written());
         // Inside a fix request the request itself waits; the run notes that.
         if (Report) Owner.WorkLeft.Note(AreaData.IsMail() ? kMailKillLeft : kFileKillLeft);
-    } else {
-        QueueRequests();
-        RenameAndAnnounce();
+        Forget();
+        return;
+    }
+    for (const tRenamed &r : renamed) {
+        std::vector<int32_t> ids;
+        for (const auto &link : r.Area->LinkEntries()) ids.push_back(link.Id);
+        for (int32_t id : ids) r.Area->RemoveLink(id);
+    }
+    QueueRequests();
+    // The deletion stands; an announcement the system could not write is all that is lost.
+    if (!announced) {
+        WithdrawScripts(Owner, announcement);
+        Owner.WorkLeft.Note(kKillAnnouncementLeft);
     }
     Forget();
 }
@@ -242,8 +258,9 @@ void tKill::QueueRequests() {
     }
 }
 
-void tKill::RenameAndAnnounce() {
-    if (Deleted.empty()) return;
+std::vector<tKill::tRenamed> tKill::RenameAndAnnounce(std::vector<std::string> &scripts, bool &announced) {
+    std::vector<tRenamed> renamed;
+    if (Deleted.empty()) return renamed;
     const tKvl_Lang &texts = WorkerTexts(Owner);
     tConfiguration &config = *Owner.Config;
     std::unique_ptr<tCreateAnnounceMail> announcer;
@@ -255,26 +272,18 @@ void tKill::RenameAndAnnounce() {
     for (const auto &record : Deleted) {
         tArea *area = FindArea(record->Tag);
         if (!area) continue;
+        renamed.push_back({area, area->Tag});
         AreaData.Areas->RenameArea(area, std::string(kDeletedAreaPrefix) + area->Tag);
-        std::vector<int32_t> ids;
-        for (const auto &link : area->LinkEntries()) ids.push_back(link.Id);
-        for (int32_t id : ids) area->RemoveLink(id);
         if (announcer) announcer->AddLine(MarkLiteral(texts.KilledEchoLine(record->Tag, record->Reason)));
     }
-    if (!announcer) return;
-    // The deletion is made by now; an announcement the system could not write is the only thing
-    // lost, and it does not take the deletion back.
-    tScriptSyncBatch durable(DataDir());
-    tScriptGroup announcement(true);
-    announcer->Destroy();
-    if (!announcement.Failed() && !announcement.Written().empty()) {
-        const int rc = durable.Commit();
-        if (rc != 0) WorkerLog(Owner, '!', texts.WriteError(durable.Directory(), rc));
+    if (announcer) {
+        // A failure here is the announcement's own: it does not take the deletion back.
+        tScriptGroup announcement(true);
+        announcer->Destroy();
+        announced = !announcement.Failed();
+        scripts = announcement.Written();
     }
-    if (announcement.Failed()) {
-        WithdrawScripts(Owner, announcement.Written());
-        Owner.WorkLeft.Note(kKillAnnouncementLeft);
-    }
+    return renamed;
 }
 
 }  // namespace korvalin

@@ -59,10 +59,17 @@ private:
     void MoveToSuccessor(tArea *successor, int32_t addressId);
     // The link of an entry and its address as text; nil when the address or its link is unknown.
     const tUser *LinkOf(const tLinkEntry &entry, std::string &address) const;
+    // An area given its new tag, which keeps its links until the notices are on disk.
+    struct tRenamed {
+        tArea *Area;
+        std::string OldTag;
+    };
     // Stops at the first notice that cannot be written (the tScriptGroup around it then fails).
     void WriteNotices();
     void QueueRequests();
-    void RenameAndAnnounce();
+    // The new tags and the announcement mails; scripts receives the mails written, announced
+    // whether every one of them was.
+    std::vector<tRenamed> RenameAndAnnounce(std::vector<std::string> &scripts, bool &announced);
     void Forget();
     std::string DataDir() const;
 
