@@ -7,6 +7,7 @@
 #include "areamgr/rescan.h"
 #include "config/area.h"
 #include "config/area_forward.h"
+#include "config/area_links.h"
 #include "config/area_list.h"
 #include "config/configuration.h"
 #include "config/convert.h"
@@ -25,6 +26,24 @@ namespace {
 constexpr int kStateTagWidth = 30;
 
 bool HasWildcard(const std::string &text) { return text.find_first_of("*?") != std::string::npos; }
+
+// The text of a mask before its first wildcard: a tag that does not begin with it (ASCII case
+// ignored) cannot match the mask, which spares the full match for nearly every area of a hub.
+class tMaskHead {
+public:
+    explicit tMaskHead(const std::string &mask) : Head(UpperStr(mask.substr(0, mask.find_first_of("*?")))) {}
+    bool MayMatch(const std::string &tag) const {
+        if (tag.size() < Head.size()) return false;
+        for (std::size_t i = 0; i < Head.size(); ++i) {
+            const char c = tag[i];
+            if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != Head[i]) return false;
+        }
+        return true;
+    }
+
+private:
+    std::string Head;  // upper-cased
+};
 
 // A new area's path is made from its tag: a tag that could step out of the new-area directory is
 // never created from a request, whatever an uplink's list offers.
@@ -106,8 +125,8 @@ void tSift_ABS::AnswerUserInfo() {
 // tSift_Fix
 
 tSift_Fix::tSift_Fix(tRunTimeInfo &rti, tFixRequestState &request, tAreaDataInfo &areaData, tUser &link,
-                     tAKA &sender, const tFixKillWorkerFactory &makeKill)
-    : tSift_ABS(rti, request, link), AreaData(areaData), SenderEntry(sender) {
+                     tAKA &sender, const tFixKillWorkerFactory &makeKill, tLinkedAreasIndex *linked)
+    : tSift_ABS(rti, request, link), AreaData(areaData), SenderEntry(sender), Linked(linked) {
     if (makeKill) Kill = makeKill(rti, areaData);
 }
 
@@ -234,8 +253,9 @@ void tSift_Fix::UnlinkCommand(const std::string &text) {
         return;
     }
     std::vector<tArea *> matching;
+    const tMaskHead head(text);
     for (bool more = areas.FirstSorted(); more; more = areas.NextSorted())
-        if (areas.Current->GetGroup() != 0 && !IsDeletedArea(*areas.Current) &&
+        if (areas.Current->GetGroup() != 0 && head.MayMatch(areas.Current->Tag) && !IsDeletedArea(*areas.Current) &&
             WildcardMatch(true, areas.Current->Tag, text))
             matching.push_back(areas.Current);
     int32_t count = 0;
@@ -266,9 +286,10 @@ void tSift_Fix::LinkCommand(std::string text, const std::string &params) {
             return;
         }
         std::vector<tArea *> matching;
+        const tMaskHead head(text);
         for (bool more = areas.FirstSorted(); more; more = areas.NextSorted())
-            if (access.HasGroup(areas.Current->GetGroup()) && !IsDeletedArea(*areas.Current) &&
-                WildcardMatch(true, areas.Current->Tag, text))
+            if (access.HasGroup(areas.Current->GetGroup()) && head.MayMatch(areas.Current->Tag) &&
+                !IsDeletedArea(*areas.Current) && WildcardMatch(true, areas.Current->Tag, text))
                 matching.push_back(areas.Current);
         int32_t count = 0;
         for (tArea *area : matching)
@@ -356,7 +377,9 @@ bool tSift_Fix::LinkArea(tArea &area, tLinkState requested, bool quiet) {
         if (!quiet) Answer(head + lang.LinkStateText(0) + " " + lang.AccessDenied());
         return false;
     }
+    const uint64_t additions = tAreaLinks::Additions();
     area.SetLinkState(useId, state);
+    if (Linked) Linked->Added(useId, area.Id, additions);
     std::string answer = head + lang.LinkStateText(static_cast<uint8_t>(state));
     if (useId != SenderEntry.ID) {
         tAKAs &akas = *Rti.Config->AKAs;
@@ -389,7 +412,8 @@ void tSift_Fix::Destroy() {
                     maker = std::make_unique<tMakeList_List>(Rti, Request, AreaData, Link, SenderEntry, forAll);
                     break;
                 case ListQuery:
-                    maker = std::make_unique<tMakeList_Query>(Rti, Request, AreaData, Link, SenderEntry, forAll);
+                    maker = std::make_unique<tMakeList_Query>(Rti, Request, AreaData, Link, SenderEntry, forAll,
+                                                              Linked);
                     break;
                 default:
                     maker = std::make_unique<tMakeList_Unlinked>(Rti, Request, AreaData, Link, SenderEntry, forAll);

@@ -24,6 +24,7 @@ namespace korvalin {
 class tRunTimeInfo;
 class tAreaDataInfo;
 class tArea;
+class tLinkedAreasIndex;
 class tUser;
 struct tAKA;
 
@@ -60,8 +61,9 @@ public:
     // Which list the link asked for, in the order of the wish arrays.
     enum tListKind { ListAvail = 0, ListUnlinked = 1, ListAll = 2, ListQuery = 3 };
 
+    // linked: the run's index of the areas of each address (list_mails.h), or nil.
     tSift_Fix(tRunTimeInfo &rti, tFixRequestState &request, tAreaDataInfo &areaData, tUser &link, tAKA &sender,
-              const tFixKillWorkerFactory &makeKill = {});
+              const tFixKillWorkerFactory &makeKill = {}, tLinkedAreasIndex *linked = nullptr);
     ~tSift_Fix() override;
 
     void ParseSubject(const std::string &text) override;
@@ -76,6 +78,7 @@ public:
     bool HelpWanted = false;
     bool RescanWanted = false;
     std::unique_ptr<tFixKillWorker> Kill;
+    tLinkedAreasIndex *Linked = nullptr;
 
 private:
     void PercentCommand(const std::string &command, const std::string &params, const std::string &line);

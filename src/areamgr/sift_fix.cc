@@ -7,6 +7,7 @@
 #include "areamgr/fix_handler.h"
 #include "areamgr/fix_log.h"
 #include "areamgr/fix_words.h"
+#include "areamgr/list_mails.h"
 #include "areamgr/fix_reply.h"
 #include "config/area_list.h"
 #include "config/configuration.h"
@@ -146,15 +147,20 @@ private:
         Base.SeekFirst(scanAt, false);
     }
 
+    static tLinkedAreasIndex *LinkedOf(tAreaDataInfo &data, std::unique_ptr<tLinkedAreasIndex> &index) {
+        if (!index) index = std::make_unique<tLinkedAreasIndex>(data);
+        return index.get();
+    }
+
     std::unique_ptr<tSift_ABS> MakeHandler(tRobotKind kind) {
         tUser &link = *Request.Link;
         switch (kind) {
             case RobotAreafix:
                 return std::make_unique<tSift_Fix>(Rti, Request, *Config.MailAreaData, link, *Request.SenderEntry,
-                                                   MakeKill);
+                                                   MakeKill, LinkedOf(*Config.MailAreaData, MailLinked));
             case RobotFilefix:
                 return std::make_unique<tSift_Fix>(Rti, Request, *Config.FileAreaData, link, *Request.SenderEntry,
-                                                   MakeKill);
+                                                   MakeKill, LinkedOf(*Config.FileAreaData, FileLinked));
             default: return std::make_unique<tSift_ABS>(Rti, Request, link);
         }
     }
@@ -212,6 +218,8 @@ private:
     std::vector<tAnswered> Answered;
     // A failure of the system stopped the scan.
     bool Stopped = false;
+    // The areas of each address, for the lists of linked areas of all requests.
+    std::unique_ptr<tLinkedAreasIndex> MailLinked, FileLinked;
 };
 
 }  // namespace
