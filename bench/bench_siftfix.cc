@@ -27,37 +27,26 @@ int main(int argc, char **argv) {
         std::printf("%s\n", root.c_str());
         return 0;
     }
-    constexpr int kPairs = 3;
-    std::vector<double> plain, one, two;
-    std::size_t scriptsOne = 0, scriptsTwo = 0;
-    long peakOne = 0, peakTwo = 0;
-    int codes = 0;
-    for (int p = 0; p < kPairs; ++p) {
-        fs::path root = bench::FreshHub(program, {1000}, "siftfix");
-        const bench::tChildRun a = bench::RunHub(root, {"SIFTFIX"});
-        one.push_back(a.Seconds);
-        scriptsOne = bench::PostedScripts(root);
-        peakOne = a.PeakKb;
-        // The same hub again: its requests are answered now, so the run loads and writes back.
-        plain.push_back(bench::RunHub(root, {}).Seconds);
-        fs::remove_all(root);
-        root = bench::FreshHub(program, {2000}, "siftfix");
-        const bench::tChildRun b = bench::RunHub(root, {"SIFTFIX"});
-        two.push_back(b.Seconds);
-        scriptsTwo = bench::PostedScripts(root);
-        peakTwo = b.PeakKb;
-        codes |= a.Code | b.Code;
-        fs::remove_all(root);
+    constexpr int kRounds = 3;
+    bench::tSideBySide runs;
+    auto hub = [&](int requests) { return [&program, requests] { return bench::FreshHub(program, {requests}, "siftfix"); }; };
+    auto siftfix = [](const fs::path &) { return std::vector<std::string>{"SIFTFIX"}; };
+    auto plain = [](const fs::path &) { return std::vector<std::string>{}; };
+    for (int r = 0; r < kRounds; ++r) {
+        const bench::tRound base = bench::RunFresh(hub(1000), plain);
+        const bench::tRound one = bench::RunFresh(hub(1000), siftfix);
+        const bench::tRound two = bench::RunFresh(hub(2000), siftfix);
+        runs.Add(base, one, two);
     }
-    const double tOne = bench::Median(one), tTwo = bench::Median(two), tPlain = bench::Median(plain);
-    std::printf("siftfix: hub of %d areas, %d links; whole runs, medians of %d\n",
-                bench::kHubEchoes + bench::kHubFileEchoes, bench::kHubLinks, kPairs);
+    std::printf("siftfix: hub of %d areas, %d links; whole runs, medians of %d rounds, ratios round by round\n",
+                bench::kHubEchoes + bench::kHubFileEchoes, bench::kHubLinks, kRounds);
     std::printf("siftfix: 1,000 requests: %.3f s (target under 1.5 s), %zu scripts posted, peak %ld KiB; "
                 "plain run of the hub %.3f s: ratio %.2f\n",
-                tOne, scriptsOne, peakOne, tPlain, tOne / tPlain);
+                bench::Median(runs.One), runs.ScriptsOne, runs.PeakOne, bench::Median(runs.Plain),
+                bench::Median(runs.OneToPlain));
     std::printf("siftfix: 2,000 requests: %.3f s, %zu scripts posted, peak %ld KiB; growth 1x -> 2x: %.2f "
                 "(target at most 2.2)\n",
-                tTwo, scriptsTwo, peakTwo, tTwo / tOne);
-    if (codes != 0) std::printf("siftfix: a run ended with an exit code other than 0\n");
+                bench::Median(runs.Two), runs.ScriptsTwo, runs.PeakTwo, bench::Median(runs.TwoToOne));
+    if (runs.Codes != 0) std::printf("siftfix: a run ended with an exit code other than 0\n");
     return 0;
 }
