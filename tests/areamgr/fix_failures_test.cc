@@ -11,6 +11,8 @@
 #include "areamgr/sift_fix.h"
 #include "config/area.h"
 #include "config/area_list.h"
+#include "config/fix_change.h"
+#include "foundation/address_registry.h"
 #include "fix_fixture.h"
 #include "flat_log.h"
 #include "support/script_faults.h"
@@ -148,6 +150,56 @@ TEST_F(FixKillFailure, AnAreaIsNotDeletedWithoutItsNotices) {
     EXPECT_EQ(ReceivedMarks(), (std::vector<bool>{true}));
     EXPECT_FALSE(Config().MailAreaData->Areas->FindByTag("FIDO.CHAT") &&
                  Config().MailAreaData->Areas->Current->Tag == "FIDO.CHAT");
+}
+
+}  // namespace
+}  // namespace korvalin
+
+namespace korvalin {
+namespace {
+
+// The requests to uplinks that Pre-Done writes: made durable with one sync for all of them, and
+// where they cannot be written or made durable, logged with what they would have asked and left
+// for the sysop (exit code 1).
+class UplinkRequests : public ::testing::Test, public fixtest::tFixSystem {
+protected:
+    std::string Flat() const { return FlatLog(LogText()); }
+    UplinkRequests() { Users += "NAME Up Link\r\nAKA 2:240/1\r\nPWD up\r\nMAILGROUPS FIDO\r\nEND\r\n"; }
+    void Queue() {
+        Start();
+        tAKAs &akas = *Config().AKAs;
+        for (const char *uplink : {"2:240/1", "2:240/100"}) {
+            ASSERT_TRUE(akas.FindText(uplink));
+            Config().MailAreaData->FixChange->QueueAdd(akas.Current->ID, "NEW.ECHO");
+        }
+    }
+};
+
+TEST_F(UplinkRequests, AreMadeDurableTogether) {
+    Queue();
+    EXPECT_TRUE(SendUplinkRequests(Config()));
+    EXPECT_EQ(Scripts().size(), 2u);
+    EXPECT_EQ(Fake.Calls(tFakeOp::Flush), 0);
+    EXPECT_EQ(Fake.Calls(tFakeOp::SyncFileSystem), 1);
+    EXPECT_TRUE(Rti->WorkLeft.Items().empty());
+}
+
+TEST_F(UplinkRequests, ThatCannotBeWrittenOrMadeDurableAreLoggedAndLeftForTheSysop) {
+    struct tCase {
+        const char *What;
+        tFakeOp Op;
+    } cases[] = {{"disk full", tFakeOp::Write}, {"failing sync", tFakeOp::SyncFileSystem}};
+    for (const tCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        Rti.reset();
+        Queue();
+        if (c.Op == tFakeOp::SyncFileSystem) Fake.Fail(c.Op, "", kDosDiskWrite, 1000);
+        else FailNewScripts(Fake, c.Op, kDosDiskWrite, 1000);
+        EXPECT_FALSE(SendUplinkRequests(Config()));
+        Fake.ClearFailures();
+        EXPECT_NE(Flat().find("(Fehler #101)."), std::string::npos) << LogText();
+        EXPECT_EQ(Rti->WorkLeft.Items(), (std::vector<std::string>{"Anfragen an Uplinks"}));
+    }
 }
 
 }  // namespace
