@@ -165,7 +165,10 @@ void tDirIndex::Removed(const std::string &name) {
     Stamp = CurrentStamp();
 }
 
-tDirWatch::~tDirWatch() { Close(); }
+tDirWatch::~tDirWatch() {
+    // The indexes went first (tDirIndexes): only the handle is left.
+    if (Handle != kNoFile) Platform().Close(Handle);
+}
 
 void tDirWatch::Close() {
     if (Handle != kNoFile) Platform().Close(Handle);
