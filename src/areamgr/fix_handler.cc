@@ -1,5 +1,6 @@
 #include "areamgr/fix_handler.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "areamgr/fix_words.h"
@@ -7,6 +8,7 @@
 #include "areamgr/rescan.h"
 #include "config/area.h"
 #include "config/area_forward.h"
+#include "config/area_groups.h"
 #include "config/area_links.h"
 #include "config/area_list.h"
 #include "config/configuration.h"
@@ -285,12 +287,7 @@ void tSift_Fix::LinkCommand(std::string text, const std::string &params) {
             Answer(lang.StarNeedsPlus());
             return;
         }
-        std::vector<tArea *> matching;
-        const tMaskHead head(text);
-        for (bool more = areas.FirstSorted(); more; more = areas.NextSorted())
-            if (access.HasGroup(areas.Current->GetGroup()) && head.MayMatch(areas.Current->Tag) &&
-                !IsDeletedArea(*areas.Current) && WildcardMatch(true, areas.Current->Tag, text))
-                matching.push_back(areas.Current);
+        const std::vector<tArea *> matching = AccessibleMatches(text, access);
         int32_t count = 0;
         for (tArea *area : matching)
             if (LinkArea(*area, requested, true)) ++count;
@@ -312,6 +309,35 @@ void tSift_Fix::LinkCommand(std::string text, const std::string &params) {
         }
     }
     Answer(lang.AreaNotFound(text));
+}
+
+std::vector<tArea *> tSift_Fix::AccessibleMatches(const std::string &mask, const tUserACS &access) const {
+    tAreas &areas = *AreaData.Areas;
+    std::vector<tArea *> matching;
+    const tMaskHead head(mask);
+    auto take = [&](tArea *area) {
+        if (head.MayMatch(area->Tag) && !IsDeletedArea(*area) && WildcardMatch(true, area->Tag, mask))
+            matching.push_back(area);
+    };
+    if (!Linked) {
+        for (bool more = areas.FirstSorted(); more; more = areas.NextSorted())
+            if (access.HasGroup(areas.Current->GetGroup())) take(areas.Current);
+        return matching;
+    }
+    // Every area of a group is in that group's list: the link's groups hold all it may have, a
+    // few hundred of a hub's thousands. Taken in tag order, as a walk through all of them would.
+    for (const auto &group : AreaData.Groups->List) {
+        if (!access.HasGroup(group->Number)) continue;
+        for (int32_t id : group->AreaIds)
+            if (areas.FindById(id) && areas.Current->GetGroup() == group->Number) take(areas.Current);
+    }
+    // Group 0 is the system's own areas (a link's zone without default groups gives access to it).
+    if (access.HasGroup(0))
+        for (int32_t id : Linked->Ungrouped())
+            if (areas.FindById(id) && areas.Current->GetGroup() == 0) take(areas.Current);
+    std::sort(matching.begin(), matching.end(), [](const tArea *a, const tArea *b) { return TagLess(a->Tag, b->Tag); });
+    matching.erase(std::unique(matching.begin(), matching.end()), matching.end());
+    return matching;
 }
 
 void tSift_Fix::SetPassive(bool passive) {

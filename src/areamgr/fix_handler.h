@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "areamgr/fix_kill_worker.h"
 #include "areamgr/fix_reply.h"
@@ -26,6 +27,7 @@ class tAreaDataInfo;
 class tArea;
 class tLinkedAreasIndex;
 class tUser;
+class tUserACS;
 struct tAKA;
 
 class tSift_ABS {
@@ -88,6 +90,8 @@ private:
     void SetPassive(bool passive);
     void Wish(tListKind kind, bool forAll);
 
+    // The areas of the link's groups whose tags match the mask, deleted ones left out, in tag order.
+    std::vector<tArea *> AccessibleMatches(const std::string &mask, const tUserACS &access) const;
     // The area of a tag as a request may name it: nil for an unknown tag and for a deleted area,
     // which is no longer on offer.
     tArea *FindOnOffer(const std::string &tag) const;

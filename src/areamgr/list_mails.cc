@@ -157,7 +157,15 @@ void tLinkedAreasIndex::Build() {
             for (const tAreaLinkEntry &link : areas.Current->LinkEntries()) ByAddress[link.Id].push_back(ids[pos]);
         }
     }
+    NoGroup.clear();
+    for (bool more = areas.FirstSorted(); more; more = areas.NextSorted())
+        if (areas.Current->GetGroup() == 0) NoGroup.push_back(areas.Current->Id);
     Built = true;
+}
+
+const std::vector<int32_t> &tLinkedAreasIndex::Ungrouped() {
+    if (!Current()) Build();
+    return NoGroup;
 }
 
 void tLinkedAreasIndex::Added(int32_t addressId, int32_t areaId, uint64_t additionsBefore) {

@@ -27,9 +27,10 @@ struct tAKA;
 struct tFixRequestState;
 
 // The areas each address of a kind has a link entry in, for the lists of linked areas (%QUERY) of
-// a whole run of requests: without it each such list looks at every area of the system. It is
-// built when first asked, told of the links the requests add, and built anew when areas or links
-// came in that it was not told of (tAreaLinks::Additions counts them all).
+// a whole run of requests, and the areas in no group: without it each such list, and each
+// pattern, looks at every area of the system. It is built when first asked, told of the links
+// the requests add, and built anew when areas or links came in that it was not told of
+// (tAreaLinks::Additions counts them all).
 class tLinkedAreasIndex {
 public:
     explicit tLinkedAreasIndex(tAreaDataInfo &areaData) : AreaData(areaData) {}
@@ -48,6 +49,9 @@ public:
     // After a change that may have added a link of addressId to areaId; additionsBefore is
     // tAreaLinks::Additions() from before the change.
     void Added(int32_t addressId, int32_t areaId, uint64_t additionsBefore);
+    // The areas in no group (the net-mail, bad and dupe areas), for a pattern of a link whose
+    // access takes in group 0.
+    const std::vector<int32_t> &Ungrouped();
 
 private:
     bool Current() const;
@@ -60,6 +64,7 @@ private:
     std::size_t GroupCount = 0;
     std::unordered_map<int32_t, std::vector<int32_t>> ByAddress;      // address id -> area ids
     std::unordered_map<int32_t, std::vector<tPlace>> Places;          // area id -> its places
+    std::vector<int32_t> NoGroup;
 };
 
 class tMakeList_Abs {
