@@ -10,8 +10,17 @@ char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 
 
 namespace {
 
-// A byte that outside text cannot carry as it is: line breaks, NUL, ^Z and the DLE itself.
-bool NeedsCare(char c) { return c == '\r' || c == '\n' || c == '\0' || c == '\x1a' || c == kLiteralEscape; }
+// A byte that outside text cannot carry as it is: line breaks, NUL, ^Z and the DLE itself. Every
+// byte of every list line passes here: one look in a table.
+struct tCareTable {
+    bool Byte[256] = {};
+    constexpr tCareTable() {
+        for (char c : {'\r', '\n', '\0', '\x1a', kLiteralEscape}) Byte[static_cast<unsigned char>(c)] = true;
+    }
+};
+constexpr tCareTable kCare;
+
+bool NeedsCare(char c) { return kCare.Byte[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
@@ -49,21 +58,23 @@ bool tMarkedScan::IsSpanStart(std::size_t pos) const {
 }
 
 std::size_t tMarkedScan::SkipSpan(std::size_t pos) const {
-    std::size_t i = pos + 2;
-    while (i < Line.size()) {
-        if (Line[i] == kLiteralEscape && i + 1 < Line.size()) {
-            if (Line[i + 1] == kLiteralEnd) return i + 2;
-            i += 2;  // a doubled DLE (or any other escaped byte) inside the span
-        } else {
-            ++i;
-        }
+    // Only a DLE can end the span: the bytes between go by at once.
+    for (std::size_t i = Line.find(kLiteralEscape, pos + 2); i != std::string_view::npos;
+         i = Line.find(kLiteralEscape, i + 2)) {
+        if (i + 1 >= Line.size()) break;
+        if (Line[i + 1] == kLiteralEnd) return i + 2;
+        // A doubled DLE (or any other escaped byte) inside the span.
     }
     return Line.size();  // a frame without its end: literal up to the end of the line
 }
 
 std::size_t tMarkedScan::FindPlain(char c, std::size_t from) const {
+    const char stops[] = {c, kLiteralEscape};
     std::size_t i = from;
     while (i < Line.size()) {
+        // Only `c` and the DLE that may start a span stop the scan.
+        i = Line.find_first_of(std::string_view(stops, 2), i);
+        if (i == std::string_view::npos) break;
         if (IsSpanStart(i)) {
             i = SkipSpan(i);
             continue;

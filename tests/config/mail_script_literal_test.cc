@@ -45,6 +45,21 @@ TEST(MailScriptLiteral, UnframesLinesOfPlainTextAndSpans) {
     for (const tCase &c : cases) EXPECT_EQ(UnmarkLiteral(c.Marked), c.Plain);
 }
 
+// Placeholders and include words are looked for in the plain text only: a span, however it is
+// escaped inside or left open, hides what it holds.
+TEST(MailScriptLiteral, PlainBytesAreFoundAroundSpans) {
+    const std::string line = "a%" + MarkLiteral("%x\x10%") + "b%" + "\x10\x02%open";
+    tMarkedScan scan(line);
+    const std::size_t first = scan.FindPlain('%', 0);
+    EXPECT_EQ(first, 1u);
+    const std::size_t second = scan.FindPlain('%', first + 1);
+    EXPECT_EQ(line.substr(second - 1, 2), "b%");
+    EXPECT_EQ(scan.FindPlain('%', second + 1), std::string::npos);
+    EXPECT_EQ(scan.SkipSpan(2), second - 1);
+    EXPECT_EQ(scan.SkipSpan(second + 1), line.size());
+    EXPECT_EQ(tMarkedScan("x\x10").FindPlain('\x10', 0), 1u);  // a DLE that starts no span is text
+}
+
 TEST(MailScriptLiteral, EveryByteComesBackButTheLineBreaking) {
     std::string all;
     for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
