@@ -27,7 +27,7 @@ int main(int argc, char **argv) {
         std::printf("%s\n", root.c_str());
         return 0;
     }
-    constexpr int kRounds = 3;
+    constexpr int kRounds = 5;
     bench::tSideBySide runs;
     auto hub = [&](int requests) { return [&program, requests] { return bench::FreshHub(program, {requests}, "siftfix"); }; };
     auto siftfix = [](const fs::path &) { return std::vector<std::string>{"SIFTFIX"}; };

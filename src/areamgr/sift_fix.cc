@@ -17,8 +17,10 @@
 #include "config/users.h"
 #include "config/zones.h"
 #include "foundation/address_registry.h"
+#include "foundation/background_task.h"
 #include "foundation/kvl_lang.h"
 #include "foundation/log.h"
+#include "foundation/platform.h"
 #include "foundation/procs.h"
 #include "foundation/shared_file.h"
 #include "foundation/stop_request.h"
@@ -43,7 +45,8 @@ public:
     void Run() {
         // The answers of a batch of requests are made durable with one sync, and only then are
         // the requests marked received: a request is never marked without its answer, and a run
-        // that ends before the mark answers it again.
+        // that ends before the mark answers it again. The sync of a batch runs while the next
+        // batch is answered.
         tScriptSyncBatch answers(Config.Directories ? Config.Directories->Data : std::string());
         // The log lines of a batch leave with it, in one write: a request whose answer a killed
         // run did not make durable is answered and logged again by the next run.
@@ -69,7 +72,7 @@ public:
             }
             Answered.push_back({Base.GetMsgNum(), scripts.Written()});
             if (Answered.size() >= kRequestBatch) {
-                MarkAnswered(answers);
+                SyncBatch(answers);
                 logHold.Flush();
             }
         }
@@ -123,26 +126,52 @@ private:
     // when the next run answers the request.
     void Withdraw(const std::vector<std::string> &scripts) { WithdrawScripts(Rti, scripts); }
 
+    // A batch is full: its sync runs beside the answering of the next one, and the batch before,
+    // synced by now, is marked.
+    void SyncBatch(tScriptSyncBatch &answers) {
+        SettleSyncing(answers);
+        if (Stopped || Answered.empty()) return;
+        Syncing = std::move(Answered);
+        Answered.clear();
+        const std::string dir = answers.Directory().empty() ? "." : answers.Directory();
+        Syncer.Start([this, dir] { SyncResult = Platform().SyncFileSystem(dir); });
+    }
+
+    void SettleSyncing(tScriptSyncBatch &answers) {
+        if (Syncing.empty()) return;
+        Syncer.Wait();
+        Settle(SyncResult, Syncing, answers.Directory());
+    }
+
+    // The end of the scan: the batch whose sync runs, then the last one with a sync of its own.
     void MarkAnswered(tScriptSyncBatch &answers) {
+        SettleSyncing(answers);
         if (Answered.empty()) return;
-        const int rc = answers.Commit();
+        Settle(answers.Commit(), Answered, answers.Directory());
+    }
+
+    // Marks the requests of a batch whose sync gave rc.
+    void Settle(int rc, std::vector<tAnswered> &batch, const std::string &dir) {
         if (rc != 0) {
             // Not known to be on disk: the requests stay unmarked and the next run answers them.
-            FixLog(Rti, '!', Lang.WriteError(answers.Directory(), rc));
+            // So do those answered since, whose sync is not even begun: the scan stops here.
+            FixLog(Rti, '!', Lang.WriteError(dir, rc));
+            for (const tAnswered &answered : batch) Withdraw(answered.Scripts);
             for (const tAnswered &answered : Answered) Withdraw(answered.Scripts);
+            batch.clear();
             Answered.clear();
             LeaveRest();
             return;
         }
         const int32_t scanAt = Base.GetMsgNum();
-        for (const tAnswered &answered : Answered) {
+        for (const tAnswered &answered : batch) {
             const int32_t n = answered.MsgNum;
             if (Base.SeekFirst(n, false) && Base.GetMsgNum() == n && Base.ReadHeader() && !MarkReceived()) {
                 Withdraw(answered.Scripts);
                 LeaveRest();
             }
         }
-        Answered.clear();
+        batch.clear();
         // Back to where the scan is.
         Base.SeekFirst(scanAt, false);
     }
@@ -214,8 +243,11 @@ private:
     tMsgBase_Abs &Base;
     const tFixKillWorkerFactory &MakeKill;
     tFixRequestState Request;
-    // Requests answered whose answers are not yet known to be on disk.
-    std::vector<tAnswered> Answered;
+    // Requests answered whose answers are not yet known to be on disk, and the batch before
+    // them, whose sync runs.
+    std::vector<tAnswered> Answered, Syncing;
+    int SyncResult = 0;
+    tBackgroundTask Syncer;
     // A failure of the system stopped the scan.
     bool Stopped = false;
     // The areas of each address, for the lists of linked areas of all requests.

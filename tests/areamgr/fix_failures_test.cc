@@ -105,6 +105,29 @@ INSTANTIATE_TEST_SUITE_P(
                  "konnte nicht geschrieben werden (Fehler #101)."}),
     [](const ::testing::TestParamInfo<tFailure> &info) { return "Case" + std::to_string(info.index); });
 
+using FixBatchFailure = FixFailures;
+
+// The sync of a full batch fails while the next batch is being answered: the answers of both go,
+// and every request waits for the next run, which answers each once.
+TEST_F(FixBatchFailure, AFailedSyncOfAFullBatchTakesItsAnswersAndTheNextOnesBack) {
+    Start();
+    constexpr int kRequests = 70;  // a batch of 64 and six more
+    for (int n = 0; n < kRequests; ++n) {
+        tRequestMail m;
+        m.Body = {"%INFO"};
+        Post(m);
+    }
+    Fake.Fail(tFakeOp::SyncFileSystem, "", kDosDiskWrite, 1);
+    Run();
+    EXPECT_TRUE(Scripts().empty());
+    EXPECT_EQ(ReceivedMarks(), std::vector<bool>(kRequests, false));
+    EXPECT_EQ(WorkLeft(), (std::vector<std::string>{kFixRequestsLeft}));
+
+    NextRun();
+    EXPECT_EQ(Answers(Scripts()), static_cast<std::size_t>(kRequests));
+    EXPECT_EQ(ReceivedMarks(), std::vector<bool>(kRequests, true));
+}
+
 using FixMarkFailure = FixFailures;
 
 // The answers are on disk, but the first request's mark cannot be stored: its answer is taken
