@@ -169,10 +169,10 @@ int tMailScriptFile::WriteUnnamed() {
     return rc;
 }
 
-int tMailScriptFile::CloseUnnamed() {
+int tMailScriptFile::CloseUnnamed(bool &nameRefused) {
+    nameRefused = false;
     const int written = WriteUnnamed();
     int rc = written;
-    Text.clear();
     // The name is taken only now; a script that appeared under it meanwhile keeps it, and this one
     // takes the next free number.
     for (int tries = 0; written == 0 && tries < kMaxNameTries; ++tries) {
@@ -184,6 +184,11 @@ int tMailScriptFile::CloseUnnamed() {
         Target = MailScriptName(Dir, Number);
     }
     const int closed = Unnamed.Close();
+    // A system that gives an unnamed file no name at all (no /proc, and no right to name it
+    // through its descriptor) refuses the first try already.
+    nameRefused = written == 0 && (rc == kDosFileNotFound || rc == kDosAccessDenied || rc == kDosInvalidFunction);
+    if (nameRefused) return rc;
+    Text.clear();
     if (rc == 0 && closed != 0) {
         // Named but not known to be complete: it must not be posted.
         Platform().Unlink(Target);
@@ -195,17 +200,30 @@ int tMailScriptFile::CloseUnnamed() {
 
 int tMailScriptFile::Close() {
     if (Unnamed.IsOpen()) {
-        const int rc = CloseUnnamed();
-        if (rc == 0) {
-            NextNumbers()[Dir] = Number + 1;
-            NoteWritten(Target);
-            if (Deferred)
-                for (tScriptSyncBatch *batch : OpenBatches) batch->NotePending();
-        } else {
-            NoteFailed(Target, rc);
+        bool nameRefused = false;
+        const int rc = CloseUnnamed(nameRefused);
+        if (!nameRefused) {
+            if (rc == 0) {
+                NextNumbers()[Dir] = Number + 1;
+                NoteWritten(Target);
+                if (Deferred)
+                    for (tScriptSyncBatch *batch : OpenBatches) batch->NotePending();
+            } else {
+                NoteFailed(Target, rc);
+            }
+            Failed = rc;
+            return rc;
         }
-        Failed = rc;
-        return rc;
+        // The file writer's temporary file then: the text is still here.
+        Writer = std::make_unique<tAtomicFileWriter>(Target);
+        if (Deferred) Writer->DeferSync();
+        if (const int opened = Writer->Open(); opened != 0) {
+            Writer.reset();
+            Text.clear();
+            NoteFailed(Target, opened);
+            Failed = opened;
+            return opened;
+        }
     }
     if (!Writer) return 0;
     // The whole text in one write.

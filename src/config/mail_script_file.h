@@ -71,7 +71,8 @@ public:
 private:
     bool Writing() const { return Writer != nullptr || Unnamed.IsOpen(); }
     // Writes the text into the unnamed file and gives it the first free script name from Number on.
-    int CloseUnnamed();
+    // nameRefused: the system gives unnamed files no names; the text is kept for another way.
+    int CloseUnnamed(bool &nameRefused);
     int WriteUnnamed();
 
     std::unique_ptr<tAtomicFileWriter> Writer;
