@@ -69,12 +69,8 @@ std::size_t tMarkedScan::SkipSpan(std::size_t pos) const {
 }
 
 std::size_t tMarkedScan::FindPlain(char c, std::size_t from) const {
-    const char stops[] = {c, kLiteralEscape};
     std::size_t i = from;
     while (i < Line.size()) {
-        // Only `c` and the DLE that may start a span stop the scan.
-        i = Line.find_first_of(std::string_view(stops, 2), i);
-        if (i == std::string_view::npos) break;
         if (IsSpanStart(i)) {
             i = SkipSpan(i);
             continue;
