@@ -8,6 +8,7 @@
 #include "config/area_list.h"
 #include "config/mail_script_file.h"
 #include "config/run_time_info.h"
+#include "foundation/kvl_lang.h"
 
 namespace korvalin {
 
@@ -27,13 +28,17 @@ void tCreateAnnounceMail::Destroy() {
         if (!areas.FindById(id)) continue;
         const std::string tag = areas.Current->Tag;
         tMailScriptFile script;
-        if (!CreateMailScriptFile(script, Owner)) continue;
+        if (!CreateMailScriptFile(script, Owner)) {
+            WorkerLog(Owner, '!', WorkerTexts(Owner).CreateError(script.Name(), script.Error()));
+            continue;
+        }
         script.Directive("AREA", tag);
         script.Directive("ToName", Settings.To);
         script.Directive("FromName", Settings.From);
         script.Directive("Subject", Settings.Subject);
         for (const std::string &line : Lines) script.WriteLine(line);
-        script.Close();
+        const std::string name = script.Name();
+        if (const int rc = script.Close(); rc != 0) WorkerLog(Owner, '!', WorkerTexts(Owner).WriteError(name, rc));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "areamgr/fix_handler.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "areamgr/fix_words.h"
@@ -7,6 +8,8 @@
 #include "areamgr/rescan.h"
 #include "config/area.h"
 #include "config/area_forward.h"
+#include "config/area_groups.h"
+#include "config/area_links.h"
 #include "config/area_list.h"
 #include "config/area_tag.h"
 #include "config/configuration.h"
@@ -26,6 +29,24 @@ namespace {
 constexpr int kStateTagWidth = 30;
 
 bool HasWildcard(const std::string &text) { return text.find_first_of("*?") != std::string::npos; }
+
+// The text of a mask before its first wildcard: a tag that does not begin with it (ASCII case
+// ignored) cannot match the mask, which spares the full match for nearly every area of a hub.
+class tMaskHead {
+public:
+    explicit tMaskHead(const std::string &mask) : Head(UpperStr(mask.substr(0, mask.find_first_of("*?")))) {}
+    bool MayMatch(const std::string &tag) const {
+        if (tag.size() < Head.size()) return false;
+        for (std::size_t i = 0; i < Head.size(); ++i) {
+            const char c = tag[i];
+            if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != Head[i]) return false;
+        }
+        return true;
+    }
+
+private:
+    std::string Head;  // upper-cased
+};
 
 }  // namespace
 
@@ -98,8 +119,8 @@ void tSift_ABS::AnswerUserInfo() {
 // tSift_Fix
 
 tSift_Fix::tSift_Fix(tRunTimeInfo &rti, tFixRequestState &request, tAreaDataInfo &areaData, tUser &link,
-                     tAKA &sender, const tFixKillWorkerFactory &makeKill)
-    : tSift_ABS(rti, request, link), AreaData(areaData), SenderEntry(sender) {
+                     tAKA &sender, const tFixKillWorkerFactory &makeKill, tLinkedAreasIndex *linked)
+    : tSift_ABS(rti, request, link), AreaData(areaData), SenderEntry(sender), Linked(linked) {
     if (makeKill) Kill = makeKill(rti, areaData);
 }
 
@@ -226,8 +247,9 @@ void tSift_Fix::UnlinkCommand(const std::string &text) {
         return;
     }
     std::vector<tArea *> matching;
+    const tMaskHead head(text);
     for (bool more = areas.FirstSorted(); more; more = areas.NextSorted())
-        if (areas.Current->GetGroup() != 0 && IsAreaOnOffer(*areas.Current) &&
+        if (areas.Current->GetGroup() != 0 && head.MayMatch(areas.Current->Tag) && IsAreaOnOffer(*areas.Current) &&
             WildcardMatch(true, areas.Current->Tag, text))
             matching.push_back(areas.Current);
     int32_t count = 0;
@@ -257,11 +279,7 @@ void tSift_Fix::LinkCommand(std::string text, const std::string &params) {
             Answer(lang.StarNeedsPlus());
             return;
         }
-        std::vector<tArea *> matching;
-        for (bool more = areas.FirstSorted(); more; more = areas.NextSorted())
-            if (access.HasGroup(areas.Current->GetGroup()) && IsAreaOnOffer(*areas.Current) &&
-                WildcardMatch(true, areas.Current->Tag, text))
-                matching.push_back(areas.Current);
+        const std::vector<tArea *> matching = AccessibleMatches(text, access);
         int32_t count = 0;
         for (tArea *area : matching)
             if (LinkArea(*area, requested, true)) ++count;
@@ -283,6 +301,35 @@ void tSift_Fix::LinkCommand(std::string text, const std::string &params) {
         }
     }
     Answer(lang.AreaNotFound(text));
+}
+
+std::vector<tArea *> tSift_Fix::AccessibleMatches(const std::string &mask, const tUserACS &access) const {
+    tAreas &areas = *AreaData.Areas;
+    std::vector<tArea *> matching;
+    const tMaskHead head(mask);
+    auto take = [&](tArea *area) {
+        if (head.MayMatch(area->Tag) && IsAreaOnOffer(*area) && WildcardMatch(true, area->Tag, mask))
+            matching.push_back(area);
+    };
+    if (!Linked) {
+        for (bool more = areas.FirstSorted(); more; more = areas.NextSorted())
+            if (access.HasGroup(areas.Current->GetGroup())) take(areas.Current);
+        return matching;
+    }
+    // Every area of a group is in that group's list: the link's groups hold all it may have, a
+    // few hundred of a hub's thousands. Taken in tag order, as a walk through all of them would.
+    for (const auto &group : AreaData.Groups->List) {
+        if (!access.HasGroup(group->Number)) continue;
+        for (int32_t id : group->AreaIds)
+            if (areas.FindById(id) && areas.Current->GetGroup() == group->Number) take(areas.Current);
+    }
+    // Group 0 is the system's own areas (a link's zone without default groups gives access to it).
+    if (access.HasGroup(0))
+        for (int32_t id : Linked->Ungrouped())
+            if (areas.FindById(id) && areas.Current->GetGroup() == 0) take(areas.Current);
+    std::sort(matching.begin(), matching.end(), [](const tArea *a, const tArea *b) { return TagLess(a->Tag, b->Tag); });
+    matching.erase(std::unique(matching.begin(), matching.end()), matching.end());
+    return matching;
 }
 
 void tSift_Fix::SetPassive(bool passive) {
@@ -348,7 +395,9 @@ bool tSift_Fix::LinkArea(tArea &area, tLinkState requested, bool quiet) {
         if (!quiet) Answer(head + lang.LinkStateText(0) + " " + lang.AccessDenied());
         return false;
     }
+    const uint64_t additions = tAreaLinks::Additions();
     area.SetLinkState(useId, state);
+    if (Linked) Linked->Added(useId, area.Id, additions);
     std::string answer = head + lang.LinkStateText(static_cast<uint8_t>(state));
     if (useId != SenderEntry.ID) {
         tAKAs &akas = *Rti.Config->AKAs;
@@ -381,7 +430,8 @@ void tSift_Fix::Destroy() {
                     maker = std::make_unique<tMakeList_List>(Rti, Request, AreaData, Link, SenderEntry, forAll);
                     break;
                 case ListQuery:
-                    maker = std::make_unique<tMakeList_Query>(Rti, Request, AreaData, Link, SenderEntry, forAll);
+                    maker = std::make_unique<tMakeList_Query>(Rti, Request, AreaData, Link, SenderEntry, forAll,
+                                                              Linked);
                     break;
                 default:
                     maker = std::make_unique<tMakeList_Unlinked>(Rti, Request, AreaData, Link, SenderEntry, forAll);
@@ -391,6 +441,13 @@ void tSift_Fix::Destroy() {
         }
     }
     if (Kill) Kill->Destroy();
+    Kill.reset();
+}
+
+void tSift_Fix::Discard() {
+    if (Destroyed) return;
+    Destroyed = true;
+    if (Kill) Kill->Discard();
     Kill.reset();
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "areamgr/fix_kill_worker.h"
 #include "areamgr/fix_reply.h"
@@ -24,7 +25,9 @@ namespace korvalin {
 class tRunTimeInfo;
 class tAreaDataInfo;
 class tArea;
+class tLinkedAreasIndex;
 class tUser;
+class tUserACS;
 struct tAKA;
 
 class tSift_ABS {
@@ -39,6 +42,9 @@ public:
     virtual void ProcessLine(const std::string &line);
     // Writes what the request left for mails of their own; called once, after the reply is closed.
     virtual void Destroy() {}
+    // In place of Destroy when the reply could not be written: nothing more is written or done,
+    // the request waits for the next run.
+    virtual void Discard() {}
 
     tReplyLines ReplyLines;
 
@@ -57,13 +63,15 @@ public:
     // Which list the link asked for, in the order of the wish arrays.
     enum tListKind { ListAvail = 0, ListUnlinked = 1, ListAll = 2, ListQuery = 3 };
 
+    // linked: the run's index of the areas of each address (list_mails.h), or nil.
     tSift_Fix(tRunTimeInfo &rti, tFixRequestState &request, tAreaDataInfo &areaData, tUser &link, tAKA &sender,
-              const tFixKillWorkerFactory &makeKill = {});
+              const tFixKillWorkerFactory &makeKill = {}, tLinkedAreasIndex *linked = nullptr);
     ~tSift_Fix() override;
 
     void ParseSubject(const std::string &text) override;
     void ProcessLine(const std::string &line) override;
     void Destroy() override;
+    void Discard() override;
 
     tAreaDataInfo &AreaData;
     tAKA &SenderEntry;
@@ -72,6 +80,7 @@ public:
     bool HelpWanted = false;
     bool RescanWanted = false;
     std::unique_ptr<tFixKillWorker> Kill;
+    tLinkedAreasIndex *Linked = nullptr;
 
 private:
     void PercentCommand(const std::string &command, const std::string &params, const std::string &line);
@@ -81,6 +90,8 @@ private:
     void SetPassive(bool passive);
     void Wish(tListKind kind, bool forAll);
 
+    // The areas of the link's groups whose tags match the mask, deleted ones left out, in tag order.
+    std::vector<tArea *> AccessibleMatches(const std::string &mask, const tUserACS &access) const;
     // The area of a tag as a request may name it: nil for an unknown tag and for a deleted area,
     // which is no longer on offer.
     tArea *FindOnOffer(const std::string &tag) const;

@@ -19,6 +19,9 @@ public:
     virtual void KillEchotag(const std::string &tag, const std::string &reason) = 0;
     // Notices, uplink requests, new tags and the announcement of everything killed.
     virtual void Destroy() = 0;
+    // Forgets the deletions instead: no notice, no request, no area renamed (the request that
+    // asked for them is answered again by the next run).
+    virtual void Discard() {}
 };
 
 using tFixKillWorkerFactory = std::function<std::unique_ptr<tFixKillWorker>(tRunTimeInfo &, tAreaDataInfo &)>;

@@ -4,12 +4,16 @@
 #include "config/mail_script_file.h"
 #include "config/run_time_info.h"
 #include "config/users.h"
+#include "foundation/file_utils.h"
 #include "foundation/kvl_lang.h"
 
 namespace korvalin {
 
 bool WriteReplyScriptHeader(tRunTimeInfo &rti, const tFixRequestState &request, tMailScriptFile &script) {
-    if (!CreateMailScriptFile(script, rti)) return false;
+    if (!CreateMailScriptFile(script, rti)) {
+        if (rti.Lang) FixLog(rti, '!', rti.Lang->CreateError(script.Name(), script.Error()));
+        return false;
+    }
     script.Directive("Area", NetmailAreaTag(rti, "Netmail"));
     script.LiteralDirective("FROMNAME", request.RobotName);
     script.Directive("FROMAKA", AddrToStr(request.ReplyFrom));
@@ -23,6 +27,13 @@ void CloseReplyScript(tRunTimeInfo &rti, tMailScriptFile &script) {
     std::string name = script.Name();
     int rc = script.Close();
     if (rc != 0 && rti.Lang) FixLog(rti, '!', rti.Lang->WriteError(name, rc));
+}
+
+void WithdrawScripts(tRunTimeInfo &rti, const std::vector<std::string> &scripts) {
+    for (const std::string &name : scripts) {
+        const int rc = DeleteFileRetry(name);
+        if (rc != 0 && rc != kDosFileNotFound && rti.Lang) FixLog(rti, '!', rti.Lang->DeleteError(name, rc));
+    }
 }
 
 void SendIncludeReply(tRunTimeInfo &rti, const tFixRequestState &request, const std::string &fileName) {

@@ -41,11 +41,15 @@ using tReplyLines = std::vector<tReplyLine>;
 // The marker line after each subject-command echo: written into the reply, never logged.
 inline constexpr const char *kSubjectEchoMarker = "0x0y";
 
-// Creates a new mail script and writes the reply header; false (nothing written) when the script
-// could not be created.
+// Creates a new mail script and writes the reply header; false (nothing written, the failure
+// logged) when the script could not be created.
 bool WriteReplyScriptHeader(tRunTimeInfo &rti, const tFixRequestState &request, tMailScriptFile &script);
-// Completes the script; a failure is logged (the reply is then lost, the request stays answered).
+// Completes the script; a failure is logged. Either failure fails the tScriptGroup of the request,
+// which then stays unanswered for the next run.
 void CloseReplyScript(tRunTimeInfo &rti, tMailScriptFile &script);
+// Deletes the scripts a step wrote before it failed (none is posted yet), so that nothing of the
+// step goes out and the next run does it whole; a script that cannot be deleted is logged.
+void WithdrawScripts(tRunTimeInfo &rti, const std::vector<std::string> &scripts);
 // A whole reply whose body is the include of the operator's text file name.
 void SendIncludeReply(tRunTimeInfo &rti, const tFixRequestState &request, const std::string &fileName);
 // Writes answer lines into the reply (as literal text) and logs those meant for the log at '#'.

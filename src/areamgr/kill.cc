@@ -2,6 +2,8 @@
 
 #include "areamgr/area_worker_support.h"
 #include "areamgr/create_announce_mail.h"
+#include "areamgr/fix_log.h"
+#include "areamgr/fix_reply.h"
 #include "config/area.h"
 #include "config/area_forward.h"
 #include "config/area_list.h"
@@ -146,53 +148,120 @@ void tKill::MoveToSuccessor(tArea *successor, int32_t addressId) {
 void tKill::Destroy() {
     if (Done) return;
     Done = true;
+    // The notices and the announcement are made durable with one sync for the whole command;
+    // only then do the deleted areas lose their links and are the links' requests queued. A
+    // notice that could not be written, or a failed sync, leaves the areas as they were and takes
+    // the scripts back: nothing of the deletion goes out, and the command (or the fix request) can
+    // be given again.
+    tScriptSyncBatch durable(DataDir());
+    tScriptGroup scripts;
     WriteNotices();
     if (PerLink.empty() && Report) WorkerLog(Owner, '#', WorkerTexts(Owner).NoAreasFound());
-    RenameAndAnnounce();
+    std::vector<std::string> announcement;
+    bool announced = true;
+    std::vector<tRenamed> renamed;
+    if (!scripts.Failed()) {
+        renamed = RenameAndAnnounce(announcement, announced);
+        const int rc = durable.Commit();
+        if (rc != 0) WorkerLog(Owner, '!', WorkerTexts(Owner).WriteError(durable.Directory(), rc));
+    }
+    if (scripts.Failed()) {
+        for (const tRenamed &r : renamed) AreaData.Areas->RenameArea(r.Area, r.OldTag);
+        WithdrawScripts(Owner, scripts.Written());
+        // Inside a fix request the request itself waits; the run notes that.
+        if (Report) Owner.WorkLeft.Note(AreaData.IsMail() ? kMailKillLeft : kFileKillLeft);
+        Forget();
+        return;
+    }
+    for (const tRenamed &r : renamed) {
+        std::vector<int32_t> ids;
+        for (const auto &link : r.Area->LinkEntries()) ids.push_back(link.Id);
+        for (int32_t id : ids) r.Area->RemoveLink(id);
+    }
+    QueueRequests();
+    // The deletion stands; an announcement the system could not write is all that is lost.
+    if (!announced) {
+        WithdrawScripts(Owner, announcement);
+        Owner.WorkLeft.Note(kKillAnnouncementLeft);
+    }
+    Forget();
+}
+
+void tKill::Discard() {
+    if (Done) return;
+    Done = true;
+    Forget();
+}
+
+void tKill::Forget() {
     PerLink.clear();
     PerLinkIndex.clear();
     DeletedByTag.clear();
     Deleted.clear();
 }
 
-void tKill::WriteNotices() {
-    const tKvl_Lang &texts = WorkerTexts(Owner);
+std::string tKill::DataDir() const {
+    return Owner.Config && Owner.Config->Directories ? Owner.Config->Directories->Data : std::string();
+}
+
+const tUser *tKill::LinkOf(const tLinkEntry &entry, std::string &address) const {
     tAKAs &akas = *WorkerModel(Owner).AKAs;
     tUsers &users = *Owner.Config->Users;
+    akas.PushCurrent();
+    bool known = akas.GetByID(entry.AddressId);
+    address = known ? AddrToStr(akas.Current->Addr.Addr) : std::string();
+    int32_t userNo = known ? akas.Current->UserNo : 0;
+    akas.PopCurrent();
+    if (!known || !users.FindByNumber(userNo)) return nullptr;
+    return users.Current;
+}
+
+void tKill::WriteNotices() {
+    const tKvl_Lang &texts = WorkerTexts(Owner);
     for (const tLinkEntry &entry : PerLink) {
-        akas.PushCurrent();
-        bool known = akas.GetByID(entry.AddressId);
-        std::string address = known ? AddrToStr(akas.Current->Addr.Addr) : std::string();
-        int32_t userNo = known ? akas.Current->UserNo : 0;
-        akas.PopCurrent();
-        if (!known || !users.FindByNumber(userNo)) {
+        std::string address;
+        const tUser *link = LinkOf(entry, address);
+        if (!link) {
             WorkerLog(Owner, '!', texts.InternalErrorText());
             continue;
         }
         if (entry.Records.empty()) continue;
-        const tUser &link = *users.Current;
         tMailScriptFile script;
-        bool open = CreateMailScriptFile(script, Owner);
-        if (open) {
-            script.Directive("AREA", NetmailAreaTag(Owner));
-            script.LiteralDirective("ToName", link.NAME);
-            script.Directive("ToAKA", address);
-            script.WriteLine("@include(kill.txt)");
-            script.WriteLine();
+        if (!CreateMailScriptFile(script, Owner)) {
+            WorkerLog(Owner, '!', texts.CreateError(script.Name(), script.Error()));
+            return;
         }
+        script.Directive("AREA", NetmailAreaTag(Owner));
+        script.LiteralDirective("ToName", link->NAME);
+        script.Directive("ToAKA", address);
+        script.WriteLine("@include(kill.txt)");
+        script.WriteLine();
+        // The tag and reason may come from a fix request: never expanded by the posting.
+        for (const tKillRecord *record : entry.Records)
+            script.LiteralLine(texts.KilledEchoLine(record->Tag, record->Reason));
+        const std::string name = script.Name();
+        if (const int rc = script.Close(); rc != 0) {
+            WorkerLog(Owner, '!', texts.WriteError(name, rc));
+            return;
+        }
+    }
+}
+
+void tKill::QueueRequests() {
+    for (const tLinkEntry &entry : PerLink) {
+        std::string address;
+        if (!LinkOf(entry, address)) continue;
         for (const tKillRecord *record : entry.Records) {
             AreaData.FixChange->QueueRemove(entry.AddressId, record->Tag);
             AreaData.FixChange->QueueHashLine(entry.AddressId, record->Tag,
                                               std::string(kDeletedAreaPrefix) + record->Tag);
-            // The tag and reason may come from a fix request: never expanded by the posting.
-            if (open) script.LiteralLine(texts.KilledEchoLine(record->Tag, record->Reason));
         }
-        if (open) script.Close();
     }
 }
 
-void tKill::RenameAndAnnounce() {
-    if (Deleted.empty()) return;
+std::vector<tKill::tRenamed> tKill::RenameAndAnnounce(std::vector<std::string> &scripts, bool &announced) {
+    std::vector<tRenamed> renamed;
+    if (Deleted.empty()) return renamed;
     const tKvl_Lang &texts = WorkerTexts(Owner);
     tConfiguration &config = *Owner.Config;
     std::unique_ptr<tCreateAnnounceMail> announcer;
@@ -204,13 +273,18 @@ void tKill::RenameAndAnnounce() {
     for (const auto &record : Deleted) {
         tArea *area = FindArea(record->Tag);
         if (!area) continue;
+        renamed.push_back({area, area->Tag});
         AreaData.Areas->RenameArea(area, std::string(kDeletedAreaPrefix) + area->Tag);
-        std::vector<int32_t> ids;
-        for (const auto &link : area->LinkEntries()) ids.push_back(link.Id);
-        for (int32_t id : ids) area->RemoveLink(id);
         if (announcer) announcer->AddLine(MarkLiteral(texts.KilledEchoLine(record->Tag, record->Reason)));
     }
-    if (announcer) announcer->Destroy();
+    if (announcer) {
+        // A failure here is the announcement's own: it does not take the deletion back.
+        tScriptGroup announcement(true);
+        announcer->Destroy();
+        announced = !announcement.Failed();
+        scripts = announcement.Written();
+    }
+    return renamed;
 }
 
 }  // namespace korvalin

@@ -20,6 +20,7 @@ namespace korvalin {
 class tRunTimeInfo;
 class tAreaDataInfo;
 class tArea;
+class tUser;
 
 class tKill : public tFixKillWorker {
 public:
@@ -37,6 +38,7 @@ public:
     void KillEchotag(const std::string &tag, const std::string &reason) override;
     // Notices, requests, new tags, announcement; once.
     void Destroy() override;
+    void Discard() override;
 
     tRunTimeInfo &Owner;
     tAreaDataInfo &AreaData;
@@ -55,8 +57,21 @@ private:
     tArea *FindArea(const std::string &tag);
     tArea *FindSuccessor(const std::string &reason);
     void MoveToSuccessor(tArea *successor, int32_t addressId);
+    // The link of an entry and its address as text; nil when the address or its link is unknown.
+    const tUser *LinkOf(const tLinkEntry &entry, std::string &address) const;
+    // An area given its new tag, which keeps its links until the notices are on disk.
+    struct tRenamed {
+        tArea *Area;
+        std::string OldTag;
+    };
+    // Stops at the first notice that cannot be written (the tScriptGroup around it then fails).
     void WriteNotices();
-    void RenameAndAnnounce();
+    void QueueRequests();
+    // The new tags and the announcement mails; scripts receives the mails written, announced
+    // whether every one of them was.
+    std::vector<tRenamed> RenameAndAnnounce(std::vector<std::string> &scripts, bool &announced);
+    void Forget();
+    std::string DataDir() const;
 
     std::vector<std::unique_ptr<tKillRecord>> Deleted;          // deletion order
     std::unordered_map<std::string, tKillRecord *> DeletedByTag;  // upper-cased area tag

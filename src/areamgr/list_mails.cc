@@ -2,6 +2,7 @@
 
 #include "areamgr/fix_reply.h"
 #include "config/area.h"
+#include "config/area_links.h"
 #include "config/area_forward.h"
 #include "config/area_groups.h"
 #include "config/area_list.h"
@@ -38,34 +39,48 @@ const tUserACS &AccessOf(tUser &link, const tAreaDataInfo &areaData) {
 
 }  // namespace
 
-std::string ListLine(const tKvl_Lang &lang, const std::string &tag, const std::string &description,
-                     tLinkState state, tEchoCounts &counts) {
+namespace {
+
+// ListLine into out, with the text that stands for "no description" at hand.
+void AppendListLine(std::string &out, std::string_view noDescription, const std::string &tag,
+                    const std::string &description, tLinkState state, tEchoCounts &counts) {
     ++counts.Total;
-    std::string marks;
     switch (state & (LinkState::Tic | LinkState::Files)) {
-        case LinkState::Tic: marks += 't'; break;
-        case LinkState::Files: marks += 'f'; break;
-        default: marks += ' '; break;
+        case LinkState::Tic: out += 't'; break;
+        case LinkState::Files: out += 'f'; break;
+        default: out += ' '; break;
     }
     if (state & LinkState::Passive) {
-        marks += 'p';
+        out += 'p';
         ++counts.Passive;
     } else if ((state & LinkState::Active) == LinkState::Active) {
-        marks += '*';
+        out += '*';
         ++counts.Active;
     } else if (state & LinkState::Receive) {
-        marks += 'r';
+        out += 'r';
         ++counts.ReadOnly;
     } else if (state & LinkState::Send) {
-        marks += 's';
+        out += 's';
         ++counts.WriteOnly;
     } else {
-        marks += ' ';
+        out += ' ';
         ++counts.NotLinked;
     }
-    if (description.empty() || description == lang.NoDescriptionComplain()) return marks + tag;
-    std::string line = marks + PadBlanksRight(tag, static_cast<int>(kTagWidth)) + " ";
-    if (line.size() < kLineWidth) line += description.substr(0, kLineWidth - line.size());
+    const std::size_t start = out.size() - 2;
+    out += tag;
+    if (description.empty() || description == noDescription) return;
+    if (tag.size() < kTagWidth) out.append(kTagWidth - tag.size(), ' ');
+    out += ' ';
+    const std::size_t used = out.size() - start;
+    if (used < kLineWidth) out.append(description, 0, kLineWidth - used);
+}
+
+}  // namespace
+
+std::string ListLine(const tKvl_Lang &lang, const std::string &tag, const std::string &description,
+                     tLinkState state, tEchoCounts &counts) {
+    std::string line;
+    AppendListLine(line, lang.NoDescriptionComplain(), tag, description, state, counts);
     return line;
 }
 
@@ -95,8 +110,16 @@ void tMakeList_Abs::WriteGroupHeader(const tAreaGroup &group) {
 }
 
 void tMakeList_Abs::WriteAreaLine(const std::string &tag, const std::string &description, tLinkState state) {
+    // A list holds thousands of lines: the "no description" text is fetched once, and each line
+    // is made in the same buffer.
+    if (!HaveNoDescription) {
+        NoDescription = Rti.Lang->NoDescriptionComplain();
+        HaveNoDescription = true;
+    }
+    LineBuffer.clear();
+    AppendListLine(LineBuffer, NoDescription, tag, description, state, Counts);
     // Descriptions may come from an uplink's list: outside text.
-    Script.LiteralLine(ListLine(*Rti.Lang, tag, description, state, Counts));
+    Script.LiteralLine(LineBuffer);
 }
 
 void tMakeList_Abs::WriteSummary() {
@@ -113,10 +136,93 @@ void tMakeList_Abs::WriteSummary() {
     Script.WriteLine();
 }
 
+bool tLinkedAreasIndex::Current() const {
+    return Built && Additions == tAreaLinks::Additions() && AreaCount == AreaData.Areas->Count() &&
+           GroupCount == AreaData.Groups->List.size();
+}
+
+void tLinkedAreasIndex::Build() {
+    ByAddress.clear();
+    Places.clear();
+    Additions = tAreaLinks::Additions();
+    AreaCount = AreaData.Areas->Count();
+    GroupCount = AreaData.Groups->List.size();
+    tAreas &areas = *AreaData.Areas;
+    const std::vector<tAreaGroup *> groups = GroupsByName(*AreaData.Groups);
+    for (std::size_t rank = 0; rank < groups.size(); ++rank) {
+        const std::vector<int32_t> &ids = groups[rank]->AreaIds;
+        for (std::size_t pos = 0; pos < ids.size(); ++pos) {
+            Places[ids[pos]].push_back({rank, pos, ids[pos]});
+            if (!areas.FindById(ids[pos])) continue;
+            for (const tAreaLinkEntry &link : areas.Current->LinkEntries()) ByAddress[link.Id].push_back(ids[pos]);
+        }
+    }
+    NoGroup.clear();
+    for (bool more = areas.FirstSorted(); more; more = areas.NextSorted())
+        if (areas.Current->GetGroup() == 0) NoGroup.push_back(areas.Current->Id);
+    Built = true;
+}
+
+const std::vector<int32_t> &tLinkedAreasIndex::Ungrouped() {
+    if (!Current()) Build();
+    return NoGroup;
+}
+
+void tLinkedAreasIndex::Added(int32_t addressId, int32_t areaId, uint64_t additionsBefore) {
+    // Out of date already, or more came in than the one link known: built anew when next asked.
+    if (!Built || Additions != additionsBefore) return;
+    const uint64_t now = tAreaLinks::Additions();
+    if (now != additionsBefore + 1) return;
+    Additions = now;
+    ByAddress[addressId].push_back(areaId);
+}
+
+std::vector<tLinkedAreasIndex::tPlace> tLinkedAreasIndex::Candidates(const std::vector<int32_t> &ids) {
+    if (!Current()) Build();
+    std::vector<tPlace> places;
+    for (int32_t id : ids) {
+        auto found = ByAddress.find(id);
+        if (found == ByAddress.end()) continue;
+        for (int32_t areaId : found->second) {
+            auto at = Places.find(areaId);
+            if (at != Places.end()) places.insert(places.end(), at->second.begin(), at->second.end());
+        }
+    }
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    return places;
+}
+
+void tMakeList_Abs::IndexedWalk(const std::vector<tAreaGroup *> &groups) {
+    tAreas &areas = *AreaData.Areas;
+    const std::vector<tLinkedAreasIndex::tPlace> places =
+        Linked->Candidates(ForAll ? Link.Addresses : std::vector<int32_t>{SenderEntry.ID});
+    std::size_t next = 0;
+    for (std::size_t rank = 0; rank < groups.size(); ++rank) {
+        bool headerWritten = false;
+        for (; next < places.size() && places[next].Rank == rank; ++next) {
+            if (!areas.FindById(places[next].AreaId)) continue;
+            const tArea &area = *areas.Current;
+            if (!Wanted(area) || !IsAreaOnOffer(area)) continue;
+            if (!headerWritten) {
+                WriteGroupHeader(*groups[rank]);
+                headerWritten = true;
+            }
+            WriteAreaLine(area.Tag, area.GetDescription(), ShownState(area));
+        }
+        if (headerWritten) Script.WriteLine();
+    }
+}
+
 void tMakeList_Abs::GroupWalk() {
     tAreaGroups &groups = *AreaData.Groups;
     tAreas &areas = *AreaData.Areas;
-    for (tAreaGroup *group : GroupsByName(groups)) {
+    const std::vector<tAreaGroup *> ordered = GroupsByName(groups);
+    if (QueryMode && Linked) {
+        IndexedWalk(ordered);
+        return;
+    }
+    for (tAreaGroup *group : ordered) {
         bool headerWritten = false;
         if (!QueryMode) {
             if (!Access.HasGroup(group->Number)) continue;
@@ -126,7 +232,9 @@ void tMakeList_Abs::GroupWalk() {
         for (int32_t id : group->AreaIds) {
             if (!areas.FindById(id)) continue;
             const tArea &area = *areas.Current;
-            if (!IsAreaOnOffer(area) || !Wanted(area)) continue;
+            // The link's state first: a list of the linked areas (%QUERY) walks every area of
+            // the system for each request, and most of them are not wanted.
+            if (!Wanted(area) || !IsAreaOnOffer(area)) continue;
             if (!headerWritten) {
                 WriteGroupHeader(*group);
                 headerWritten = true;
@@ -188,9 +296,10 @@ void tMakeList_List::WriteHeader() {
 }
 
 tMakeList_Query::tMakeList_Query(tRunTimeInfo &rti, const tFixRequestState &request, tAreaDataInfo &areaData,
-                                 tUser &link, tAKA &sender, bool forAll)
+                                 tUser &link, tAKA &sender, bool forAll, tLinkedAreasIndex *linked)
     : tMakeList_Abs(rti, request, areaData, link, sender, forAll) {
     QueryMode = true;
+    Linked = linked;
 }
 
 bool tMakeList_Query::Wanted(const tArea &area) const {

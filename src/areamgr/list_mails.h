@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "config/link_state.h"
 #include "config/mail_script_file.h"
@@ -23,6 +25,47 @@ class tUser;
 class tUserACS;
 struct tAKA;
 struct tFixRequestState;
+
+// The areas each address of a kind has a link entry in, for the lists of linked areas (%QUERY) of
+// a whole run of requests, and the areas in no group: without it each such list, and each
+// pattern, looks at every area of the system. It is built when first asked, told of the links
+// the requests add, and built anew when areas or links came in that it was not told of
+// (tAreaLinks::Additions counts them all).
+class tLinkedAreasIndex {
+public:
+    explicit tLinkedAreasIndex(tAreaDataInfo &areaData) : AreaData(areaData) {}
+
+    // A place in the walk of a list: the group's rank in name order, the position in the group.
+    struct tPlace {
+        std::size_t Rank;
+        std::size_t Pos;
+        int32_t AreaId;
+        bool operator<(const tPlace &o) const { return Rank != o.Rank ? Rank < o.Rank : Pos < o.Pos; }
+        bool operator==(const tPlace &o) const { return Rank == o.Rank && Pos == o.Pos; }
+    };
+    // The places, in walk order, of every area that holds a link entry of one of ids (and perhaps
+    // of some that no longer do).
+    std::vector<tPlace> Candidates(const std::vector<int32_t> &ids);
+    // After a change that may have added a link of addressId to areaId; additionsBefore is
+    // tAreaLinks::Additions() from before the change.
+    void Added(int32_t addressId, int32_t areaId, uint64_t additionsBefore);
+    // The areas in no group (the net-mail, bad and dupe areas), for a pattern of a link whose
+    // access takes in group 0.
+    const std::vector<int32_t> &Ungrouped();
+
+private:
+    bool Current() const;
+    void Build();
+
+    tAreaDataInfo &AreaData;
+    bool Built = false;
+    uint64_t Additions = 0;
+    int AreaCount = 0;
+    std::size_t GroupCount = 0;
+    std::unordered_map<int32_t, std::vector<int32_t>> ByAddress;      // address id -> area ids
+    std::unordered_map<int32_t, std::vector<tPlace>> Places;          // area id -> its places
+    std::vector<int32_t> NoGroup;
+};
 
 class tMakeList_Abs {
 public:
@@ -50,6 +93,8 @@ protected:
     void WriteAreaLine(const std::string &tag, const std::string &description, tLinkState state);
     void WriteSummary();
     void GroupWalk();
+    // The walk of a list of linked areas through the index: only the areas the link may be in.
+    void IndexedWalk(const std::vector<tAreaGroup *> &groups);
 
     tMailScriptFile Script;
     tRunTimeInfo &Rti;
@@ -60,6 +105,12 @@ protected:
     tAKA &SenderEntry;
     bool QueryMode = false;
     bool ForAll = false;
+    tLinkedAreasIndex *Linked = nullptr;  // for QueryMode, where the run keeps one
+
+private:
+    std::string NoDescription;
+    bool HaveNoDescription = false;
+    std::string LineBuffer;
 };
 
 class tMakeList_Avail : public tMakeList_Abs {
@@ -78,7 +129,7 @@ public:
 class tMakeList_Query : public tMakeList_Abs {
 public:
     tMakeList_Query(tRunTimeInfo &rti, const tFixRequestState &request, tAreaDataInfo &areaData, tUser &link,
-                    tAKA &sender, bool forAll);
+                    tAKA &sender, bool forAll, tLinkedAreasIndex *linked = nullptr);
     bool Wanted(const tArea &area) const override;
     void WriteHeader() override;
 };

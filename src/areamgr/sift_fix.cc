@@ -7,6 +7,7 @@
 #include "areamgr/fix_handler.h"
 #include "areamgr/fix_log.h"
 #include "areamgr/fix_words.h"
+#include "areamgr/list_mails.h"
 #include "areamgr/fix_reply.h"
 #include "config/area_list.h"
 #include "config/configuration.h"
@@ -16,8 +17,10 @@
 #include "config/users.h"
 #include "config/zones.h"
 #include "foundation/address_registry.h"
+#include "foundation/background_task.h"
 #include "foundation/kvl_lang.h"
 #include "foundation/log.h"
+#include "foundation/platform.h"
 #include "foundation/procs.h"
 #include "foundation/shared_file.h"
 #include "foundation/stop_request.h"
@@ -42,12 +45,13 @@ public:
     void Run() {
         // The answers of a batch of requests are made durable with one sync, and only then are
         // the requests marked received: a request is never marked without its answer, and a run
-        // that ends before the mark answers it again.
+        // that ends before the mark answers it again. The sync of a batch runs while the next
+        // batch is answered.
         tScriptSyncBatch answers(Config.Directories ? Config.Directories->Data : std::string());
         // The log lines of a batch leave with it, in one write: a request whose answer a killed
         // run did not make durable is answered and logged again by the next run.
         tLogHold logHold(Rti.Log.get());
-        for (bool more = Base.SeekFirst(0, false); more; more = Base.SeekNext()) {
+        for (bool more = Base.SeekFirst(0, false); more && !Stopped; more = Base.SeekNext()) {
             // A run asked to stop ends here, between two requests: each one answered so far has
             // its answer written and its received mark set.
             if (StopRequested()) break;
@@ -57,10 +61,18 @@ public:
             Request.RobotName = CutStr(Base.GetToName());
             tRobotKind kind = ClassifyRobotName(Config, Request.RobotName);
             if (kind == RobotNone) continue;
-            Answer(kind);
-            Answered.push_back(Base.GetMsgNum());
+            tScriptGroup scripts;
+            Answer(kind, scripts);
+            if (scripts.Failed()) {
+                // Logged where it failed. Half an answer is no answer: what was written of it
+                // goes, and the request waits unmarked with the ones after it.
+                Withdraw(scripts.Written());
+                LeaveRest();
+                break;
+            }
+            Answered.push_back({Base.GetMsgNum(), scripts.Written()});
             if (Answered.size() >= kRequestBatch) {
-                MarkAnswered(answers);
+                SyncBatch(answers);
                 logHold.Flush();
             }
         }
@@ -68,7 +80,13 @@ public:
     }
 
 private:
-    void Answer(tRobotKind kind) {
+    // A request answered whose answer is not yet known to be on disk, and the scripts of the answer.
+    struct tAnswered {
+        int32_t MsgNum;
+        std::vector<std::string> Scripts;
+    };
+
+    void Answer(tRobotKind kind, const tScriptGroup &scripts) {
         Request.ReplyId = CutStr(ReadReplyId(Base));
         Base.GetOrigAddr(Request.ReplyTo);
         Request.FromName = Base.GetFromName();
@@ -90,7 +108,7 @@ private:
             const std::string subject = UpperStr(FixBlanked(Base.GetSubject()));
             // The password is the only proof of who sent a netmail; an empty one proves nothing.
             if (!user->PWD.empty() && FixFirstWord(subject) == UpperStr(user->PWD)) {
-                Process(kind, FixRestAfterFirstWord(subject));
+                Process(kind, FixRestAfterFirstWord(subject), scripts);
             } else {
                 SendIncludeReply(Rti, Request, "WRONGPWD.ERR");
                 FixLog(Rti, '#', Lang.WrongPassword());
@@ -98,21 +116,69 @@ private:
         }
     }
 
+    // The system failed under the scan: the requests from here on wait for the next run.
+    void LeaveRest() {
+        Stopped = true;
+        Rti.WorkLeft.Note(kFixRequestsLeft);
+    }
+
+    // Takes back the answer to a request that stays unmarked: posted now, it would be sent again
+    // when the next run answers the request.
+    void Withdraw(const std::vector<std::string> &scripts) { WithdrawScripts(Rti, scripts); }
+
+    // A batch is full: its sync runs beside the answering of the next one, and the batch before,
+    // synced by now, is marked.
+    void SyncBatch(tScriptSyncBatch &answers) {
+        SettleSyncing(answers);
+        if (Stopped || Answered.empty()) return;
+        Syncing = std::move(Answered);
+        Answered.clear();
+        const std::string dir = answers.Directory().empty() ? "." : answers.Directory();
+        Syncer.Start([this, dir] { SyncResult = Platform().SyncFileSystem(dir); });
+    }
+
+    void SettleSyncing(tScriptSyncBatch &answers) {
+        if (Syncing.empty()) return;
+        Syncer.Wait();
+        Settle(SyncResult, Syncing, answers.Directory());
+    }
+
+    // The end of the scan: the batch whose sync runs, then the last one with a sync of its own.
     void MarkAnswered(tScriptSyncBatch &answers) {
+        SettleSyncing(answers);
         if (Answered.empty()) return;
-        const int rc = answers.Commit();
+        Settle(answers.Commit(), Answered, answers.Directory());
+    }
+
+    // Marks the requests of a batch whose sync gave rc.
+    void Settle(int rc, std::vector<tAnswered> &batch, const std::string &dir) {
         if (rc != 0) {
             // Not known to be on disk: the requests stay unmarked and the next run answers them.
-            FixLog(Rti, '!', Lang.WriteError(Config.Directories ? Config.Directories->Data : std::string(), rc));
+            // So do those answered since, whose sync is not even begun: the scan stops here.
+            FixLog(Rti, '!', Lang.WriteError(dir, rc));
+            for (const tAnswered &answered : batch) Withdraw(answered.Scripts);
+            for (const tAnswered &answered : Answered) Withdraw(answered.Scripts);
+            batch.clear();
             Answered.clear();
+            LeaveRest();
             return;
         }
         const int32_t scanAt = Base.GetMsgNum();
-        for (int32_t n : Answered)
-            if (Base.SeekFirst(n, false) && Base.GetMsgNum() == n && Base.ReadHeader()) MarkReceived();
-        Answered.clear();
+        for (const tAnswered &answered : batch) {
+            const int32_t n = answered.MsgNum;
+            if (Base.SeekFirst(n, false) && Base.GetMsgNum() == n && Base.ReadHeader() && !MarkReceived()) {
+                Withdraw(answered.Scripts);
+                LeaveRest();
+            }
+        }
+        batch.clear();
         // Back to where the scan is.
         Base.SeekFirst(scanAt, false);
+    }
+
+    static tLinkedAreasIndex *LinkedOf(tAreaDataInfo &data, std::unique_ptr<tLinkedAreasIndex> &index) {
+        if (!index) index = std::make_unique<tLinkedAreasIndex>(data);
+        return index.get();
     }
 
     std::unique_ptr<tSift_ABS> MakeHandler(tRobotKind kind) {
@@ -120,15 +186,15 @@ private:
         switch (kind) {
             case RobotAreafix:
                 return std::make_unique<tSift_Fix>(Rti, Request, *Config.MailAreaData, link, *Request.SenderEntry,
-                                                   MakeKill);
+                                                   MakeKill, LinkedOf(*Config.MailAreaData, MailLinked));
             case RobotFilefix:
                 return std::make_unique<tSift_Fix>(Rti, Request, *Config.FileAreaData, link, *Request.SenderEntry,
-                                                   MakeKill);
+                                                   MakeKill, LinkedOf(*Config.FileAreaData, FileLinked));
             default: return std::make_unique<tSift_ABS>(Rti, Request, link);
         }
     }
 
-    void Process(tRobotKind kind, const std::string &subjectRest) {
+    void Process(tRobotKind kind, const std::string &subjectRest, const tScriptGroup &scripts) {
         std::unique_ptr<tSift_ABS> handler = MakeHandler(kind);
         tMailScriptFile script;
         if (WriteReplyScriptHeader(Rti, Request, script)) script.WriteLine("@include(FIX_ANSW.TXT)");
@@ -148,15 +214,22 @@ private:
             script.WriteLine();
         }
         CloseReplyScript(Rti, script);
-        handler->Destroy();
+        // The lists, the help and the deletions the request asked for go with its answer: without
+        // the answer they wait with the request for the next run.
+        if (scripts.Failed()) handler->Discard();
+        else handler->Destroy();
     }
 
-    void MarkReceived() {
+    // False when the mark could not be stored: the next run would answer the request again.
+    bool MarkReceived() {
+        LastShareError = 0;
         Base.SetReceived(true);
         int32_t rc = Base.RewriteHeader();
-        // Not stored: the next run would answer the request a second time.
+        // A base that stores the mark at once (*.MSG) tells a failure only by not holding it.
+        if (rc == 0 && !Base.IsReceived()) rc = LastShareError != 0 ? LastShareError : kDosDiskWrite;
         if (rc != 0)
             FixLog(Rti, '!', Lang.AreaWriteFailed(Config.MailAreaData ? NetTag() : std::string("NETMAIL"), rc));
+        return rc == 0;
     }
 
     std::string NetTag() const {
@@ -170,8 +243,15 @@ private:
     tMsgBase_Abs &Base;
     const tFixKillWorkerFactory &MakeKill;
     tFixRequestState Request;
-    // Requests answered whose answers are not yet known to be on disk.
-    std::vector<int32_t> Answered;
+    // Requests answered whose answers are not yet known to be on disk, and the batch before
+    // them, whose sync runs.
+    std::vector<tAnswered> Answered, Syncing;
+    int SyncResult = 0;
+    tBackgroundTask Syncer;
+    // A failure of the system stopped the scan.
+    bool Stopped = false;
+    // The areas of each address, for the lists of linked areas of all requests.
+    std::unique_ptr<tLinkedAreasIndex> MailLinked, FileLinked;
 };
 
 }  // namespace

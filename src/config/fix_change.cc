@@ -13,6 +13,13 @@
 
 namespace korvalin {
 
+namespace {
+
+// What waits for the sysop when requests to uplinks could not be written or made durable.
+constexpr const char *kUplinkRequestsLeft = "Anfragen an Uplinks";
+
+}  // namespace
+
 tFixChange::tFixChange(const tModelEnv &env, const std::string &robotName) : Env(env), RobotName(robotName) {}
 
 void tFixChange::Queue(int32_t uplinkId, uint8_t kind, const std::string &text) {
@@ -129,9 +136,19 @@ bool tFixChange::Send() {
 }
 
 bool SendUplinkRequests(tConfiguration &config) {
+    // The requests of the whole run are made durable with one sync, before the posting reads them.
+    tScriptSyncBatch durable(config.Directories ? config.Directories->Data : std::string());
+    tScriptGroup scripts;
     bool all = true;
     if (config.FileAreaData && config.FileAreaData->FixChange) all = config.FileAreaData->FixChange->Send() && all;
     if (config.MailAreaData && config.MailAreaData->FixChange) all = config.MailAreaData->FixChange->Send() && all;
+    if (!scripts.Written().empty() && !scripts.Failed()) {
+        const int rc = durable.Commit();
+        if (rc != 0) config.ModelEnv.LogLine('!', config.ModelEnv.Lang->WriteError(durable.Directory(), rc));
+    }
+    // Each request not written is logged with what it would have asked.
+    all = all && !scripts.Failed();
+    if (!all && config.ModelEnv.Owner) config.ModelEnv.Owner->WorkLeft.Note(kUplinkRequestsLeft);
     return all;
 }
 

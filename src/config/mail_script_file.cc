@@ -1,6 +1,8 @@
 #include "config/mail_script_file.h"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 #include <utility>
 #include <map>
 
@@ -30,8 +32,25 @@ std::map<std::string, uint32_t> &NextNumbers() {
     return next;
 }
 
-// Open tScriptSyncBatch objects: while there is one, scripts are not flushed on their own.
-int SyncBatches = 0;
+// Open tScriptSyncBatch objects of this thread: while there is one, its scripts are not flushed
+// on their own.
+thread_local int SyncBatches = 0;
+// Open tScriptSyncBatch objects of this thread.
+thread_local std::vector<tScriptSyncBatch *> OpenBatches;
+// Open tScriptGroup objects of this thread, innermost last.
+thread_local std::vector<tScriptGroup *> OpenGroups;
+
+void NoteWritten(const std::string &name) {
+    for (tScriptGroup *group : OpenGroups) group->NoteWritten(name);
+}
+
+// From the innermost group out, up to one that keeps its failures.
+void NoteFailed(const std::string &name, int code) {
+    for (auto it = OpenGroups.rbegin(); it != OpenGroups.rend(); ++it) {
+        (*it)->NoteFailed(name, code);
+        if ((*it)->KeepsFailures()) break;
+    }
+}
 
 }  // namespace
 
@@ -54,7 +73,7 @@ bool NameTaken(const std::string &dir, uint32_t n) {
 tMailScriptFile::tMailScriptFile() = default;
 
 tMailScriptFile::~tMailScriptFile() {
-    if (!Writer) return;
+    if (!Writing()) return;
     // Half a script must never be posted: a writer that is being unwound leaves nothing behind.
     if (std::uncaught_exceptions() > UncaughtAtOpen) Abandon();
     else Close();
@@ -71,12 +90,30 @@ int tMailScriptFile::OpenScript(const std::string &dataDir, int64_t unixSeconds,
     Target = MailScriptName(Dir, Number);
     Script = true;
     Text.clear();
-    Writer = std::make_unique<tAtomicFileWriter>(Target);
-    if (SyncBatches > 0) Writer->DeferSync();
-    Writer->SetNewFilePermissions(newFilePermissions);
+    Failed = 0;
+    Deferred = SyncBatches > 0;
     UncaughtAtOpen = std::uncaught_exceptions();
-    int rc = Writer->Open();
-    if (rc != 0) Writer.reset();
+    // Without a name until it is complete: nothing to rename, and nothing left by a killed run. A
+    // script that holds a password gets its narrow rights from the moment it is created, which
+    // only the temporary file of the file writer offers.
+    int rc = kDosInvalidFunction;
+    if (newFilePermissions == kNewFilePermissions) rc = Unnamed.OpenUnnamed(Dir);
+    if (rc != kDosInvalidFunction) {
+        if (rc != 0) {
+            Failed = rc;
+            NoteFailed(Target, rc);
+        }
+        return rc;
+    }
+    Writer = std::make_unique<tAtomicFileWriter>(Target);
+    if (Deferred) Writer->DeferSync();
+    Writer->SetNewFilePermissions(newFilePermissions);
+    rc = Writer->Open();
+    if (rc != 0) {
+        Writer.reset();
+        Failed = rc;
+        NoteFailed(Target, rc);
+    }
     return rc;
 }
 
@@ -85,15 +122,19 @@ int tMailScriptFile::OpenReplace(const std::string &name) {
     Target = name;
     Script = false;
     Text.clear();
+    Failed = 0;
     Writer = std::make_unique<tAtomicFileWriter>(Target);
     UncaughtAtOpen = std::uncaught_exceptions();
     int rc = Writer->Open();
-    if (rc != 0) Writer.reset();
+    if (rc != 0) {
+        Writer.reset();
+        Failed = rc;
+    }
     return rc;
 }
 
 void tMailScriptFile::WriteLine(std::string_view text) {
-    if (!Writer) return;
+    if (!Writing()) return;
     Text += text;
     Text += "\r\n";
 }
@@ -106,13 +147,84 @@ void tMailScriptFile::LiteralDirective(std::string_view keyword, std::string_vie
     Directive(keyword, MarkLiteral(outsideText));
 }
 
-void tMailScriptFile::LiteralLine(std::string_view outsideText) { WriteLine(MarkLiteral(outsideText)); }
+void tMailScriptFile::LiteralLine(std::string_view outsideText) {
+    if (!Writing()) return;
+    AppendMarkedLiteral(Text, outsideText);
+    Text += "\r\n";
+}
 
 void tMailScriptFile::MixedLine(std::string_view before, std::string_view outsideText, std::string_view after) {
     WriteLine(std::string(before) + MarkLiteral(outsideText) + std::string(after));
 }
 
+int tMailScriptFile::WriteUnnamed() {
+    size_t done = 0;
+    int rc = Unnamed.Write(Text.data(), Text.size(), done);
+    if (rc == 0 && done != Text.size()) rc = kDosDiskWrite;
+    if (rc == 0 && !Deferred) rc = Unnamed.Flush();
+    // What is on disk must be what was written: a file system that lost bytes is a failed write.
+    tFileInfo info;
+    if (rc == 0) rc = Unnamed.Stat(info);
+    if (rc == 0 && info.Size != static_cast<int64_t>(Text.size())) rc = kDosDiskWrite;
+    return rc;
+}
+
+int tMailScriptFile::CloseUnnamed(bool &nameRefused) {
+    nameRefused = false;
+    const int written = WriteUnnamed();
+    int rc = written;
+    // The name is taken only now; a script that appeared under it meanwhile keeps it, and this one
+    // takes the next free number.
+    for (int tries = 0; written == 0 && tries < kMaxNameTries; ++tries) {
+        rc = Unnamed.LinkUnnamed(Target);
+        if (rc != kDosFileExists) break;
+        do {
+            ++Number;
+        } while (NameTaken(Dir, Number));
+        Target = MailScriptName(Dir, Number);
+    }
+    const int closed = Unnamed.Close();
+    // A system that gives an unnamed file no name at all (no /proc, and no right to name it
+    // through its descriptor) refuses the first try already.
+    nameRefused = written == 0 && (rc == kDosFileNotFound || rc == kDosAccessDenied || rc == kDosInvalidFunction);
+    if (nameRefused) return rc;
+    Text.clear();
+    if (rc == 0 && closed != 0) {
+        // Named but not known to be complete: it must not be posted.
+        Platform().Unlink(Target);
+        rc = closed;
+    }
+    if (rc == 0 && !Deferred) rc = Platform().SyncDir(Dir.empty() ? "." : Dir);
+    return rc;
+}
+
 int tMailScriptFile::Close() {
+    if (Unnamed.IsOpen()) {
+        bool nameRefused = false;
+        const int rc = CloseUnnamed(nameRefused);
+        if (!nameRefused) {
+            if (rc == 0) {
+                NextNumbers()[Dir] = Number + 1;
+                NoteWritten(Target);
+                if (Deferred)
+                    for (tScriptSyncBatch *batch : OpenBatches) batch->NotePending();
+            } else {
+                NoteFailed(Target, rc);
+            }
+            Failed = rc;
+            return rc;
+        }
+        // The file writer's temporary file then: the text is still here.
+        Writer = std::make_unique<tAtomicFileWriter>(Target);
+        if (Deferred) Writer->DeferSync();
+        if (const int opened = Writer->Open(); opened != 0) {
+            Writer.reset();
+            Text.clear();
+            NoteFailed(Target, opened);
+            Failed = opened;
+            return opened;
+        }
+    }
     if (!Writer) return 0;
     // The whole text in one write.
     Writer->Write(Text);
@@ -134,28 +246,64 @@ int tMailScriptFile::Close() {
         }
         if (rc == 80) Writer->Abandon();
         if (rc == 0) NextNumbers()[Dir] = Number + 1;
+        if (rc == 0) NoteWritten(Target);
+        else NoteFailed(Target, rc);
+        if (rc == 0 && Deferred)
+            for (tScriptSyncBatch *batch : OpenBatches) batch->NotePending();
     }
     Writer.reset();
+    Failed = rc;
     return rc;
 }
 
 void tMailScriptFile::Abandon() {
     if (Writer) Writer->Abandon();
     Writer.reset();
+    Unnamed.Close();
     Text.clear();
 }
 
-int tMailScriptFile::Error() const { return Writer ? Writer->Error() : 0; }
+int tMailScriptFile::Error() const { return Writer ? Writer->Error() : Failed; }
 
-tScriptSyncBatch::tScriptSyncBatch(std::string dataDir) : DataDir(std::move(dataDir)) { ++SyncBatches; }
+tScriptSyncBatch::tScriptSyncBatch(std::string dataDir) : DataDir(std::move(dataDir)) {
+    ++SyncBatches;
+    OpenBatches.push_back(this);
+}
 
 tScriptSyncBatch::~tScriptSyncBatch() {
     // What is left is flushed as the scripts would have been one by one.
     Commit();
     --SyncBatches;
+    auto it = std::find(OpenBatches.rbegin(), OpenBatches.rend(), this);
+    if (it != OpenBatches.rend()) OpenBatches.erase(std::next(it).base());
 }
 
-int tScriptSyncBatch::Commit() { return Platform().SyncFileSystem(DataDir.empty() ? "." : DataDir); }
+int tScriptSyncBatch::Commit() {
+    if (!Pending) return 0;
+    const std::string dir = DataDir.empty() ? "." : DataDir;
+    const int rc = Platform().SyncFileSystem(dir);
+    if (rc != 0) {
+        NoteFailed(dir, rc);
+        return rc;
+    }
+    // One sync makes the whole file system durable: what the batches around this one hold too.
+    for (tScriptSyncBatch *batch : OpenBatches) batch->Pending = false;
+    return 0;
+}
+
+tScriptGroup::tScriptGroup(bool ownFailures) : OwnFailures(ownFailures) { OpenGroups.push_back(this); }
+
+tScriptGroup::~tScriptGroup() {
+    // Groups end in the reverse order of their start; one that outlives an inner one is kept.
+    auto it = std::find(OpenGroups.rbegin(), OpenGroups.rend(), this);
+    if (it != OpenGroups.rend()) OpenGroups.erase(std::next(it).base());
+}
+
+void tScriptGroup::NoteFailed(const std::string &name, int code) {
+    if (Error != 0) return;
+    Error = code;
+    FailedFile = name;
+}
 
 std::string NetmailAreaTag(const tMailAreaDataInfo *mailAreas, std::string_view usual) {
     if (mailAreas) {

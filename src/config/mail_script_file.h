@@ -1,11 +1,16 @@
 #pragma once
 // Writing mail scripts and other text files line by line (CR LF).
 //
-// A file is written under a temporary name and appears under its own name only when it is
-// closed complete, so a run that is killed half-way never leaves half a script for the posting.
-// Its lines are gathered in memory and written with one write when it is closed. Each closed
+// A file is written without a name (or, where the file system has no unnamed files and for the
+// other text files, under a temporary name) and appears under its own name only when it is closed
+// complete, so a run that is killed half-way never leaves half a script for the posting. Its
+// lines are gathered in memory and written with one write when it is closed. Each closed
 // script is flushed to disk on its own, unless a tScriptSyncBatch is open: then the batch makes
 // all of them durable with one sync (a fix request is marked done only after that).
+// A tScriptGroup collects the scripts written for one step (the answers to one fix request, the
+// notices of one KILL) and the first failure among them, so that a step that could not write all
+// of its scripts takes back the ones it wrote: none of them is posted, and the next run does the
+// step whole.
 // A mail script's name is 8 lower-case hex digits of the current time in seconds and ".ml";
 // names are taken exclusively, so two scripts written in the same second (by this run or by
 // another program) never share a file: the second one gets the next number.
@@ -17,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/platform.h"
 
@@ -35,7 +41,7 @@ public:
     tMailScriptFile(const tMailScriptFile &) = delete;
     tMailScriptFile &operator=(const tMailScriptFile &) = delete;
 
-    bool IsOpen() const { return Writer != nullptr; }
+    bool IsOpen() const { return Writing(); }
     // The name the file has (or will have once closed).
     const std::string &Name() const { return Target; }
 
@@ -54,6 +60,7 @@ public:
     int Close();
     // Drops the file.
     void Abandon();
+    // The first error of the file open now, or of the last open or close that failed.
     int Error() const;
 
     // Used by the creating routines. A script that carries a password (a request to an uplink has
@@ -62,13 +69,22 @@ public:
     int OpenReplace(const std::string &name);
 
 private:
+    bool Writing() const { return Writer != nullptr || Unnamed.IsOpen(); }
+    // Writes the text into the unnamed file and gives it the first free script name from Number on.
+    // nameRefused: the system gives unnamed files no names; the text is kept for another way.
+    int CloseUnnamed(bool &nameRefused);
+    int WriteUnnamed();
+
     std::unique_ptr<tAtomicFileWriter> Writer;
+    tFile Unnamed;     // a script without a name yet, where the file system makes such files
+    bool Deferred = false;  // made durable by a tScriptSyncBatch, not on its own
     std::string Text;  // the lines not yet written
     std::string Target;
     std::string Dir;
     uint32_t Number = 0;
     bool Script = false;
     int UncaughtAtOpen = 0;
+    int Failed = 0;
 };
 
 // The tag that scripts for the net-mail area named before every writer asked for the system's
@@ -82,18 +98,52 @@ std::string NetmailAreaTag(const tMailAreaDataInfo *mailAreas, std::string_view 
 
 // While one lives, the scripts closed are not flushed one by one; Commit makes every one of them
 // durable at once (one sync of the file system of the Data directory), before the step they
-// stand for is recorded as done. Batches nest; the outermost one decides.
+// stand for is recorded as done. Batches nest: a script is flushed on its own only outside of
+// every batch, and each Commit syncs.
 class tScriptSyncBatch {
 public:
     explicit tScriptSyncBatch(std::string dataDir);
     ~tScriptSyncBatch();
     tScriptSyncBatch(const tScriptSyncBatch &) = delete;
     tScriptSyncBatch &operator=(const tScriptSyncBatch &) = delete;
-    // 0 or the code of the failed sync.
+    // 0 or the code of the failed sync, which also fails every tScriptGroup open on this thread.
+    // No sync when no script was closed since the last one.
     int Commit();
+    const std::string &Directory() const { return DataDir; }
+    // A script was closed without its own flush.
+    void NotePending() { Pending = true; }
 
 private:
     std::string DataDir;
+    bool Pending = false;
+};
+
+// The scripts closed on this thread while one lives (in every group open at the time, so groups
+// nest), and the first script that could not be created or written or the first failed
+// tScriptSyncBatch::Commit. It records; the step that owns it decides and logs. A failure inside
+// a group made with `ownFailures` stays there: a step whose loss the steps around it survive.
+class tScriptGroup {
+public:
+    explicit tScriptGroup(bool ownFailures = false);
+    ~tScriptGroup();
+    tScriptGroup(const tScriptGroup &) = delete;
+    tScriptGroup &operator=(const tScriptGroup &) = delete;
+
+    bool Failed() const { return Error != 0; }
+    int FirstError() const { return Error; }
+    const std::string &FailedName() const { return FailedFile; }
+    const std::vector<std::string> &Written() const { return Scripts; }
+
+    // From the writers.
+    void NoteWritten(const std::string &name) { Scripts.push_back(name); }
+    void NoteFailed(const std::string &name, int code);
+    bool KeepsFailures() const { return OwnFailures; }
+
+private:
+    std::vector<std::string> Scripts;
+    int Error = 0;
+    std::string FailedFile;
+    bool OwnFailures = false;
 };
 
 // The name of script number n in dataDir: dataDir + "/" + 8 lower-case hex digits + ".ml".

@@ -8,30 +8,48 @@ char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 
 
 }  // namespace
 
-std::string MarkLiteral(std::string_view text) {
-    if (text.empty()) return {};
-    std::string out;
-    out.reserve(text.size() + 4);
+namespace {
+
+// A byte that outside text cannot carry as it is: line breaks, NUL, ^Z and the DLE itself. Every
+// byte of every list line passes here: one look in a table.
+struct tCareTable {
+    bool Byte[256] = {};
+    constexpr tCareTable() {
+        for (char c : {'\r', '\n', '\0', '\x1a', kLiteralEscape}) Byte[static_cast<unsigned char>(c)] = true;
+    }
+};
+constexpr tCareTable kCare;
+
+bool NeedsCare(char c) { return kCare.Byte[static_cast<unsigned char>(c)]; }
+
+}  // namespace
+
+void AppendMarkedLiteral(std::string &out, std::string_view text) {
+    if (text.empty()) return;
+    out.reserve(out.size() + text.size() + 4);
     out += kLiteralEscape;
     out += kLiteralBegin;
-    for (char c : text) {
-        switch (c) {
-            case '\r':
-            case '\n':
-            case '\0':
-            case '\x1a':
-                out += ' ';
-                break;
-            case kLiteralEscape:
-                out += kLiteralEscape;
-                out += kLiteralEscape;
-                break;
-            default:
-                out += c;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!NeedsCare(text[i])) continue;
+        // The run of ordinary bytes before it goes over at once.
+        out.append(text.data() + from, i - from);
+        if (text[i] == kLiteralEscape) {
+            out += kLiteralEscape;
+            out += kLiteralEscape;
+        } else {
+            out += ' ';
         }
+        from = i + 1;
     }
+    out.append(text.data() + from, text.size() - from);
     out += kLiteralEscape;
     out += kLiteralEnd;
+}
+
+std::string MarkLiteral(std::string_view text) {
+    std::string out;
+    AppendMarkedLiteral(out, text);
     return out;
 }
 
@@ -40,14 +58,12 @@ bool tMarkedScan::IsSpanStart(std::size_t pos) const {
 }
 
 std::size_t tMarkedScan::SkipSpan(std::size_t pos) const {
-    std::size_t i = pos + 2;
-    while (i < Line.size()) {
-        if (Line[i] == kLiteralEscape && i + 1 < Line.size()) {
-            if (Line[i + 1] == kLiteralEnd) return i + 2;
-            i += 2;  // a doubled DLE (or any other escaped byte) inside the span
-        } else {
-            ++i;
-        }
+    // Only a DLE can end the span: the bytes between go by at once.
+    for (std::size_t i = Line.find(kLiteralEscape, pos + 2); i != std::string_view::npos;
+         i = Line.find(kLiteralEscape, i + 2)) {
+        if (i + 1 >= Line.size()) break;
+        if (Line[i + 1] == kLiteralEnd) return i + 2;
+        // A doubled DLE (or any other escaped byte) inside the span.
     }
     return Line.size();  // a frame without its end: literal up to the end of the line
 }
@@ -122,9 +138,14 @@ std::string UnmarkLiteral(std::string_view marked) {
                 if (marked[j + 1] == kLiteralEnd) break;
                 out += marked[j + 1];
                 j += 2;
-            } else {
-                out += marked[j++];
+                continue;
             }
+            // The bytes up to the next DLE of the span go over at once (a DLE that ends the line
+            // is such a byte).
+            const std::size_t next = marked.find(kLiteralEscape, j + 1);
+            const std::size_t to = next == std::string_view::npos || next > end ? end : next;
+            out.append(marked.data() + j, to - j);
+            j = to;
         }
         i = end;
     }

@@ -28,6 +28,8 @@ inline constexpr char kLiteralEnd = '\x03';     // ETX after DLE
 // text can neither end a script line early nor start a directive line of its own. Empty text
 // stays empty.
 std::string MarkLiteral(std::string_view text);
+// The same appended to out.
+void AppendMarkedLiteral(std::string &out, std::string_view text);
 
 // The plain text of a script line: frames removed, doubled DLEs single again.
 std::string UnmarkLiteral(std::string_view marked);

@@ -18,7 +18,8 @@ bool HasWildcard(const std::string &mask) { return mask.find_first_of("*?") != s
 
 }  // namespace
 
-tDirIndex::tDirIndex(std::string dir) : Dir(WithoutTrailingSlash(dir.empty() ? "." : std::move(dir))) {}
+tDirIndex::tDirIndex(std::string dir, tDirWatch *watch)
+    : Dir(WithoutTrailingSlash(dir.empty() ? "." : std::move(dir))), Watch(watch) {}
 
 tDirIndex::tStamp tDirIndex::CurrentStamp() const {
     tFileInfo info;
@@ -27,35 +28,65 @@ tDirIndex::tStamp tDirIndex::CurrentStamp() const {
 }
 
 void tDirIndex::Load() {
-    // The time is taken before the listing: a change made while it runs shows as a newer time.
+    // The watch first and the time before the listing: a change made while it runs is reported,
+    // or shows as a newer time.
+    if (Watch != nullptr && WatchId < 0) Watch->Add(*this);
     Stamp = CurrentStamp();
+    Reported = false;
     Names.clear();
     std::vector<tDirEntry> entries;
-    Loaded = Platform().ListDir(Dir, entries) == 0;
+    Loaded = Platform().ListNames(Dir, entries) == 0;
     for (const tDirEntry &entry : entries) Names[UpperStr(entry.Name)][entry.Name] = entry.Kind;
 }
 
 void tDirIndex::Refresh() {
-    if (!Loaded || !(CurrentStamp() == Stamp)) Load();
+    if (Watch != nullptr) Watch->Deliver();
+    if (!Loaded) {
+        Load();
+        return;
+    }
+    const tStamp now = CurrentStamp();
+    if (now == Stamp) {
+        Reported = false;
+        return;
+    }
+    // A new time that the reports explain needs no listing; one without a report does.
+    if (Reported && WatchId >= 0) {
+        Stamp = now;
+        Reported = false;
+        return;
+    }
+    Load();
 }
 
-bool tDirIndex::Find(const std::string &name, std::string &path, tFileInfo *out) {
-    if (name.empty() || name.find('/') != std::string::npos) return false;
-    tFileInfo info;
-    const std::string exact = JoinPath(Dir, name);
-    if (Platform().Stat(exact, info) == 0) {
-        path = exact;
-        if (out != nullptr) *out = info;
-        return true;
+void tDirIndex::Take(const tDirChange &change) {
+    if (!Loaded) return;
+    const std::string folded = UpperStr(change.Name);
+    if (change.Kind == tDirChange::Added) {
+        Names[folded][change.Name] = change.EntryKind;
+    } else {
+        auto found = Names.find(folded);
+        if (found != Names.end()) {
+            found->second.erase(change.Name);
+            if (found->second.empty()) Names.erase(found);
+        }
     }
+    Reported = true;
+}
+
+void tDirIndex::Lost() {
+    WatchId = -1;
+    Loaded = false;
+}
+
+bool tDirIndex::FirstExisting(const std::string &folded, std::string &entry, tFileInfo &info) {
     for (int pass = 0; pass < 2; ++pass) {
         Refresh();
-        auto found = Names.find(UpperStr(name));
+        auto found = Names.find(folded);
         if (found == Names.end()) return false;
         for (const auto &[candidate, known] : found->second) {
             if (Platform().Stat(JoinPath(Dir, candidate), info) != 0) continue;
-            path = JoinPath(Dir, candidate);
-            if (out != nullptr) *out = info;
+            entry = candidate;
             return true;
         }
         // Every name we knew is gone: somebody else changed the directory.
@@ -64,14 +95,41 @@ bool tDirIndex::Find(const std::string &name, std::string &path, tFileInfo *out)
     return false;
 }
 
+bool tDirIndex::Find(const std::string &name, std::string &path, tFileInfo *out) {
+    if (name.empty() || name.find('/') != std::string::npos) return false;
+    tFileInfo info;
+    const std::string exact = JoinPath(Dir, name);
+    std::string entry;
+    if (Platform().Stat(exact, info) == 0) {
+        path = exact;
+    } else if (FirstExisting(UpperStr(name), entry, info)) {
+        path = JoinPath(Dir, entry);
+    } else {
+        return false;
+    }
+    if (out != nullptr) *out = info;
+    return true;
+}
+
+bool tDirIndex::FindOtherCase(const std::string &name, std::string &entry) {
+    if (name.empty() || name.find('/') != std::string::npos) return false;
+    tFileInfo info;
+    return FirstExisting(UpperStr(name), entry, info);
+}
+
 std::vector<std::string> tDirIndex::Match(const std::string &mask) {
     std::vector<std::string> names;
     if (mask.empty() || mask.find('/') != std::string::npos) return names;
     Refresh();
     const std::string folded = UpperStr(mask);
-    auto add = [&](const std::map<std::string, tFileKind> &group) {
-        for (const auto &[name, kind] : group)
-            if (kind == tFileKind::File && WildcardMatch(true, name, mask)) names.push_back(name);
+    auto add = [&](std::map<std::string, tFileKind> &group) {
+        for (auto &[name, kind] : group) {
+            if (!WildcardMatch(true, name, mask)) continue;
+            // A reported entry's kind is looked up when it first matters.
+            if (tFileInfo info; kind == tFileKind::None)
+                kind = Platform().Stat(JoinPath(Dir, name), info) == 0 ? info.Kind : tFileKind::Other;
+            if (kind == tFileKind::File) names.push_back(name);
+        }
     };
     if (!HasWildcard(folded)) {
         auto found = Names.find(folded);
@@ -107,11 +165,66 @@ void tDirIndex::Removed(const std::string &name) {
     Stamp = CurrentStamp();
 }
 
+tDirWatch::~tDirWatch() {
+    // The indexes went first (tDirIndexes): only the handle is left.
+    if (Handle != kNoFile) Platform().Close(Handle);
+}
+
+void tDirWatch::Close() {
+    if (Handle != kNoFile) Platform().Close(Handle);
+    Handle = kNoFile;
+    for (auto &[id, index] : Watched) index->WatchId = -1;
+    Watched.clear();
+}
+
+bool tDirWatch::Add(tDirIndex &index) {
+    if (!Tried) {
+        Tried = true;
+        if (Platform().OpenDirWatch(Handle) != 0) Handle = kNoFile;
+    }
+    if (Handle == kNoFile) return false;
+    int id = -1;
+    if (Platform().AddDirWatch(Handle, index.Dir, id) != 0) return false;
+    index.WatchId = id;
+    Watched.emplace(id, &index);
+    return true;
+}
+
+void tDirWatch::Forget(int id) {
+    auto [first, last] = Watched.equal_range(id);
+    for (auto it = first; it != last; ++it) it->second->Lost();
+    Watched.erase(id);
+}
+
+void tDirWatch::Deliver() {
+    if (Handle == kNoFile) return;
+    std::vector<tDirChange> changes;
+    if (Platform().ReadDirChanges(Handle, changes) != 0) {
+        // Without reports every index goes by its directory's time again.
+        for (auto &[id, index] : Watched) index->Lost();
+        Close();
+        return;
+    }
+    for (const tDirChange &change : changes) {
+        if (change.Kind == tDirChange::Overflow) {
+            // The watches go on; what they missed is read from the directories again.
+            for (auto &[id, index] : Watched) index->Loaded = false;
+        } else if (change.Kind == tDirChange::Gone) {
+            // A directory moved away is still watched where it went.
+            if (Watched.count(change.Watch) != 0) Platform().RemoveDirWatch(Handle, change.Watch);
+            Forget(change.Watch);
+        } else {
+            auto [first, last] = Watched.equal_range(change.Watch);
+            for (auto it = first; it != last; ++it) it->second->Take(change);
+        }
+    }
+}
+
 tDirIndex &tDirIndexes::Of(const std::string &dir) {
     std::string key = WithoutTrailingSlash(ExpandPath(dir.empty() ? "." : dir));
     auto found = Indexes.find(key);
     if (found != Indexes.end()) return *found->second;
-    return *Indexes.emplace(key, std::make_unique<tDirIndex>(key)).first->second;
+    return *Indexes.emplace(key, std::make_unique<tDirIndex>(key, &Watch)).first->second;
 }
 
 }  // namespace korvalin

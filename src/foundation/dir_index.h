@@ -1,15 +1,19 @@
 #pragma once
 // The names of a directory read once and kept, folded to upper case, so that looking a name up
 // without regard to ASCII case -- the way a DOS directory search found it -- costs a map lookup
-// instead of a listing. A run that moves thousands of files into one directory then does work in
-// proportion to the files, not to their square.
+// instead of a listing. A run that moves thousands of files into one directory, or posts
+// thousands of scripts that include a text, then does work in proportion to the files, not to
+// their square.
 //
-// The directory is shared with other programs (a mailer adds to the inbound, a BBS to an area), so
+// The directory is shared with other programs (a mailer adds to the inbound, a BBS to an area),
+// and the run itself changes it (the posting moves every script out of the Data directory), so
 // the index is a cache that checks itself: a name it knows is confirmed on disk before it is
-// given out, and when a name is not known the directory's modification time tells whether anyone
-// changed it since the names were read; only then is it listed again. The caller reports its own
-// changes (Changing before, Added or Removed after), which keeps the time current without a new
-// listing.
+// given out. Where the system reports the changes made to a directory (a watch, tPlatform::
+// AddDirWatch), the index takes each change in as it is reported, whoever made it. Where it
+// does not, or where the directory's modification time changed without a report (another
+// machine's change on a network file system), the directory is listed again. A caller may also
+// report its own changes (Changing before, Added or Removed after), which keeps the time current
+// without a new listing.
 
 #include <cstdint>
 #include <map>
@@ -22,14 +26,20 @@
 
 namespace korvalin {
 
+class tDirWatch;
+
 class tDirIndex {
 public:
-    explicit tDirIndex(std::string dir);
+    // watch: where the changes of the directory are reported, or nullptr.
+    explicit tDirIndex(std::string dir, tDirWatch *watch = nullptr);
 
     // The path of an entry of the directory named `name` without regard to ASCII case: the exact
     // name when it exists, else the first such name in byte order. info receives its data. False
     // when there is none (or the name holds a "/").
     bool Find(const std::string &name, std::string &path, tFileInfo *info = nullptr);
+    // The same for a name known not to exist exactly: the entry's name alone, without a look at
+    // the exact one.
+    bool FindOtherCase(const std::string &name, std::string &entry);
     // The names of the regular files that match mask (WildcardMatch without regard to case),
     // sorted by name.
     std::vector<std::string> Match(const std::string &mask);
@@ -45,6 +55,7 @@ public:
     const std::string &Directory() const { return Dir; }
 
 private:
+    friend class tDirWatch;
     struct tStamp {
         int64_t Seconds = -1;
         int64_t Nanos = -1;
@@ -53,14 +64,48 @@ private:
     };
     tStamp CurrentStamp() const;
     void Load();
-    // Loads the names when they were never read or the directory changed since.
+    // Takes in the reported changes; loads the names when they were never read or the directory
+    // changed without a report.
     void Refresh();
+    // The first existing entry folded like `folded`, in byte order.
+    bool FirstExisting(const std::string &folded, std::string &entry, tFileInfo &info);
+    // A change reported by the watch.
+    void Take(const tDirChange &change);
+    // The watch ended (the directory went, or the reports were lost): read the names again.
+    void Lost();
 
     std::string Dir;
+    tDirWatch *Watch = nullptr;
+    int WatchId = -1;       // the directory's id at Watch, -1 while it is not watched
+    bool Reported = false;  // a change was reported since the time was last looked at
     bool Loaded = false;
     tStamp Stamp;
-    // Folded name -> the names (byte order) and their kinds.
+    // Folded name -> the names (byte order) and their kinds (None: not known yet).
     std::map<std::string, std::map<std::string, tFileKind>> Names;
+};
+
+// The reports of changes for the indexes of one tDirIndexes: one watch handle for all their
+// directories, opened when the first one is loaded.
+class tDirWatch {
+public:
+    tDirWatch() = default;
+    ~tDirWatch();
+    tDirWatch(const tDirWatch &) = delete;
+    tDirWatch &operator=(const tDirWatch &) = delete;
+
+    // Watches the index's directory; false when the system cannot (the index then goes by the
+    // directory's time).
+    bool Add(tDirIndex &index);
+    // Hands every change reported so far to the indexes it concerns.
+    void Deliver();
+
+private:
+    void Forget(int id);
+    void Close();
+
+    tFileHandle Handle = kNoFile;
+    bool Tried = false;
+    std::unordered_multimap<int, tDirIndex *> Watched;
 };
 
 // One index per directory, keyed by the full path, for as long as the owner lives.
@@ -69,6 +114,7 @@ public:
     tDirIndex &Of(const std::string &dir);
 
 private:
+    tDirWatch Watch;  // outlives the indexes
     std::unordered_map<std::string, std::unique_ptr<tDirIndex>> Indexes;
 };
 

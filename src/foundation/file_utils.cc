@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
 
 #include "foundation/atomic_file.h"
 #include "foundation/dates.h"
+#include "foundation/dir_index.h"
 #include "foundation/strings.h"
 
 namespace korvalin {
@@ -129,22 +131,40 @@ bool DirectoryExists(const std::string &dir) {
     return Platform().Stat(dir.empty() ? "." : dir, info) == 0 && info.Kind == tFileKind::Directory;
 }
 
+namespace {
+
+// The directories looked into without regard to case, each listed once and then kept current
+// (dir_index.h): a run that looks for a text in the Data directory for every script it posts
+// must not list thousands of scripts each time. Any thread may look.
+struct tSharedDirIndexes {
+    std::mutex Lock;
+    tDirIndexes Indexes;
+};
+
+tSharedDirIndexes &SharedDirIndexes() {
+    static tSharedDirIndexes *shared = new tSharedDirIndexes;  // in use until the process ends
+    return *shared;
+}
+
+}  // namespace
+
 bool FindFileNoCase(const std::string &path, std::string &found) {
     if (EntryExists(path)) {
         found = path;
         return true;
     }
-    std::string dir = ExtractDir(path);
-    std::string name = ExtractName(path);
-    std::vector<tDirEntry> entries;
-    if (name.empty() || Platform().ListDir(dir.empty() ? "." : dir, entries) != 0) return false;
-    // Several names may differ only in case: take the first in byte order, so the choice is stable.
-    std::string best;
-    for (const tDirEntry &e : entries) {
-        if (SameTextA(e.Name, name) && (best.empty() || e.Name < best)) best = e.Name;
+    const std::string dir = ExtractDir(path);
+    const std::string name = ExtractName(path);
+    if (name.empty()) return false;
+    // Several names may differ only in case: the index gives the first in byte order, so the
+    // choice is stable.
+    std::string entry;
+    tSharedDirIndexes &shared = SharedDirIndexes();
+    {
+        std::lock_guard<std::mutex> hold(shared.Lock);
+        if (!shared.Indexes.Of(dir.empty() ? "." : dir).FindOtherCase(name, entry)) return false;
     }
-    if (best.empty()) return false;
-    found = dir + best;
+    found = dir + entry;
     return true;
 }
 

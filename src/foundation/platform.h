@@ -138,6 +138,20 @@ struct tDirEntry {
     int64_t ModifiedUnix = 0;
 };
 
+// A change to a watched directory (tPlatform::ReadDirChanges).
+struct tDirChange {
+    enum tKind {
+        Added,     // Name came into the directory (created, or moved in)
+        Removed,   // Name left it (deleted, or moved out)
+        Gone,      // the directory itself was deleted, moved or unmounted: the watch ended
+        Overflow,  // notes were lost: every watched directory may have changed
+    };
+    tKind Kind = Added;
+    int Watch = -1;  // the id AddDirWatch gave; -1 with Overflow
+    std::string Name;
+    tFileKind EntryKind = tFileKind::None;  // Directory, or None when the note does not tell
+};
+
 // A broken-down local date and time.
 struct tLocalTime {
     int Year = 1970;     // four digits
@@ -254,6 +268,33 @@ public:
     // OpenUnnamed and LinkUnnamed in a directory held open.
     virtual int OpenUnnamedAt(tFileHandle dir, tFileHandle &handle) = 0;
     virtual int LinkUnnamedAt(tFileHandle handle, tFileHandle dir, const std::string &name) = 0;
+
+    // ---- Directory watches ----
+    // Notes of what anyone changes in a directory, so that a list of its names can be kept
+    // current without listing it again. OpenDirWatch gives a handle (closed with Close) that
+    // AddDirWatch adds directories to (the same directory added twice gives the same id);
+    // ReadDirChanges appends the notes that came in since it was last called, without waiting.
+    // A platform that cannot watch answers 1: its callers look at the directory's time instead.
+    virtual int OpenDirWatch(tFileHandle &watch) {
+        watch = kNoFile;
+        return kDosInvalidFunction;
+    }
+    virtual int AddDirWatch(tFileHandle watch, const std::string &dir, int &id) {
+        (void)watch;
+        (void)dir;
+        id = -1;
+        return kDosInvalidFunction;
+    }
+    virtual int RemoveDirWatch(tFileHandle watch, int id) {
+        (void)watch;
+        (void)id;
+        return kDosInvalidFunction;
+    }
+    virtual int ReadDirChanges(tFileHandle watch, std::vector<tDirChange> &changes) {
+        (void)watch;
+        (void)changes;
+        return kDosInvalidFunction;
+    }
 
     // ---- Process ----
     // Raises the number of files the process may hold open to the most it is allowed, and returns

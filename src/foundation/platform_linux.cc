@@ -22,6 +22,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -442,6 +443,56 @@ public:
         }
         handle = fd;
         return kDosOk;
+    }
+
+    int OpenDirWatch(tFileHandle &watch) override {
+        watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (watch >= 0) return kDosOk;
+        watch = kNoFile;
+        return LastError();
+    }
+
+    int AddDirWatch(tFileHandle watch, const std::string &dir, int &id) override {
+        id = ::inotify_add_watch(watch, dir.empty() ? "." : dir.c_str(),
+                                 IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF |
+                                     IN_ONLYDIR);
+        if (id >= 0) return kDosOk;
+        id = -1;
+        // Out of watches (ENOSPC) is no full disk: the caller does without.
+        return errno == ENOSPC ? kDosNotEnoughMemory : LastError();
+    }
+
+    int RemoveDirWatch(tFileHandle watch, int id) override {
+        return ::inotify_rm_watch(watch, id) == 0 ? kDosOk : LastError();
+    }
+
+    int ReadDirChanges(tFileHandle watch, std::vector<tDirChange> &changes) override {
+        alignas(struct inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t got = ::read(watch, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0 && errno == EAGAIN) return kDosOk;
+            if (got <= 0) return got == 0 ? kDosDiskRead : LastError(kDosDiskRead);
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const struct inotify_event *>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
+                tDirChange change;
+                change.Watch = event->wd;
+                if (event->mask & IN_Q_OVERFLOW) {
+                    change.Kind = tDirChange::Overflow;
+                    change.Watch = -1;
+                } else if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) {
+                    change.Kind = tDirChange::Gone;
+                } else if (event->len == 0) {
+                    continue;
+                } else {
+                    change.Kind = event->mask & (IN_CREATE | IN_MOVED_TO) ? tDirChange::Added : tDirChange::Removed;
+                    change.Name = event->name;
+                    if (event->mask & IN_ISDIR) change.EntryKind = tFileKind::Directory;
+                }
+                changes.push_back(std::move(change));
+            }
+        }
     }
 
     int ReadFileAt(tFileHandle dir, const std::string &name, std::string &bytes, bool &openFailed) override {

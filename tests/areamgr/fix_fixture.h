@@ -37,6 +37,16 @@ struct tRequestMail {
     std::string MsgId = "2:240/100 12345678";
 };
 
+// A request of Killer Kurt, who may delete areas, to delete one.
+inline tRequestMail KillRequest(const std::string &tag) {
+    tRequestMail m;
+    m.FromName = "Killer Kurt";
+    m.FromAddr = "2:240/400";
+    m.Subject = "kill";
+    m.Body = {"~" + tag};
+    return m;
+}
+
 // One mail script as read back: its directive lines and its body lines, literal frames removed.
 struct tScript {
     std::string Name;

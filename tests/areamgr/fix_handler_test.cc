@@ -134,6 +134,18 @@ TEST_F(FixHandler, Patterns) {
     EXPECT_EQ(Line("-ZZZ?"), (std::vector<std::string>{"Keine passenden Areas gefunden."}));
 }
 
+// A pattern links the matching areas of the link's groups in tag order, whichever group holds them.
+TEST_F(FixHandler, APatternLinksTheAreasOfTheLinksGroupsInTagOrder) {
+    Start();
+    Make();
+    std::vector<std::string> tags;
+    for (const std::string &answer : Line("+*")) tags.push_back(answer.substr(0, answer.find(' ')));
+    EXPECT_EQ(tags, (std::vector<std::string>{"FIDO.CHAT", "FIDO.SYSOP", "FIDO.TEST", "ONE.GENERAL", "insgesamt"}));
+    tags.clear();
+    for (const std::string &answer : Line("+fido.?e*")) tags.push_back(answer.substr(0, answer.find(' ')));
+    EXPECT_EQ(tags, (std::vector<std::string>{"FIDO.TEST", "insgesamt"}));
+}
+
 TEST_F(FixHandler, PassiveThenActiveGivesTheStatesBack) {
     Start();
     Make();

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "area_system_fixture.h"
+#include "areamgr/fix_log.h"
 #include "areamgr/kill.h"
+#include "flat_log.h"
+#include "support/script_faults.h"
 #include "config/fix_change.h"
 #include "config/link_state.h"
 #include "config/mail_script_literal.h"
@@ -14,10 +17,11 @@ namespace {
 
 class KillAreas : public ::testing::Test {
 protected:
-    KillAreas() {
-        Sys.MainCfg += "[Kill]\r\nTpl_KillPub " + Sys.Dir.Path("text/killpub.txt") +
+    KillAreas() { Configure(Sys); }
+    static void Configure(tAreaSystem &sys) {
+        sys.MainCfg += "[Kill]\r\nTpl_KillPub " + sys.Dir.Path("text/killpub.txt") +
                        "\r\nAnnounceAreas FIDO.CHAT\r\nAnnounceSubject Geloeschte Areas\r\n";
-        Sys.MailRout = CrLf({"NETAREA NETMAIL " + Sys.Dir.Path("mail/netmail"),
+        sys.MailRout = CrLf({"NETAREA NETMAIL " + sys.Dir.Path("mail/netmail"),
                              "GROUP FIDO \"FidoNet echoes\"",
                              "FIDO.TEST /mail/fido.test 2:240/100 101 R1:100/7,S31.12.2027",
                              "FIDO.CHAT /mail/fido.chat P2:240/100",
@@ -231,6 +235,68 @@ TEST_F(KillAreas, FileAreasAreKilledWithAnnouncementsInMailAreas) {
     std::vector<std::string> scripts = PlainScripts();
     ASSERT_EQ(scripts.size(), 2u);
     EXPECT_EQ(scripts[1].substr(0, 17), "$AREA FIDO.CHAT\r\n");
+}
+
+// The scripts of a command are made durable together: no flush per notice, one sync for the
+// notices and the announcement, however many links are told.
+TEST_F(KillAreas, TheScriptsOfACommandAreMadeDurableTogether) {
+    Sys.Start();
+    Kill("FIDO.TEST weg damit");
+    ASSERT_EQ(Sys.Scripts().size(), 4u);  // three notices and the announcement
+    EXPECT_EQ(Sys.Fake.Calls(tFakeOp::Flush), 0);
+    EXPECT_EQ(Sys.Fake.Calls(tFakeOp::SyncFileSystem), 1);
+}
+
+// A system that fails under the command: without all of its notices on disk no area is renamed
+// and no link is asked for anything; the notices written are taken back, the run ends with work
+// left, and the same command given again does it all. Only the announcement, written after the
+// deletion, is lost alone.
+TEST_F(KillAreas, AFailingSystemLeavesTheAreasOrLosesOnlyTheAnnouncement) {
+    struct tCase {
+        const char *What;
+        tFakeOp Op;
+        int Skip;
+        const char *Logged;
+        bool Deleted;
+    };
+    const tCase cases[] = {
+        {"no file for the second notice", tFakeOp::Open, 1, "konnte nicht erstellt werden (Fehler #101).",
+         false},
+        {"disk full writing the first notice", tFakeOp::Write, 0,
+         "konnte nicht geschrieben werden (Fehler #101).", false},
+        {"the sync of the notices fails", tFakeOp::SyncFileSystem, 0,
+         "konnte nicht geschrieben werden (Fehler #101).", false},
+        {"no file for the announcement", tFakeOp::Open, 3, "konnte nicht erstellt werden (Fehler #101).",
+         true},
+    };
+    for (const tCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        tAreaSystem sys;
+        Configure(sys);
+        sys.Start();
+        if (c.Op == tFakeOp::SyncFileSystem) sys.Fake.Fail(c.Op, "", kDosDiskWrite, 1000, c.Skip);
+        else FailNewScripts(sys.Fake, c.Op, kDosDiskWrite, 1000, c.Skip);
+        {
+            tKill kill(sys.Rti, *sys.Config().MailAreaData, true);
+            kill.Kill("FIDO.TEST weg damit");
+        }
+        sys.Fake.ClearFailures();
+        EXPECT_NE(FlatLog(sys.Log()).find(c.Logged), std::string::npos) << sys.Log();
+        EXPECT_EQ(sys.Mail("DELETED.FIDO.TEST") != nullptr, c.Deleted);
+        EXPECT_EQ(sys.Config().MailAreaData->FixChange->Queues.empty(), !c.Deleted);
+        EXPECT_EQ(sys.Scripts().size(), c.Deleted ? 3u : 0u);
+        EXPECT_EQ(sys.Rti.WorkLeft.Items(),
+                  (std::vector<std::string>{c.Deleted ? kKillAnnouncementLeft : kMailKillLeft}));
+        if (c.Deleted) continue;
+        ASSERT_NE(sys.Mail("FIDO.TEST"), nullptr);
+        EXPECT_EQ(sys.Mail("FIDO.TEST")->LinkCount(), 3);
+        {
+            tKill again(sys.Rti, *sys.Config().MailAreaData, true);
+            again.Kill("FIDO.TEST weg damit");
+        }
+        EXPECT_NE(sys.Mail("DELETED.FIDO.TEST"), nullptr);
+        EXPECT_EQ(sys.Scripts().size(), 4u);
+    }
 }
 
 }  // namespace

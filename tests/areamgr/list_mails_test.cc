@@ -48,8 +48,9 @@ TEST(ListLine, MarksCountersAndWidth) {
 
 class ListMails : public ::testing::Test, public tFixSystem {
 protected:
-    // Runs one request through a handler of Anton's and returns the list mails it wrote.
-    std::vector<tScript> Lists(const std::vector<std::string> &lines) {
+    // Runs one request through a handler of Anton's and returns the list mails it wrote (with
+    // the run's index of the areas of each address, when given).
+    std::vector<tScript> Lists(const std::vector<std::string> &lines, tLinkedAreasIndex *linked = nullptr) {
         tAKAs &akas = *Config().AKAs;
         EXPECT_TRUE(akas.FindText("2:240/100"));
         tAKA *sender = akas.Current;
@@ -59,7 +60,7 @@ protected:
         request.RobotName = "Areafix";
         request.Link = Config().Users->Get(sender->UserNo);
         request.SenderEntry = sender;
-        tSift_Fix handler(*Rti, request, *Config().MailAreaData, *request.Link, *sender);
+        tSift_Fix handler(*Rti, request, *Config().MailAreaData, *request.Link, *sender, {}, linked);
         for (const std::string &l : lines) handler.ProcessLine(l);
         handler.Destroy();
         return Scripts();
@@ -107,6 +108,35 @@ TEST_F(ListMails, QueryListsWhatTheLinkHasEvenOutsideItsGroups) {
     EXPECT_TRUE(s[0].Has("insgesamt.....: 2"));
     EXPECT_TRUE(s[0].Has("aktiv.........: 2"));
     EXPECT_FALSE(s[0].Has(" pFIDO.CHAT"));  // passive only: not in the query
+}
+
+// The run's index of the areas of each address keeps the lists of linked areas of later requests
+// right: links the requests add and remove, and a link added behind its back.
+TEST_F(ListMails, QueryListsStayRightWhileTheRequestsOfARunChangeTheLinks) {
+    Start();
+    tLinkedAreasIndex linked(*Config().MailAreaData);
+    auto query = [&](const std::vector<std::string> &lines) {
+        for (const auto &e : std::filesystem::directory_iterator(Dir.Path("data"))) std::filesystem::remove(e.path());
+        std::vector<std::string> areas;
+        for (const tScript &s : Lists(lines, &linked)) {
+            if (s.Directive("SUBJECT") != "aufgeschaltete Areas") continue;
+            for (const std::string &l : Body(s))
+                if (l.size() > 2 && l[0] == ' ' && l[1] == '*') areas.push_back(l.substr(2, l.find(' ', 2) - 2));
+        }
+        return areas;
+    };
+    EXPECT_EQ(query({"%QUERY"}), (std::vector<std::string>{"FIDO.TEST", "SECRET.ONE"}));
+    // Passive on FIDO.CHAT until the request links it.
+    // Groups in name order, areas in the order of the routing file.
+    EXPECT_EQ(query({"+FIDO.CHAT", "%QUERY"}), (std::vector<std::string>{"FIDO.TEST", "FIDO.CHAT", "SECRET.ONE"}));
+    EXPECT_EQ(query({"-FIDO.TEST", "%QUERY"}), (std::vector<std::string>{"FIDO.CHAT", "SECRET.ONE"}));
+    // Another worker links Anton to the zone-1 echo (as a kill's successor would).
+    tAKAs &akas = *Config().AKAs;
+    ASSERT_TRUE(akas.FindText("2:240/100"));
+    const int32_t id = akas.Current->ID;
+    ASSERT_TRUE(Config().MailAreaData->Areas->FindByTag("ONE.GENERAL"));
+    Config().MailAreaData->Areas->Current->SetLinkState(id, LinkState::Active);
+    EXPECT_EQ(query({"%QUERY"}), (std::vector<std::string>{"FIDO.CHAT", "ONE.GENERAL", "SECRET.ONE"}));
 }
 
 TEST_F(ListMails, ListAndUnlinkedShowOnlyTheLinksGroups) {

@@ -10,6 +10,7 @@
 #include "config/area.h"
 #include "config/area_list.h"
 #include "fix_fixture.h"
+#include "support/script_faults.h"
 
 namespace korvalin {
 namespace {
@@ -230,12 +231,7 @@ TEST_F(SiftFixScan, ReceivedMarkHoldsInEveryBaseFormat) {
 
 TEST_F(SiftFixScan, DeleteCommandWithTheRealKillWorker) {
     Start();
-    tRequestMail m;
-    m.FromName = "Killer Kurt";
-    m.FromAddr = "2:240/400";
-    m.Subject = "kill";
-    m.Body = {"~FIDO.CHAT"};
-    Post(m);
+    Post(fixtest::KillRequest("FIDO.CHAT"));
     SiftFix(*Rti, MakeFixKillWorker);
     std::vector<tScript> s = Scripts();
     ASSERT_GE(s.size(), 2u);
@@ -249,16 +245,17 @@ TEST_F(SiftFixScan, DeleteCommandWithTheRealKillWorker) {
     EXPECT_EQ(LogText().find("Keine Areas gefunden."), std::string::npos);
 }
 
-TEST_F(SiftFixScan, RequestIsMarkedEvenWhenNoReplyCanBeWritten) {
+// Marked without its reply the request would be lost: it waits for the next run instead.
+TEST_F(SiftFixScan, RequestStaysUnmarkedWhenNoReplyCanBeWritten) {
     Start();
     tRequestMail m;
     m.Body = {"+FIDO.CHAT"};
     Post(m);
-    Fake.Fail(tFakeOp::Open, ".tmp", 101, 1000);  // the disk is full for new files
+    FailNewScripts(Fake, tFakeOp::Open, 101, 1000);  // the disk is full for new files
     Run();
     Fake.ClearFailures();
     EXPECT_TRUE(Scripts().empty());
-    EXPECT_EQ(ReceivedMarks(), (std::vector<bool>{true}));
+    EXPECT_EQ(ReceivedMarks(), (std::vector<bool>{false}));
     EXPECT_NE(LogText().find("Kommando +FIDO.CHAT:"), std::string::npos);
 }
 

@@ -14,6 +14,7 @@
 #include "foundation/log.h"
 #include "mail_script_test_dir.h"
 #include "support/fake_platform.h"
+#include "support/script_faults.h"
 
 namespace korvalin {
 namespace {
@@ -74,10 +75,31 @@ TEST(MailScriptFileTest, AFailedWriteLeavesNoScript) {
     tFakePlatform fake;
     tMailScriptFile f;
     ASSERT_TRUE(CreateMailScriptFileIn(f, data, 48));
-    fake.Fail(tFakeOp::Write, ".tmp", 101, 1);
+    FailNewScripts(fake, tFakeOp::Write, 101, 1);
     f.WriteLine("$AREA NETMAIL");
     EXPECT_EQ(f.Close(), 101);
     EXPECT_FALSE(dir.Exists("data/00000030.ml"));
+}
+
+// A system that gives no file a name through its descriptor (no /proc, no right to do it): the
+// script is written the other way, complete and under its own name.
+TEST(MailScriptFileTest, AScriptIsWrittenWhereUnnamedFilesGetNoName) {
+    tScratchDir dir;
+    std::string data = dir.Dir("data");
+    {
+        tFile probe;
+        if (probe.OpenUnnamed(data) == kDosInvalidFunction) GTEST_SKIP() << "no unnamed files on " << data;
+    }
+    tFakePlatform fake;
+    tMailScriptFile f;
+    ASSERT_TRUE(CreateMailScriptFileIn(f, data, 80));
+    fake.Fail(tFakeOp::RenameNoReplace, "00000050.ml", kDosFileNotFound, 1);
+    f.WriteLine("$AREA NETMAIL");
+    EXPECT_EQ(f.Close(), 0);
+    EXPECT_EQ(dir.Read("data/00000050.ml"), "$AREA NETMAIL\r\n");
+    int entries = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(data)) entries += entry.is_regular_file();
+    EXPECT_EQ(entries, 1);
 }
 
 TEST(MailScriptFileTest, LiteralLinesReadBackAsTheOutsideText) {

@@ -285,6 +285,23 @@ int tFakePlatform::ListNames(const std::string &dir, std::vector<tDirEntry> &ent
     return Real.ListNames(dir, entries);
 }
 
+int tFakePlatform::OpenDirWatch(tFileHandle &watch) {
+    if (NoDirWatch) return tPlatform::OpenDirWatch(watch);
+    return Real.OpenDirWatch(watch);
+}
+
+int tFakePlatform::AddDirWatch(tFileHandle watch, const std::string &dir, int &id) {
+    if (NoDirWatch) return tPlatform::AddDirWatch(watch, dir, id);
+    return Real.AddDirWatch(watch, dir, id);
+}
+
+int tFakePlatform::RemoveDirWatch(tFileHandle watch, int id) { return Real.RemoveDirWatch(watch, id); }
+
+int tFakePlatform::ReadDirChanges(tFileHandle watch, std::vector<tDirChange> &changes) {
+    if (NoDirWatch) return tPlatform::ReadDirChanges(watch, changes);
+    return Real.ReadDirChanges(watch, changes);
+}
+
 int tFakePlatform::OpenDir(const std::string &path, tFileHandle &handle) {
     return OpenKnownAs(tFakeOp::OpenDir, path, handle, [&] { return Real.OpenDir(path, handle); });
 }

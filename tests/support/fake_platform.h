@@ -146,6 +146,12 @@ public:
                           const std::string &to) override;
     int OpenUnnamedAt(tFileHandle dir, tFileHandle &handle) override;
     int LinkUnnamedAt(tFileHandle handle, tFileHandle dir, const std::string &name) override;
+    // Directory watches are the real ones; a test that sets NoDirWatch has none.
+    int OpenDirWatch(tFileHandle &watch) override;
+    int AddDirWatch(tFileHandle watch, const std::string &dir, int &id) override;
+    int RemoveDirWatch(tFileHandle watch, int id) override;
+    int ReadDirChanges(tFileHandle watch, std::vector<tDirChange> &changes) override;
+    bool NoDirWatch = false;
     // The real limit, or OpenFileLimit when a test sets one.
     uint64_t RaiseOpenFileLimit() override;
     uint64_t OpenFileLimit = 0;
