@@ -118,18 +118,15 @@ void OnStopSignal(int signal) { RequestStop(signal); }
 // is a write error (101), so `done` short of `count` never passes as success.
 // Keeps an opened descriptor only when it is a regular file of at most maxSize bytes: a
 // directory, a device (/dev/zero never ends), a FIFO or socket is closed and refused as access
-// denied, and so is a larger file: input too large is no system failure. The O_NONBLOCK the open used against a FIFO is
-// taken back.
+// denied, and so is a larger file: input too large is no system failure. The O_NONBLOCK the open
+// used against a FIFO stays: it changes nothing for a regular file, and taking it back would cost
+// two calls on every file a run reads.
 int RefuseUnlessRegular(int fd, uint64_t maxSize = UINT64_MAX) {
     struct stat st;
     int refused = kDosOk;
     if (::fstat(fd, &st) != 0) refused = LastError();
     else if (!S_ISREG(st.st_mode)) refused = kDosAccessDenied;
     else if (static_cast<uint64_t>(st.st_size) > maxSize) refused = kDosAccessDenied;
-    if (refused == kDosOk) {
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) refused = LastError();
-    }
     if (refused != kDosOk) ::close(fd);
     return refused;
 }
