@@ -126,8 +126,10 @@ TEST(OutBoundBinkd, BinkdSendsWhatOurFlowFilesList) {
     s.Dir.Write("server/binkd.cfg", Common("Server", server) + "domain fidonet " + server + "/out 2\n"
                                     "address 2:333/1@fidonet 1:2/3@fidonet\nbindaddr 127.0.0.1\niport " +
                                     std::to_string(port) + "\nnode 2:240/1@fidonet - -\n");
+    // One call at a time: the server answers for both links, so two calls at once would each find
+    // the other's sessions busy and both give up.
     s.Dir.Write("client/binkd.cfg", Common("Client", client) + "domain fidonet " + s.Dir.Path("out") + " 2\n"
-                                    "address 2:240/1@fidonet\ntry 1\n"
+                                    "address 2:240/1@fidonet\ntry 1\nmaxclients 1\n"
                                     "node 2:333/1@fidonet 127.0.0.1:" + std::to_string(port) + " -\n"
                                     "node 1:2/3@fidonet 127.0.0.1:" + std::to_string(port) + " -\n");
     pid_t serverPid = Spawn({binkd, "-s", "-q", server + "/binkd.cfg"});
