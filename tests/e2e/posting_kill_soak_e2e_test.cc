@@ -6,7 +6,7 @@
 // (posting_kill_e2e_test.cc) goes through every step of a small posting; this one takes a large
 // posting, whose batches fill up and whose commits overlap, at points that differ from try to try.
 //
-// Ten tries run in the suite. By hand: KORVALIN_POSTING_SOAK_TRIES=N runs N of them (a soak),
+// Sixteen tries run in the suite. By hand: KORVALIN_POSTING_SOAK_TRIES=N runs N of them (a soak),
 // KORVALIN_POSTING_SOAK_WHEN=first,work400,work,delay,step takes only the kill points named,
 // KORVALIN_POSTING_SOAK_SEED=S repeats the random choices of a seed, KORVALIN_POSTING_SOAK_DIR=DIR
 // puts the system on the disk of DIR (in memory by default, where a sync costs nothing),
@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <chrono>
 #include <cstdio>
@@ -160,7 +161,7 @@ bool RunKilled(tSystem &system, const tTry &attempt) {
 }
 
 TEST(PostingKilledInAHubsRunE2E, EveryScriptsTextStandsInItsBaseOnceAfterTheNextRun) {
-    const int tries = FromEnvironment("KORVALIN_POSTING_SOAK_TRIES", 10);
+    const int tries = FromEnvironment("KORVALIN_POSTING_SOAK_TRIES", 16);
     const unsigned seed = static_cast<unsigned>(
         FromEnvironment("KORVALIN_POSTING_SOAK_SEED", static_cast<int>(std::random_device{}() & 0x7fffffff)));
     const char *keep = std::getenv("KORVALIN_POSTING_SOAK_KEEP");
@@ -182,12 +183,14 @@ TEST(PostingKilledInAHubsRunE2E, EveryScriptsTextStandsInItsBaseOnceAfterTheNext
     ASSERT_EQ(traced.ExitCode, 0);
     std::cout << "an unkilled run: " << runMs << " ms, " << traced.Steps << " steps on the disk\n";
 
-    // The kill points the tries take turns at.
+    // The kill points the tries take turns at: by default each once and then four random steps,
+    // which hit the short windows between two writes of a base most often.
     std::vector<tKillPoint> points;
     const char *when = std::getenv("KORVALIN_POSTING_SOAK_WHEN");
     for (const tKillPoint &point : kKillPoints)
         if (!when || !*when || ("," + std::string(when) + ",").find("," + std::string(point.Word) + ",") != std::string::npos)
             points.push_back(point);
+    if (!when || !*when) points.insert(points.end(), 3, points.back());
     ASSERT_FALSE(points.empty()) << "KORVALIN_POSTING_SOAK_WHEN names none of first, work400, work, delay, step";
 
     std::mt19937 random(seed);
@@ -222,7 +225,9 @@ TEST(PostingKilledInAHubsRunE2E, EveryScriptsTextStandsInItsBaseOnceAfterTheNext
         ExpectEveryScriptPostedOnce(system, scripts, seen);
     }
     std::cout << tries << " tries (seed " << seed << "), killed before the run's end:";
-    for (const tKillPoint &point : points) std::cout << " " << killed[point.When] << " " << point.Text << ";";
+    for (const tKillPoint &point : kKillPoints)
+        if (std::any_of(points.begin(), points.end(), [&point](const tKillPoint &p) { return p.When == point.When; }))
+            std::cout << " " << killed[point.When] << " " << point.Text << ";";
     std::cout << "\n";
 }
 
