@@ -18,6 +18,8 @@
 #include "ticker/files_bbs_text.h"
 #include "ticker/tic_context.h"
 #include "ticker/tic_file.h"
+#include "ticker/tic_file_read_ahead.h"
+#include "ticker/tic_file_writer.h"
 #include "ticker/tic_stats.h"
 #include "ticker/tics_db.h"
 #include "ticker/outbound.h"
@@ -137,12 +139,18 @@ void tDravoTic::DoTic() {
     }
     std::vector<tDirEntry> tics = FindFiles(inbound, "*.tic");
     if (tics.empty()) return;
+    std::vector<std::string> names;
+    names.reserve(tics.size());
+    for (const tDirEntry &entry : tics) names.push_back(entry.Name);
+    // The TICs and the files they name are read while the run checks and places the ones before.
+    tTicReadAhead ahead(inbound, std::move(names), Context.Config->Ticker->CheckCRC != 0);
     tTicStat stats(Context);
     std::vector<tAccepted> batch;
     // The log of a batch is written with the batch.
     tLogHold logHold(Context.Log.get());
     LogHold = &logHold;
-    for (const tDirEntry &entry : tics) {
+    for (std::size_t i = 0; i < tics.size(); ++i) {
+        const tDirEntry &entry = tics[i];
         // A stop asked for by a signal ends the run between two TICs, never inside one; a failing
         // system ends it where it failed.
         if (StopRequested() || Halted_) break;
@@ -152,13 +160,14 @@ void tDravoTic::DoTic() {
             continue;
         }
         auto tic = std::make_unique<tTic>(Context, this, OutBound, RunData);
-        if (!ReadTic(*tic, JoinPath(inbound, entry.Name))) {
+        const tTicRead read = ahead.Take(i);
+        if (!ReadTic(*tic, JoinPath(inbound, entry.Name), read.Tic)) {
             TicLog(Context, '!', Context.Lang->TicUnreadable());
             continue;
         }
         if (ConflictsWithBatch(*tic, batch)) CommitBatch(batch);
         if (Halted_) break;
-        CheckTic(std::move(tic), entry.Name, stats, batch);
+        CheckTic(std::move(tic), entry.Name, stats, batch, &read);
         if (batch.size() >= kTicBatch) CommitBatch(batch);
     }
     CommitBatch(batch);
