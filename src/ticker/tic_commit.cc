@@ -63,8 +63,7 @@ void tDravoTic::Halt(const std::string &waiting) {
 
 void tDravoTic::CommitBatch(std::vector<tAccepted> &batch) {
     if (batch.empty()) return;
-    std::vector<bool> finished(batch.size(), false);
-    const tCommitted committed = Commit(
+    Commit(
         batch.size(), {Inbound(), Context.Config->Ticker->TicThru},
         [&](std::size_t i, std::string &dir) {
             const tPlacing placing = AcceptTic(batch[i]);
@@ -73,15 +72,9 @@ void tDravoTic::CommitBatch(std::vector<tAccepted> &batch) {
         },
         std::string(kTicsLeftWaiting) + Inbound(),
         // Only once a TIC's file is durably placed, listed and forwarded does the TIC leave the
-        // inbound.
-        [&](std::size_t i) {
-            FinishTic(batch[i].TicName);
-            finished[i] = true;
-        });
-    // Those whose records may not be on the disk stay there as done: the end of the run hands them
-    // on, and the next run only moves them.
-    for (std::size_t i : committed.Placed)
-        if (!finished[i]) DoneTics.insert(batch[i].TicName);
+        // inbound. Those whose records may not be on the disk stay there as done: the end of the
+        // run hands them on, and the next run only moves them.
+        [&](std::size_t i) { FinishTic(batch[i].TicName); });
     batch.clear();
     BatchIndex.Clear();
     if (LogHold != nullptr) LogHold->Flush();
@@ -148,6 +141,9 @@ tDravoTic::tPlacing tDravoTic::AcceptTic(tAccepted &item) {
         if (AcceptedStats != nullptr) AcceptedStats->AddSuccess(fileSize);
         Journal->Add(journal::Done, {item.TicName, NumberToStr(RunData != nullptr ? RunData->Serial : 0)});
         Intents.erase(item.TicName);
+        // Done, and still in the inbound until the batch is durable: should the run end before,
+        // its end hands the TIC on as done.
+        DoneTics.insert(item.TicName);
         TicLog(Context, '+', Context.Lang->TicProcessedOK());
     });
     return forwarded ? tPlacing::Placed : tPlacing::Failed;

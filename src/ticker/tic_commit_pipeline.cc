@@ -54,9 +54,14 @@ struct tDravoTic::tInFlight {
     }
     ~tInFlight() {
         Engine.InFlight = Previous;
-        // On the way out of an exception: the writers let go of the plans, and what a sync on the
-        // side does is let be.
+        // On the way out of an exception: the writers let go of the plans, the TICs written for
+        // forwardings that were not finished go again (their items' intents stay), and what a
+        // sync on the side does is let be.
         if (!Items.empty()) Writers->Abandon();
+        for (const tItem &item : Items)
+            if (item.Plan)
+                for (const tForwardStep &step : item.Plan->Steps)
+                    if (!step.Extension.empty() && step.Rc == 0) DeleteFileRetry(step.TicPath);
         Syncer.Join();
     }
     tInFlight(const tInFlight &) = delete;
