@@ -137,37 +137,41 @@ void tDravoTic::DoTic() {
         TicLog(Context, '!', Context.Lang->ChDirError(inbound, kDosPathNotFound));
         return;
     }
-    std::vector<tDirEntry> tics = FindFiles(inbound, "*.tic");
+    // The names alone: the size and time of each entry are not needed, and asking for them is a
+    // look at every file of a busy inbound.
+    std::vector<tDirEntry> entries;
+    if (Platform().ListNames(inbound, entries) != 0) entries.clear();
+    std::vector<std::string> tics;
+    for (const tDirEntry &entry : entries)
+        if (entry.Kind == tFileKind::File && WildcardMatch(true, entry.Name, "*.tic")) tics.push_back(entry.Name);
     if (tics.empty()) return;
-    std::vector<std::string> names;
-    names.reserve(tics.size());
-    for (const tDirEntry &entry : tics) names.push_back(entry.Name);
+    std::sort(tics.begin(), tics.end());
     // The TICs and the files they name are read while the run checks and places the ones before.
-    tTicReadAhead ahead(inbound, std::move(names), Context.Config->Ticker->CheckCRC != 0);
+    tTicReadAhead ahead(inbound, tics, Context.Config->Ticker->CheckCRC != 0);
     tTicStat stats(Context);
     std::vector<tAccepted> batch;
     // The log of a batch is written with the batch.
     tLogHold logHold(Context.Log.get());
     LogHold = &logHold;
     for (std::size_t i = 0; i < tics.size(); ++i) {
-        const tDirEntry &entry = tics[i];
+        const std::string &name = tics[i];
         // A stop asked for by a signal ends the run between two TICs, never inside one; a failing
         // system ends it where it failed.
         if (StopRequested() || Halted_) break;
-        if (DoneTics.count(entry.Name) != 0) {
+        if (DoneTics.count(name) != 0) {
             // Completed by a run that ended before it could move the TIC to Work.
-            FinishTic(entry.Name);
+            FinishTic(name);
             continue;
         }
         auto tic = std::make_unique<tTic>(Context, this, OutBound, RunData);
         const tTicRead read = ahead.Take(i);
-        if (!ReadTic(*tic, JoinPath(inbound, entry.Name), read.Tic)) {
+        if (!ReadTic(*tic, JoinPath(inbound, name), read.Tic)) {
             TicLog(Context, '!', Context.Lang->TicUnreadable());
             continue;
         }
         if (ConflictsWithBatch(*tic, batch)) CommitBatch(batch);
         if (Halted_) break;
-        CheckTic(std::move(tic), entry.Name, stats, batch, &read);
+        CheckTic(std::move(tic), name, stats, batch, &read);
         if (batch.size() >= kTicBatch) CommitBatch(batch);
     }
     CommitBatch(batch);
