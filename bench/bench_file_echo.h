@@ -109,6 +109,7 @@ public:
     void WriteConsole(const std::string &bytes, bool toStdErr) override { R().WriteConsole(bytes, toStdErr); }
     void InstallFaultHandler(tFaultHandler handler) override { R().InstallFaultHandler(handler); }
     void WriteRaw(int fd, const char *bytes, size_t count) override { R().WriteRaw(fd, bytes, count); }
+    bool AllowsConcurrentCalls() const override { return R().AllowsConcurrentCalls(); }
     [[noreturn]] void ExitNow(int code) override {
         R().ExitNow(code);
         std::abort();  // not reached: the attribute of the virtual does not reach the call
@@ -160,6 +161,9 @@ inline void GenerateSystem(const fs::path &root, int areas, int linksPerArea) {
 
 struct tEngineRun {
     double Seconds = 0;
+    // When the command was done, the FILES.BBS lists written, and the engine (tics.dat, the
+    // announcement queue) freed, from the start; the outbound lists end the run.
+    double Command = 0, Lists = 0, Engine = 0;
     std::size_t TicsWritten = 0;
     long PeakKb = 0;
 };
@@ -183,9 +187,12 @@ inline tEngineRun RunEngine(const fs::path &root, const std::function<void(tDrav
         {
             tDravoTic engine(rti, &runData, &filesBBS, &outbound);
             command(engine);
+            result.Command = Seconds(start);
             engine.ExpectListTexts();
             filesBBS.Destroy();
+            result.Lists = Seconds(start);
         }
+        result.Engine = Seconds(start);
         outbound.Destroy();
         result.Seconds = Seconds(start);
         (void)rti.Config.release();

@@ -11,7 +11,9 @@
 // - a hub: 100 file areas with 20 links each, 1,000 TICs, about 19 new TICs per file.
 // The figures are medians of the pairs; nothing here fails a build.
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,8 @@ tEngineRun RunTic(const fs::path &root) {
 struct tPaired {
     double Tic = 0;
     double Reference = 0;
+    // The ratios of the pairs, sorted: their median and spread.
+    std::vector<double> Ratios;
     tEngineRun Last;
 };
 
@@ -77,6 +81,9 @@ tPaired Measure(const tShape &shape, int pairs, bool withReference) {
     }
     result.Tic = Median(tic);
     result.Reference = withReference ? Median(reference) : 0;
+    if (withReference)
+        for (std::size_t p = 0; p < tic.size(); ++p) result.Ratios.push_back(tic[p] / reference[p]);
+    std::sort(result.Ratios.begin(), result.Ratios.end());
     return result;
 }
 
@@ -84,11 +91,13 @@ tPaired Measure(const tShape &shape, int pairs, bool withReference) {
 
 // With an argument ("1000", "2000", "four", "four10000", "large" or "hub") one TIC run of that
 // shape alone; "gen <shape> <dir>" generates a system and "run <dir>" runs the TIC command on it,
-// so that a profiler sees the run alone.
+// so that a profiler sees the run alone; "ratio <shape> [pairs]" measures that shape against the
+// reference, pair by pair.
 int main(int argc, char **argv) {
     ReportToConsoleOnly();
 
-    const int pairs = 3;
+    // Five pairs: on a machine others use, one slow or lucky pair must not move the median.
+    const int pairs = 5;
     const tShape small1000{1, 2, 1000, 4096}, small2000{1, 2, 2000, 4096}, large300{1, 2, 300, 262144};
     const tShape four1000{1, 5, 1000, 4096}, four10000{1, 5, 10000, 4096};
     const tShape hub{100, 20, 1000, 4096};
@@ -105,7 +114,17 @@ int main(int argc, char **argv) {
         return 0;
     }
     if (argc > 2 && std::string(argv[1]) == "run") {
-        std::fprintf(Report, "bench_tic run: %.3f s\n", RunTic(argv[2]).Seconds);
+        const tEngineRun run = RunTic(argv[2]);
+        std::fprintf(Report, "bench_tic run: %.3f s (command %.3f, lists %.3f, engine %.3f)\n", run.Seconds, run.Command,
+                     run.Lists, run.Engine);
+        return 0;
+    }
+    if (argc > 2 && std::string(argv[1]) == "ratio") {
+        // The run against the reference alone, pair by pair.
+        const tPaired p = Measure(named(argv[2]), argc > 3 ? std::atoi(argv[3]) : 5, true);
+        for (double ratio : p.Ratios) std::fprintf(Report, "%.2f ", ratio);
+        std::fprintf(Report, "\nbench_tic %s: %.3f s; cp + CRC-32 %.3f s: ratio %.2f (median of the pairs)\n", argv[2],
+                     p.Tic, p.Reference, Median(p.Ratios));
         return 0;
     }
     if (argc > 1) {
@@ -116,8 +135,8 @@ int main(int argc, char **argv) {
 
     // One figure against the reference: the run, cp + CRC-32 and their ratio with its target.
     auto against = [](const char *what, const tPaired &p, const char *target) {
-        std::fprintf(Report, "bench_tic: %s: %.3f s; cp + CRC-32 %.3f s: ratio %.2f (target %s)\n", what, p.Tic,
-                     p.Reference, p.Tic / p.Reference, target);
+        std::fprintf(Report, "bench_tic: %s: %.3f s; cp + CRC-32 %.3f s: ratio %.2f, pairs %.2f to %.2f (target %s)\n",
+                     what, p.Tic, p.Reference, Median(p.Ratios), p.Ratios.front(), p.Ratios.back(), target);
     };
     tPaired a = Measure(small1000, pairs, true);
     against("1,000 TICs x 4 KB, one area, 1 downlink", a, "at most 2.2");

@@ -143,6 +143,25 @@ void tLog::Release() {
     HeldLines_.clear();
 }
 
+tLog::tHeldLines tLog::TakeHeld() {
+    tHeldLines lines{std::move(HeldLines_), std::move(HeldScreen_)};
+    HeldLines_.clear();
+    HeldScreen_.clear();
+    return lines;
+}
+
+void tLog::PutBackHeld(tHeldLines lines) {
+    if (HeldLines_.empty()) HeldLines_ = std::move(lines.File);
+    else HeldLines_ += lines.File;
+    if (HeldScreen_.empty()) HeldScreen_ = std::move(lines.Screen);
+    else HeldScreen_ += lines.Screen;
+    // Put back where nothing is held any more, they leave at once.
+    if (Held_ == 0) {
+        ++Held_;
+        Release();
+    }
+}
+
 void tLog::BeginSection(char level, std::string_view name) {
     if (Depth_ >= MaxDepth) {
         Log(LevelError, "Depth " + std::to_string(Depth_) + " is too high (Section=" + std::string(name) + ").");

@@ -58,6 +58,14 @@ public:
     // durable at once is logged at once.
     void Hold();
     void Release();
+    // While held: the lines gathered so far (file and console), taken out, and put back behind
+    // what is gathered then. For work finished in another order than it is logged in: each piece
+    // keeps its lines aside until the pieces before it are done.
+    struct tHeldLines {
+        std::string File, Screen;
+    };
+    tHeldLines TakeHeld();
+    void PutBackHeld(tHeldLines lines);
 
     // Writes the headers of all open sections that have not been written yet.
     void FlushHeaders();

@@ -18,6 +18,8 @@
 #include "ticker/files_bbs_text.h"
 #include "ticker/tic_context.h"
 #include "ticker/tic_file.h"
+#include "ticker/tic_file_read_ahead.h"
+#include "ticker/tic_file_writer.h"
 #include "ticker/tic_stats.h"
 #include "ticker/tics_db.h"
 #include "ticker/outbound.h"
@@ -135,30 +137,41 @@ void tDravoTic::DoTic() {
         TicLog(Context, '!', Context.Lang->ChDirError(inbound, kDosPathNotFound));
         return;
     }
-    std::vector<tDirEntry> tics = FindFiles(inbound, "*.tic");
+    // The names alone: the size and time of each entry are not needed, and asking for them is a
+    // look at every file of a busy inbound.
+    std::vector<tDirEntry> entries;
+    if (Platform().ListNames(inbound, entries) != 0) entries.clear();
+    std::vector<std::string> tics;
+    for (const tDirEntry &entry : entries)
+        if (entry.Kind == tFileKind::File && WildcardMatch(true, entry.Name, "*.tic")) tics.push_back(entry.Name);
     if (tics.empty()) return;
+    std::sort(tics.begin(), tics.end());
+    // The TICs and the files they name are read while the run checks and places the ones before.
+    tTicReadAhead ahead(inbound, tics, Context.Config->Ticker->CheckCRC != 0);
     tTicStat stats(Context);
     std::vector<tAccepted> batch;
     // The log of a batch is written with the batch.
     tLogHold logHold(Context.Log.get());
     LogHold = &logHold;
-    for (const tDirEntry &entry : tics) {
+    for (std::size_t i = 0; i < tics.size(); ++i) {
+        const std::string &name = tics[i];
         // A stop asked for by a signal ends the run between two TICs, never inside one; a failing
         // system ends it where it failed.
         if (StopRequested() || Halted_) break;
-        if (DoneTics.count(entry.Name) != 0) {
+        if (DoneTics.count(name) != 0) {
             // Completed by a run that ended before it could move the TIC to Work.
-            FinishTic(entry.Name);
+            FinishTic(name);
             continue;
         }
         auto tic = std::make_unique<tTic>(Context, this, OutBound, RunData);
-        if (!ReadTic(*tic, JoinPath(inbound, entry.Name))) {
+        const tTicRead read = ahead.Take(i);
+        if (!ReadTic(*tic, JoinPath(inbound, name), read.Tic)) {
             TicLog(Context, '!', Context.Lang->TicUnreadable());
             continue;
         }
         if (ConflictsWithBatch(*tic, batch)) CommitBatch(batch);
         if (Halted_) break;
-        CheckTic(std::move(tic), entry.Name, stats, batch);
+        CheckTic(std::move(tic), name, stats, batch, &read);
         if (batch.size() >= kTicBatch) CommitBatch(batch);
     }
     CommitBatch(batch);

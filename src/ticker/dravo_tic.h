@@ -36,6 +36,9 @@ class tTicStat;
 class tFileAnnounce;
 class tTicOutBound;
 class tFilesBBS;
+class tTicWriters;
+class tTicNames;
+struct tForwardPlan;
 struct tRunData;
 
 // TICs (or hatched files) accepted in one group before the group is made durable with one sync:
@@ -99,12 +102,14 @@ public:
     };
     // The one commit of the engine, for a batch of TICs and a batch of hatched files: the intents
     // the caller recorded are made durable before anything moves, place(i, dir) places item i
-    // (dir: the directory it went to), and one sync makes the whole batch durable. A failing
-    // system halts the engine (what waits noted as `waiting`); nothing is committed after that.
-    // A stop request ends the batch after the item being placed.
+    // (dir: the directory it went to), and syncs make what is placed durable -- where threads may
+    // run, one while the commit goes on and one at its end, else one at its end. durable(i) is
+    // called for each placed item once it is durable, in order. A failing system halts the engine
+    // (what waits noted as `waiting`); nothing is committed after that. A stop request ends the
+    // batch after the item being placed.
     tCommitted Commit(std::size_t count, std::set<std::string> dirs,
                       const std::function<tPlacing(std::size_t index, std::string &dir)> &place,
-                      const std::string &waiting);
+                      const std::string &waiting, const std::function<void(std::size_t index)> &durable = {});
     // True once a failing system stopped the engine for this run.
     bool Halted() const { return Halted_; }
 
@@ -121,9 +126,12 @@ public:
     tPlacing StepAside(tFilesBBS *list, const std::string &existing);
 
     // Forwards the file of a placed TIC or hatch: the new TICs, the outbound lines, the
-    // forwarding records and the announcement. All or nothing: when a TIC for a link cannot be
-    // written, what was written is deleted and nothing is queued (false).
-    bool Forward(tTic &tic, const std::string &path);
+    // forwarding records and the announcement, then `then` (what the item records once it is
+    // forwarded). All or nothing: when a TIC for a link cannot be written, what was written is
+    // deleted and nothing is queued (false). Inside a commit the TICs are written beside the
+    // commit and the forwarding is finished by it, in the order of its items; the tTic must live
+    // until the commit ends. False then means it failed before anything was handed over.
+    bool Forward(tTic &tic, const std::string &path, std::function<void()> then = {});
 
     // Just before the FILES.BBS model writes its lists at the end of the run: what each list this
     // engine changed must then hold, so that the end can tell a list that was not written.
@@ -201,12 +209,24 @@ private:
     // What a Forward going on collects until it is complete.
     struct tForwarding;
     tForwarding *Forwarding = nullptr;
+    // The forwarding of a plan whose TICs are written: queued, recorded and logged, or, when a TIC
+    // could not be written, none of it (false).
+    bool FinishForward(tTic &tic, tForwardPlan &plan);
+    // Forward inside a commit: the plan made and its TICs handed to the writers.
+    bool BeginForward(tTic &tic, const std::string &path, std::function<void()> then);
+    // A commit going on, whose forwardings are finished in order (tic_commit_pipeline.cc).
+    struct tInFlight;
+    tInFlight *InFlight = nullptr;
+    std::unique_ptr<tTicWriters> Writers;
+    std::unique_ptr<tTicNames> TicNames;
+    uint32_t LocalSerial = 0;   // the serial of the new TICs' names where the run has no run data
     tTicStat *AcceptedStats = nullptr;
     class tLogHold *LogHold = nullptr;
 
     // One TIC of the secure inbound: rejected at once, or accepted into the batch.
+    // ahead: what was read of it ahead (the CRC of its file, when that is the file found).
     void CheckTic(std::unique_ptr<tTic> tic, const std::string &ticName, tTicStat &stats,
-                  std::vector<tAccepted> &batch);
+                  std::vector<tAccepted> &batch, const struct tTicRead *ahead = nullptr);
     void BadTic(tTic &tic, const std::string &ticName, tTicStat &stats, const std::string &directory,
                 const std::string &reason, bool moveFile);
     // Places the file, updates the list and forwards it.
@@ -214,7 +234,8 @@ private:
     // The first failed check's reason and directory; empty reason when every check passed. A
     // file an unfinished run placed already (inArea) is no duplicate of itself.
     std::string FirstFailedCheck(tTic &tic, const std::string &foundFile, const tFileInfo &foundInfo,
-                                 std::string &directory, bool &moveFile, bool inArea, std::string &existing);
+                                 std::string &directory, bool &moveFile, bool inArea, std::string &existing,
+                                 const struct tTicRead *ahead);
     bool CheckTimeStamp(tTic &tic, int64_t fileTime, std::string &reason);
     std::string Inbound() const;
 };

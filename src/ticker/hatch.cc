@@ -83,8 +83,8 @@ bool IsAllowedShortChar(unsigned char c) {
 // ---- Short names ----
 
 std::string ShortNameFor(tRunTimeInfo &context, const std::string &path) {
-    std::string name = UpperStr(ExtractName(path));
-    for (char &c : name) {
+    std::string name;
+    for (char c : UpperStr(ExtractName(path))) {
         switch (static_cast<unsigned char>(c)) {
             case 0xE1: c = 's'; break;
             case 0x84: c = 'a'; break;
@@ -92,6 +92,10 @@ std::string ShortNameFor(tRunTimeInfo &context, const std::string &path) {
             case 0x81: c = 'u'; break;
             default: break;
         }
+        // A TIC's File line and a FILES.BBS entry end the name at a blank: with one inside it, or
+        // a control character, no reader of them would read the name back; nor a list that
+        // continues descriptions with "+" an entry whose name begins with one.
+        if (static_cast<unsigned char>(c) > ' ' && !(c == '+' && name.empty())) name += c;
     }
     std::size_t dot = name.rfind('.');
     std::string base = dot == std::string::npos ? name : name.substr(0, dot);

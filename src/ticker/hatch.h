@@ -73,9 +73,10 @@ private:
     class tLogHold *LogHold = nullptr;
 };
 
-// Gives the file an 8.3 name: upper case, umlauts and sharp s folded, an unknown or missing
-// extension "UNK", a long extension the archiver's or its first three characters, a long base
-// only "-0-9A-Z_~" cut to 8. When that differs from the file's own name upper-cased, the file is
+// Gives the file an 8.3 name: upper case, umlauts and sharp s folded, blanks, control characters
+// and a leading "+" left out (no reader of a TIC or a FILES.BBS list reads such a name back), an
+// unknown or missing extension "UNK", a long extension the archiver's or its first three
+// characters, a long base only "-0-9A-Z_~" cut to 8. When that differs from the file's own name upper-cased, the file is
 // renamed in its own directory (never over another file), tic.Fullname keeps the old name when
 // it had none, and tic.File and path follow. Otherwise tic.File is the name as it is.
 void MakeShortName(tTic &tic, std::string &path);

@@ -17,6 +17,7 @@
 #include "foundation/strings.h"
 #include "ticker/tic_context.h"
 #include "ticker/tic_file.h"
+#include "ticker/tic_file_read_ahead.h"
 #include "ticker/tic_name_rule.h"
 #include "ticker/tic_stats.h"
 
@@ -29,7 +30,7 @@ const char *const kTicLineEnd = "\r\n";
 }  // namespace
 
 void tDravoTic::CheckTic(std::unique_ptr<tTic> ticOwned, const std::string &ticName, tTicStat &stats,
-                         std::vector<tAccepted> &batch) {
+                         std::vector<tAccepted> &batch, const tTicRead *ahead) {
     tTic &tic = *ticOwned;
     TicLog(Context, ' ', ticName + ": (Origin: " + tic.Origin + ") " + tic.FromText + ", " + tic.File + " --> " +
                              tic.Area);
@@ -42,7 +43,7 @@ void tDravoTic::CheckTic(std::unique_ptr<tTic> ticOwned, const std::string &ticN
     }
     std::string directory, existing;
     bool moveFile = true;
-    std::string reason = FirstFailedCheck(tic, foundFile, foundInfo, directory, moveFile, inArea, existing);
+    std::string reason = FirstFailedCheck(tic, foundFile, foundInfo, directory, moveFile, inArea, existing, ahead);
     if (!reason.empty()) {
         BadTic(tic, ticName, stats, directory, reason, moveFile ? !foundFile.empty() : false);
         return;
@@ -89,7 +90,8 @@ std::string tDravoTic::FileLeftInArea(const tTic &tic, const std::string &ticNam
 }
 
 std::string tDravoTic::FirstFailedCheck(tTic &tic, const std::string &foundFile, const tFileInfo &foundInfo,
-                                        std::string &directory, bool &moveFile, bool inArea, std::string &existing) {
+                                        std::string &directory, bool &moveFile, bool inArea, std::string &existing,
+                                        const tTicRead *ahead) {
     const tKvl_Lang &lang = *Context.Lang;
     tConfiguration &config = *Context.Config;
     tMainConfig_Ticker &ticker = *config.Ticker;
@@ -119,7 +121,8 @@ std::string tDravoTic::FirstFailedCheck(tTic &tic, const std::string &foundFile,
     if (!CheckTimeStamp(tic, FileTimeLocal(info.ModifiedUnix), reason)) return reason;
     if (tic.Size != 0 && ticker.CheckSize != 0 && info.Size != tic.Size) return lang.FileSizeMismatch(info.Size);
     if (ticker.CheckCRC != 0 && tic.CRC != 0) {
-        uint32_t crc = FileCRC32(foundFile);
+        uint32_t crc = 0;
+        if (ahead == nullptr || !ahead->CrcOf(foundFile, info, crc)) crc = FileCRC32(foundFile);
         if (crc != tic.CRC) {
             directory = ticker.Badfiles_WrongCRC;
             return lang.WrongCRC(crc);

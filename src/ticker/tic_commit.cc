@@ -56,40 +56,6 @@ void tDravoTic::tBatchIndex::Clear() {
     Areas.clear();
 }
 
-tDravoTic::tCommitted tDravoTic::Commit(std::size_t count, std::set<std::string> dirs,
-                                        const std::function<tPlacing(std::size_t, std::string &)> &place,
-                                        const std::string &waiting) {
-    tCommitted committed;
-    if (count == 0 || Halted_) return committed;
-    // 1. The intents are durable before the first file moves.
-    if (Journal->Sync() != 0) {
-        Halt(waiting);
-        return committed;
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        std::string dir;
-        const tPlacing placing = place(i, dir);
-        committed.Reached = i + 1;
-        if (placing == tPlacing::Failed) {
-            // Every later item would fail the same way; what is placed so far is committed.
-            Halt(waiting);
-            break;
-        }
-        if (placing == tPlacing::Placed) {
-            committed.Placed.push_back(i);
-            dirs.insert(dir);
-        }
-        // A stop asked for by a signal ends the batch between two items: the rest stay as they
-        // are, for the next run.
-        if (StopRequested()) break;
-    }
-    // 2. One sync for the batch: the files in their areas, the new TICs and the journal's records
-    //    of everything the end of the run is to write.
-    committed.Durable = Journal->SyncFileSystems(dirs) == 0;
-    if (!committed.Durable) Halt(waiting);
-    return committed;
-}
-
 void tDravoTic::Halt(const std::string &waiting) {
     Halted_ = true;
     Context.WorkLeft.Note(waiting);
@@ -97,20 +63,18 @@ void tDravoTic::Halt(const std::string &waiting) {
 
 void tDravoTic::CommitBatch(std::vector<tAccepted> &batch) {
     if (batch.empty()) return;
-    const tCommitted committed = Commit(
+    Commit(
         batch.size(), {Inbound(), Context.Config->Ticker->TicThru},
         [&](std::size_t i, std::string &dir) {
             const tPlacing placing = AcceptTic(batch[i]);
             dir = ExtractDir(batch[i].Placed);
             return placing;
         },
-        std::string(kTicsLeftWaiting) + Inbound());
-    // 3. Only then the TICs leave the inbound. Those whose records may not be on the disk stay
-    //    there as done: the end of the run hands them on, and the next run only moves them.
-    for (std::size_t i : committed.Placed) {
-        if (committed.Durable) FinishTic(batch[i].TicName);
-        else DoneTics.insert(batch[i].TicName);
-    }
+        std::string(kTicsLeftWaiting) + Inbound(),
+        // Only once a TIC's file is durably placed, listed and forwarded does the TIC leave the
+        // inbound. Those whose records may not be on the disk stay there as done: the end of the
+        // run hands them on, and the next run only moves them.
+        [&](std::size_t i) { FinishTic(batch[i].TicName); });
     batch.clear();
     BatchIndex.Clear();
     if (LogHold != nullptr) LogHold->Flush();
@@ -173,12 +137,16 @@ tDravoTic::tPlacing tDravoTic::AcceptTic(tAccepted &item) {
     TicLog(Context, 'D', area.Path);
     if (!DeleteReplaced(area, replaced, tic.File)) return tPlacing::Failed;
     item.Placed = ExpandPath(placed);
-    if (!Forward(tic, item.Placed)) return tPlacing::Failed;
-    if (AcceptedStats != nullptr) AcceptedStats->AddSuccess(fileSize);
-    Journal->Add(journal::Done, {item.TicName, NumberToStr(RunData != nullptr ? RunData->Serial : 0)});
-    Intents.erase(item.TicName);
-    TicLog(Context, '+', lang.TicProcessedOK());
-    return tPlacing::Placed;
+    const bool forwarded = Forward(tic, item.Placed, [this, &item, fileSize] {
+        if (AcceptedStats != nullptr) AcceptedStats->AddSuccess(fileSize);
+        Journal->Add(journal::Done, {item.TicName, NumberToStr(RunData != nullptr ? RunData->Serial : 0)});
+        Intents.erase(item.TicName);
+        // Done, and still in the inbound until the batch is durable: should the run end before,
+        // its end hands the TIC on as done.
+        DoneTics.insert(item.TicName);
+        TicLog(Context, '+', Context.Lang->TicProcessedOK());
+    });
+    return forwarded ? tPlacing::Placed : tPlacing::Failed;
 }
 
 struct tDravoTic::tForwarding {
@@ -210,7 +178,17 @@ void tDravoTic::RecordForwarded(int32_t addressId, const std::string &ticPath, c
     Forwarding->Records.push_back({addressId, ticPath, filePath, areaTag});
 }
 
-bool tDravoTic::Forward(tTic &tic, const std::string &path) {
+bool tDravoTic::Forward(tTic &tic, const std::string &path, std::function<void()> then) {
+    if (InFlight != nullptr) return BeginForward(tic, path, std::move(then));
+    tForwardPlan plan = tic.PlanNewTics(path);
+    for (tForwardStep &step : plan.Steps)
+        if (!step.Extension.empty()) tic.WriteStep(plan, step);
+    if (!FinishForward(tic, plan)) return false;
+    if (then) then();
+    return true;
+}
+
+bool tDravoTic::FinishForward(tTic &tic, tForwardPlan &plan) {
     // What the forwarding queues waits aside until every TIC of it is written: a file is then
     // forwarded to all its links or, should the disk fail under a TIC, to none, and the next run
     // forwards it whole.
@@ -226,7 +204,7 @@ bool tDravoTic::Forward(tTic &tic, const std::string &path) {
     Forwarding = &forwarding;
     if (OutBound != nullptr) OutBound->BeginStaging();
     tic.WrittenTics.clear();
-    tic.CreateNewTics(path);
+    tic.FinishNewTics(plan);
     Forwarding = nullptr;
     if (!forwarding.Complete) {
         for (const std::string &written : tic.WrittenTics) DeleteFileRetry(written);
@@ -338,12 +316,12 @@ bool tDravoTic::CompleteHatch(tTic &tic, const std::string &path, bool keepEntry
     if (TakeLongNameLine(tic.LDesc, longName) && tic.Desc == firstLine)
         tic.Desc = tic.LDesc.empty() ? std::string() : TrimLeftStr(tic.LDesc.front());
     // Its intent stays until it is forwarded: the next run completes it.
-    if (!Forward(tic, path)) return false;
     std::string dir = ExtractDir(path);
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    Journal->Add(journal::HatchDone, {dir, tic.File});
-    Hatches.erase(HatchKey(dir, tic.File));
-    return true;
+    return Forward(tic, path, [this, dir, file = tic.File] {
+        Journal->Add(journal::HatchDone, {dir, file});
+        Hatches.erase(HatchKey(dir, file));
+    });
 }
 
 }  // namespace korvalin

@@ -101,37 +101,61 @@ void ParseTicAddress(tRunTimeInfo &context, std::string &text, int32_t &id, cons
     }
 }
 
-bool ReadTic(tTic &tic, const std::string &fileName) {
-    tRunTimeInfo &context = tic.Context;
-    tFileInfo info;
+tTicBytes ReadTicBytes(const std::string &fileName) {
+    tTicBytes read;
+    tFileInfo &info = read.Info;
     tFile file;
     tOpenMode mode = ReadMode();
     mode.NoFollow = true;
-    int rc = file.Open(fileName, mode);
-    // A name that is no file (missing, a link, or a directory) gives false without a word.
-    if (rc == kDosFileNotFound || rc == kDosPathNotFound) return false;
-    if (rc == 0 && (file.Stat(info) != 0 || info.Kind != tFileKind::File)) return false;
-    if (rc == 0 && info.Size > kTicMaxBytes) {
-        // Read, its lines and keywords would cost a multiple of its size; the checks refuse it.
+    read.Rc = file.Open(fileName, mode);
+    // A name that is no file (missing, a link, or a directory) is none.
+    if (read.Rc == kDosFileNotFound || read.Rc == kDosPathNotFound) {
+        read.NoFile = true;
+        return read;
+    }
+    if (read.Rc == 0 && (file.Stat(info) != 0 || info.Kind != tFileKind::File)) {
+        read.NoFile = true;
+        return read;
+    }
+    if (read.Rc != 0) return read;
+    // Read, its lines and keywords would cost a multiple of its size; the checks refuse it.
+    if (info.Size > kTicMaxBytes) return read;
+    // The file as large as it was when opened; a TIC still growing is the mailer's to finish.
+    read.Bytes.resize(static_cast<std::size_t>(std::max<int64_t>(info.Size, 0)));
+    size_t done = 0;
+    if (!read.Bytes.empty()) read.Rc = file.Read(read.Bytes.data(), read.Bytes.size(), done);
+    read.Bytes.resize(done);
+    return read;
+}
+
+std::string TicFileName(const std::string &contents) {
+    std::string file;
+    for (const std::string &raw : SplitTextLines(contents)) {
+        std::string keyword, value;
+        SplitKeyword(raw, keyword, value);
+        if (keyword == "FILE") file = FirstOf(CutStr(value));
+    }
+    return file;
+}
+
+bool ReadTic(tTic &tic, const std::string &fileName) { return ReadTic(tic, fileName, ReadTicBytes(fileName)); }
+
+bool ReadTic(tTic &tic, const std::string &fileName, const tTicBytes &read) {
+    tRunTimeInfo &context = tic.Context;
+    const tFileInfo &info = read.Info;
+    if (read.NoFile) return false;
+    if (read.Rc == 0 && info.Size > kTicMaxBytes) {
         TicLog(context, '!', fileName + ": " + kTicTooLarge + " (" + NumberToStr(info.Size) + " Bytes)");
         tic.TooLargeBytes = info.Size;
         tic.TicFileModified = info.ModifiedUnix;
         tic.TicFileTime = UnixToPacked(FileTimeLocal(info.ModifiedUnix));
         return true;
     }
-    std::string contents;
-    if (rc == 0) {
-        // The file as large as it was when opened; a TIC still growing is the mailer's to finish.
-        contents.resize(static_cast<std::size_t>(std::max<int64_t>(info.Size, 0)));
-        size_t done = 0;
-        if (!contents.empty()) rc = file.Read(contents.data(), contents.size(), done);
-        contents.resize(done);
-    }
-    if (rc != 0) {
-        TicLog(context, '!', context.Lang->OpenError(fileName, rc));
+    if (read.Rc != 0) {
+        TicLog(context, '!', context.Lang->OpenError(fileName, read.Rc));
         return false;
     }
-    file.Close();
+    const std::string &contents = read.Bytes;
     tic.TicFileModified = info.ModifiedUnix;
     tic.TicFileTime = UnixToPacked(FileTimeLocal(info.ModifiedUnix));
 
@@ -294,55 +318,64 @@ std::string tTic::TicText(const tFileArea &area, const tAKA &receiver, const std
     return out;
 }
 
-std::string tTic::WriteNewTic(const std::string &base, const std::string &extension, const std::string &text) {
-    uint32_t localSerial = 0;
-    uint32_t &serial = RunData != nullptr ? RunData->Serial : localSerial;
-    // The name is taken exclusively, so a TIC of another program (or one left from an earlier
-    // run) is never replaced. No mailer sees the file before the end of the run, when the flow
-    // lists naming it are written, so it needs no temporary name.
-    tFile file;
-    std::string name;
-    int rc = kDosFileExists;
-    // The TIC carries the link's TIC password.
+bool tForwardPlan::Written() const {
+    for (const tForwardStep &step : Steps)
+        if (!step.Extension.empty() && step.Rc != 0) return false;
+    return true;
+}
+
+int CreateTicFile(const std::string &name, const std::string &text, bool &created) {
+    // The name is taken exclusively, so a TIC of another program (or one left from an earlier run)
+    // is never replaced. No mailer sees the file before the end of the run, when the flow lists
+    // naming it are written, so it needs no temporary name.
+    created = false;
     tOpenMode mode = CreateNewMode();
+    // The TIC carries the link's TIC password.
     mode.Permissions = kOutboundSecretPermissions;
-    for (uint32_t tries = 0; rc == kDosFileExists && tries < 0x1000000u; ++tries) {
-        ++serial;
-        name = base + HexStr(serial & 0xFFFFFFu, 6) + extension;
-        // Exclusive creation is the look: a name in use answers 80 and the next serial is tried.
-        rc = file.Open(name, mode);
-    }
-    if (rc != 0) {
-        TicLog(Context, '!', Context.Lang->CreateError(name, rc));
-        return {};
-    }
+    tFile file;
+    int rc = file.Open(name, mode);
+    if (rc != 0) return rc;
+    created = true;
     rc = file.Write(text);
     int closed = file.Close();
     if (rc == 0) rc = closed;
-    if (rc != 0) {
-        // A short TIC would make the link reject the file: none is better than half a one.
-        TicLog(Context, '!', Context.Lang->WriteError(name, rc));
-        DeleteFileRetry(name);
-        return {};
-    }
-    return name;
+    // A short TIC would make the link reject the file: none is better than half a one.
+    if (rc != 0) DeleteFileRetry(name);
+    return rc;
 }
 
-void tTic::CreateNewTics(const std::string &filePath) {
-    tTicTrace trace(Context, "CreateNewTics");
+void tTic::WriteStep(const tForwardPlan &plan, tForwardStep &step) {
+    uint32_t localSerial = 0;
+    uint32_t &serial = RunData != nullptr ? RunData->Serial : localSerial;
+    step.Rc = kDosFileExists;
+    // Exclusive creation is the look: a name in use answers 80 and the next serial is tried.
+    for (uint32_t tries = 0; step.Rc == kDosFileExists && tries < 0x1000000u; ++tries) {
+        ++serial;
+        step.TicPath = plan.TicBase + HexStr(serial & 0xFFFFFFu, 6) + step.Extension;
+        step.Rc = CreateTicFile(step.TicPath, step.Text, step.Created);
+    }
+}
+
+tForwardPlan tTic::PlanNewTics(const std::string &filePath,
+                               const std::function<std::string(const std::string &, const std::string &)> &reserve) {
+    tForwardPlan plan;
+    plan.FilePath = filePath;
+    plan.Reserved = static_cast<bool>(reserve);
     tConfiguration &config = *Context.Config;
     tFileArea *area = FileAreaById(Context, AreaId);
-    if (area == nullptr) return;
+    if (area == nullptr) return plan;
 
     if ((area->Flags & AreaFlags::NoAnnounce) == 0 && area->GetGroup() != 0) {
         tAreaGroup *group = config.FileAreaData->Groups->Get(area->GetGroup());
-        if (group != nullptr && !group->NoAnnounce && Engine != nullptr)
-            Engine->QueueAnnouncement(*this, group->Announce.get());
+        if (group != nullptr && !group->NoAnnounce && Engine != nullptr) {
+            plan.Announce = true;
+            plan.AnnounceSettings = group->Announce.get();
+        }
     }
-    if (area->LinkCount() == 0) return;
+    if (area->LinkCount() == 0) return plan;
 
     AddSeenById(FromId);
-    const std::string base = JoinPath(config.Ticker->TicThru, "fl");
+    plan.TicBase = JoinPath(config.Ticker->TicThru, "fl");
 
     // Every receiver enters the seen-bys before the first TIC is written, so no TIC sends the
     // file back to a system that gets it from us anyway.
@@ -361,32 +394,65 @@ void tTic::CreateNewTics(const std::string &filePath) {
     for (const tReceiver &receiver : receivers) {
         tAKA *aka = AkaById(akas, receiver.Id);
         if (aka == nullptr) continue;
-        const std::string addrText = AddrToStr(aka->Addr.Addr);
-        std::string extension;
+        tForwardStep step;
+        step.ReceiverId = receiver.Id;
+        step.AddrText = AddrToStr(aka->Addr.Addr);
+        step.Flavour = aka->FileFlavour;
         if ((receiver.State & LinkState::Files) != 0) {
-            if (Outbound != nullptr) Outbound->AddFile(receiver.Id, filePath, kAttachPrefixNone, aka->FileFlavour);
-            TicLog(Context, '#', addrText + ":" + ExtractName(filePath));
-            if ((receiver.State & LinkState::Tic) != 0) extension = ".tic";
+            step.QueueFile = true;
+            if ((receiver.State & LinkState::Tic) != 0) step.Extension = ".tic";
         } else if ((receiver.State & LinkState::Tic) != 0) {
-            extension = ".tac";
+            step.Extension = ".tac";
         }
-        std::string ticPath;
-        if (!extension.empty()) {
+        if (!step.Extension.empty()) {
             int32_t own = OwnAkaTowards(*aka, *area);
             AddSeenById(own);
-            std::string text = TicText(*area, *aka, AkaText(akas, own));
-            ticPath = WriteNewTic(base, extension, text);
-            if (!ticPath.empty()) {
+            step.Text = TicText(*area, *aka, AkaText(akas, own));
+            if (reserve) step.TicPath = reserve(plan.TicBase, step.Extension);
+        }
+        plan.Steps.push_back(std::move(step));
+    }
+    return plan;
+}
+
+void tTic::FinishNewTics(tForwardPlan &plan) {
+    tTicTrace trace(Context, "CreateNewTics");
+    tFileArea *area = FileAreaById(Context, AreaId);
+    if (area == nullptr) return;
+    if (plan.Announce) Engine->QueueAnnouncement(*this, plan.AnnounceSettings);
+    const std::string fileName = ExtractName(plan.FilePath);
+    for (tForwardStep &step : plan.Steps) {
+        if (step.QueueFile) {
+            if (Outbound != nullptr) Outbound->AddFile(step.ReceiverId, plan.FilePath, kAttachPrefixNone, step.Flavour);
+            TicLog(Context, '#', step.AddrText + ":" + fileName);
+        }
+        std::string ticPath;
+        if (!step.Extension.empty()) {
+            // A name reserved ahead that another program took meanwhile: the next free one.
+            if (plan.Reserved && step.Rc == kDosFileExists) WriteStep(plan, step);
+            if (step.Rc == 0) {
+                ticPath = step.TicPath;
                 WrittenTics.push_back(ticPath);
-                if (Outbound != nullptr) Outbound->AddFile(receiver.Id, ticPath, kAttachPrefixDelete, aka->FileFlavour);
-                TicLog(Context, '#', addrText + ":" + ExtractName(ticPath));
+                if (Outbound != nullptr) Outbound->AddFile(step.ReceiverId, ticPath, kAttachPrefixDelete, step.Flavour);
+                TicLog(Context, '#', step.AddrText + ":" + ExtractName(ticPath));
+            } else {
+                const tKvl_Lang &lang = *Context.Lang;
+                TicLog(Context, '!', step.Created ? lang.WriteError(step.TicPath, step.Rc)
+                                                  : lang.CreateError(step.TicPath, step.Rc));
             }
         }
         if (Engine != nullptr) {
-            if (extension == ".tac") Engine->RecordForwarded(receiver.Id, ticPath, File, area->Tag);
-            else Engine->RecordForwarded(receiver.Id, ticPath, filePath, area->Tag);
+            if (step.Extension == ".tac") Engine->RecordForwarded(step.ReceiverId, ticPath, File, area->Tag);
+            else Engine->RecordForwarded(step.ReceiverId, ticPath, plan.FilePath, area->Tag);
         }
     }
+}
+
+void tTic::CreateNewTics(const std::string &filePath) {
+    tForwardPlan plan = PlanNewTics(filePath);
+    for (tForwardStep &step : plan.Steps)
+        if (!step.Extension.empty()) WriteStep(plan, step);
+    FinishNewTics(plan);
 }
 
 }  // namespace korvalin

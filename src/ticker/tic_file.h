@@ -9,11 +9,13 @@
 // processing to decide (tic_name_rule.h). A TIC file larger than kTicMaxBytes is not read at all.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "foundation/fido_address.h"
+#include "foundation/platform.h"
 #include "ticker/tic_name_rule.h"
 
 namespace korvalin {
@@ -22,8 +24,38 @@ class tRunTimeInfo;
 class tDravoTic;
 class tOutBound;
 class tFileArea;
+class tAnnounceData;
 struct tAKA;
 struct tRunData;
+
+// A forwarding worked out before any of it reaches the disk: for each receiver in order, whether
+// the file goes to it and the TIC it gets. The TICs can then be written anywhere (another thread)
+// and the forwarding finished once they are.
+struct tForwardStep {
+    int32_t ReceiverId = 0;
+    std::string AddrText;
+    char Flavour = 'f';
+    bool QueueFile = false;        // the link gets the file itself
+    std::string Extension;         // ".tic", ".tac", or none: no TIC
+    std::string Text;              // the TIC's text
+    std::string TicPath;           // the TIC's name, reserved or tried; written when Rc is 0
+    int Rc = -1;                   // 0 once written, else why it could not be (-1: not yet tried)
+    bool Created = false;          // a failure in its writing rather than its creation
+};
+struct tForwardPlan {
+    std::string FilePath;
+    std::string TicBase;           // the names of the new TICs begin so
+    bool Announce = false;
+    tAnnounceData *AnnounceSettings = nullptr;
+    std::vector<tForwardStep> Steps;
+    bool Written() const;          // every TIC due is written
+    bool Reserved = false;         // the names were reserved ahead, not taken while writing
+};
+
+// Creates one new TIC under that name (never over an existing file, 80 then) and writes its text;
+// one written only in part is deleted again. 0 or the error; created tells a failed write from a
+// failed creation.
+int CreateTicFile(const std::string &name, const std::string &text, bool &created);
 
 class tTic {
 public:
@@ -33,6 +65,14 @@ public:
 
     // Forwards the file whose full path is given; AreaId must name a file area.
     void CreateNewTics(const std::string &filePath);
+    // The same in its three parts: the plan, with the texts of the new TICs (their names are
+    // taken from the serial when reserve is null); the TICs written by the caller; and the
+    // forwarding, which queues what was written and logs it.
+    tForwardPlan PlanNewTics(const std::string &filePath, const std::function<std::string(const std::string &base,
+                                                                                          const std::string &ext)> &reserve = {});
+    void FinishNewTics(tForwardPlan &plan);
+    // Writes the TIC of a step under the next free serial name.
+    void WriteStep(const tForwardPlan &plan, tForwardStep &step);
 
     // The seen-by ids, each once, in the order they were added.
     void AddSeenById(int32_t id);
@@ -86,8 +126,6 @@ private:
     // The text of one TIC for a receiver (CR LF lines); adds the own address to the seen-bys.
     std::string TicText(const tFileArea &area, const tAKA &receiver, const std::string &ownText);
     std::string SeenByLines() const;
-    // Writes a new TIC file with the next free serial name; the name, or empty when it failed.
-    std::string WriteNewTic(const std::string &base, const std::string &extension, const std::string &text);
 
     std::unordered_set<int32_t> SeenBySet;
 };
@@ -96,6 +134,18 @@ private:
 // too large to be a TIC (TooLargeBytes, logged), which the checks then refuse. A link is not
 // followed: a TIC is a file the mailer received.
 bool ReadTic(tTic &tic, const std::string &fileName);
+// The same in two steps, the first of which any thread may take: the file read (unread when it is
+// too large), then its lines taken in.
+struct tTicBytes {
+    int Rc = 0;              // of the open or the read
+    bool NoFile = false;     // missing, a link or no regular file: no TIC
+    tFileInfo Info;
+    std::string Bytes;
+};
+tTicBytes ReadTicBytes(const std::string &fileName);
+bool ReadTic(tTic &tic, const std::string &fileName, const tTicBytes &read);
+// The file a TIC's text names, as ReadTic takes it (the last FILE line's first word).
+std::string TicFileName(const std::string &contents);
 // FROM and TO: the first word holding ":" (domain cut) becomes text; id is set when the registry
 // knows the address, else left as it is.
 void ParseTicAddress(tRunTimeInfo &context, std::string &text, int32_t &id, const std::string &value);

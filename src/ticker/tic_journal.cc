@@ -14,6 +14,8 @@ namespace {
 
 // Fields may hold any byte a TIC or a path holds; the separators are escaped.
 std::string Escape(const std::string &text) {
+    // Most fields (names, paths, addresses) hold none of the separators.
+    if (text.find_first_of("\\\t\n\r") == std::string::npos) return text;
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
@@ -194,6 +196,19 @@ int tTicJournal::Sync() {
 }
 
 int tTicJournal::SyncFileSystems(const std::set<std::string> &directories) {
+    std::vector<std::string> toSync;
+    int rc = PrepareSync(directories, toSync);
+    if (rc != 0) return rc;
+    for (const std::string &dir : toSync) {
+        // After a failed sync nobody can tell what of the batch is on the disk.
+        rc = Platform().SyncFileSystem(dir);
+        if (rc != 0) return SyncDone(dir, rc);
+    }
+    return SyncDone(std::string(), 0);
+}
+
+int tTicJournal::PrepareSync(const std::set<std::string> &directories, std::vector<std::string> &toSync) {
+    toSync.clear();
     int rc = Write();
     if (rc != 0) return rc;
     std::set<uint64_t> devices;
@@ -201,12 +216,20 @@ int tTicJournal::SyncFileSystems(const std::set<std::string> &directories) {
     const std::string own = ExtractDir(Path_);
     all.insert(own.empty() ? "." : own);
     for (const std::string &dir : all) {
-        tFileInfo info;
-        if (Platform().Stat(dir, info) != 0 || !devices.insert(info.Device).second) continue;
-        // After a failed sync nobody can tell what of the batch is on the disk.
-        rc = Platform().SyncFileSystem(dir);
-        if (rc != 0) return Fail(dir, rc);
+        auto known = Devices.find(dir);
+        if (known == Devices.end()) {
+            tFileInfo info;
+            if (Platform().Stat(dir, info) != 0) continue;
+            known = Devices.emplace(dir, info.Device).first;
+        }
+        if (devices.insert(known->second).second) toSync.push_back(dir);
     }
+    return 0;
+}
+
+int tTicJournal::SyncDone(const std::string &failedDirectory, int code) {
+    if (code != 0) return Fail(failedDirectory, code);
+    if (Error_ != 0) return Error_;
     Created = true;
     return 0;
 }

@@ -24,6 +24,7 @@
 // even that fails, the file stays as it was: every step it does not name was never made final.
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -98,6 +99,11 @@ public:
     // Makes everything written to the file systems of these directories (and the journal's)
     // durable at once: one sync per file system. 0 or the first error.
     int SyncFileSystems(const std::set<std::string> &directories);
+    // The same in two steps, for a sync on another thread: the buffer written and one directory
+    // of each file system to sync (0 or the error of the write); then what the syncs gave, the
+    // first directory that failed and its error, or 0.
+    int PrepareSync(const std::set<std::string> &directories, std::vector<std::string> &toSync);
+    int SyncDone(const std::string &failedDirectory, int code);
     // True once a write or a sync failed: nothing that rests on a durable record may follow.
     bool Failed() const { return Error_ != 0; }
 
@@ -130,6 +136,8 @@ private:
     int Error_ = 0;
     std::vector<tJournalRecord> Announcements;
     std::string Buffer;
+    // The file system of each directory synced (directories do not move during a run).
+    std::map<std::string, uint64_t> Devices;
     int Handle = -1;
     bool Created = false;
     bool Finished_ = false;

@@ -15,6 +15,7 @@
 
 #include "e2e/e2e_harness.h"
 #include "e2e/small_disk.h"
+#include "e2e/tic_delivery_e2e.h"
 #include "foundation/strings.h"
 
 namespace korvalin::e2e {
@@ -22,13 +23,7 @@ namespace {
 
 constexpr int kTics = 600;
 
-std::string Fixture() { return std::string(KORVALIN_SOURCE_DIR) + "/tests/ticker/fixtures/tic_basic"; }
-
-std::string FileName(int n) {
-    char name[16];
-    std::snprintf(name, sizeof name, "F%04d.ZIP", n);
-    return name;
-}
+using tic_delivery::Fixture;
 
 // The tic_basic system with its inbound, area, Data, Work, outbound and ticker directories on
 // the directory `disk` of its tree, and 600 TICs of 8 KB files from 2:240/2 in its inbound.
@@ -50,18 +45,7 @@ void OntoDiskWithTics(tSystem &system, const std::string &disk) {
     routing.replace(routing.find(system.Root + "/files/test"), system.Root.size() + 11,
                     system.Root + "/" + disk + "/files/test");
     system.Write("config/filerout.cfg", routing);
-    for (int n = 0; n < kTics; ++n) {
-        std::string data;
-        while (data.size() < 8000) data += "file " + std::to_string(n) + " ";
-        data.resize(8000);
-        system.Write(disk + "/inbound/secure/" + FileName(n), data);
-        char tic[16];
-        std::snprintf(tic, sizeof tic, "t%04d.tic", n);
-        system.Write(disk + "/inbound/secure/" + tic,
-                     "Area TESTFILE\r\nFile " + FileName(n) + "\r\nDesc File " + std::to_string(n) +
-                         "\r\nFrom 2:240/2\r\nTo 2:240/1\r\nOrigin 2:240/2\r\nSize 8000\r\nCrc " + StrCRC32Hex(data) +
-                         "\r\nPw sekret\r\nSeenby 2:240/2\r\n");
-    }
+    tic_delivery::WriteTics(system, disk + "/", kTics, 8000);
     for (const char *dir : {"data", "work", "outbound", "ticker/bad", "ticker/dupes", "ticker/thru", "files/test"})
         std::filesystem::create_directories(system.Path(disk + "/" + dir));
 }
@@ -85,28 +69,7 @@ TEST(TicFullDiskE2E, TheRunAfterTheDiskFilledCompletesEveryFileOnceForEveryLink)
         const tRunResult next = system.Run({"TIC"});
         ASSERT_EQ(next.ExitCode, 0) << next.Stdout;
 
-        std::map<std::string, int> fileLink, ticLink, listed;
-        for (const std::string &line : system.Lines("disk/outbound/00f00004.flo")) ++fileLink[line];
-        for (const std::string &line : system.Lines("disk/outbound/00f00003.flo"))
-            for (const std::string &tic : system.Lines(line.substr(system.Root.size() + 2)))
-                if (tic.rfind("File ", 0) == 0) ++ticLink[tic.substr(5)];
-        for (const std::string &line : system.Lines("disk/files/test/files.bbs")) ++listed[line.substr(0, line.find(' '))];
-        int inWork = 0;
-        for (const std::string &name : system.Names("disk/work")) inWork += name.ends_with(".tic");
-        EXPECT_EQ(inWork, kTics);
-        EXPECT_TRUE(system.Names("disk/inbound/secure").empty());
-        EXPECT_EQ(fileLink.size(), static_cast<std::size_t>(kTics));
-        EXPECT_EQ(ticLink.size(), static_cast<std::size_t>(kTics));
-        EXPECT_EQ(listed.size(), static_cast<std::size_t>(kTics));
-        for (int n = 0; n < kTics; ++n) {
-            const std::string file = FileName(n);
-            EXPECT_EQ(system.Read("disk/files/test/" + file).size(), 8000u) << file;
-            EXPECT_EQ(fileLink[system.Path("disk/files/test/" + file)], 1) << file;
-            EXPECT_EQ(ticLink[file], 1) << file;
-            EXPECT_EQ(listed[file], 1) << file;
-            if (::testing::Test::HasFailure()) break;
-        }
-        EXPECT_FALSE(system.Exists("disk/data/tics.jnl"));
+        tic_delivery::ExpectEachFileOnceForEveryLink(system, "disk/", kTics, 8000);
     }
 }
 

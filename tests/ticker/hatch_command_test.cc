@@ -7,6 +7,7 @@
 #include "ticker/files_bbs.h"
 #include "ticker/hatch.h"
 #include "ticker/hatch_system.h"
+#include "ticker/tic_file.h"
 #include "ticker/tics_db.h"
 
 namespace korvalin::hatch_test {
@@ -43,7 +44,11 @@ TEST_F(HatchTest, ShortNamesFollowTheEightDotThreeRules) {
         {"report.jpeg", "REPORT.JPE"},        // no archiver knows it: the first three characters
         {"README", "README.UNK"},
         {"odd.", "ODD.UNK"},
-        {"a b+c.txt", "A B+C.TXT"},           // a base of 8 or less keeps every character
+        {"a&b+c.txt", "A&B+C.TXT"},           // a base of 8 or less keeps every character...
+        {"a b+c.txt", "AB+C.TXT"},            // ...that a TIC or a list reads back: no blank,
+        {"x.a b", "X.AB"},
+        {"tab\there.txt", "TABHERE.TXT"},    // no control character,
+        {"+plus.txt", "PLUS.TXT"},            // no "+" that would begin a continuation line
         {"very(long)name!.txt", "VERYLONG.TXT"},
         {"gr\x81\xE1" "e.txt", "GRusE.TXT"},  // umlauts and sharp s folded
         {"bundle.zipfile", "BUNDLE.zip"},     // the archiver's own extension
@@ -72,6 +77,31 @@ TEST_F(HatchTest, MakeShortNameRenamesInPlaceAndKeepsTheLongName) {
     MakeShortName(plain, readme);
     EXPECT_EQ(plain.File, "readme.txt");
     EXPECT_TRUE(plain.Fullname.empty());
+}
+
+// A file whose name has a blank gets one that every reader of the TIC sent on and of the list
+// reads back: its TIC names it so, and the list written holds its entry.
+TEST_F(HatchTest, AFileNamedWithABlankGetsANameTheTicAndTheListReadBack) {
+    Sys.Dir.Write("local/a b.zip", "the new file");
+    Hatch("a b.zip", "A new file");
+
+    EXPECT_EQ(Sys.Dir.Read("files/test/AB.ZIP"), "the new file");
+    const std::string sent = Tic(".tic");
+    EXPECT_NE(sent.find("File AB.ZIP\r\n"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("Fullname a b.zip\r\n"), std::string::npos) << sent;
+    Sys.Dir.Write("in/sent.tic", sent);
+    tTic read(Sys.Rti, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(ReadTic(read, Sys.Dir.Path("in/sent.tic")));
+    EXPECT_EQ(read.File, "AB.ZIP");
+    EXPECT_EQ(Sys.Queued("2:240/4"), (std::vector<std::string>{"AB.ZIP"}));
+
+    Sys.FilesBBS->Destroy();
+    EXPECT_FALSE(Sys.Logged("Kein FILES.BBS-Eintrag"));
+    std::unique_ptr<tFilesBBS> list = tFilesBBS::Create(Sys.Rti.Log.get(), Sys.Rti.Lang.get(), Sys.Dir.Path("files/test"), 0);
+    ASSERT_NE(list, nullptr);
+    std::vector<std::string> lines;
+    list->GetDescription("AB.ZIP", lines);
+    EXPECT_EQ(lines, (std::vector<std::string>{"A new file"}));
 }
 
 TEST_F(HatchTest, AFileIsPlacedListedAndForwarded) {

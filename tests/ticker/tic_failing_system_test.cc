@@ -8,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <functional>
+#include <new>
+#include <thread>
 #include <map>
 #include <string>
 #include <vector>
@@ -58,30 +63,38 @@ tListed Listed(tTicSystem &sys) {
     return listed;
 }
 
-void ExpectEachFileOnceEverywhere(tTicSystem &sys) {
-    const std::map<std::string, int> once{{"A.ZIP", 1}, {"B.ZIP", 1}, {"C.ZIP", 1}};
+std::string TicNameOf(const std::string &file) { return LowerStr(file.substr(0, file.find('.'))) + ".tic"; }
+
+void ExpectEachFileOnceEverywhere(tTicSystem &sys, const std::vector<std::string> &files = kFiles) {
+    std::map<std::string, int> once;
+    std::vector<std::string> tics;
+    for (const std::string &file : files) {
+        once[file] = 1;
+        tics.push_back(TicNameOf(file));
+    }
+    std::sort(tics.begin(), tics.end());
     const tListed listed = Listed(sys);
     EXPECT_EQ(listed.FileLink, once);
     EXPECT_EQ(listed.TicLink, once);
     EXPECT_EQ(listed.FilesBbs, once);
     EXPECT_EQ(listed.Announced, once);
-    for (const std::string &file : kFiles) EXPECT_TRUE(sys.Dir.Exists("files/test/" + file)) << file;
+    for (const std::string &file : files) EXPECT_TRUE(sys.Dir.Exists("files/test/" + file)) << file;
     EXPECT_TRUE(sys.Files("in").empty()) << ::testing::PrintToString(sys.Files("in"));
-    EXPECT_EQ(sys.Files("work"), (std::vector<std::string>{"a.tic", "b.tic", "c.tic"}));
+    EXPECT_EQ(sys.Files("work"), tics);
     // Nothing goes back to the sender, and nothing of the runs stays.
     EXPECT_FALSE(sys.Dir.Exists("out/00f00002.flo"));
     EXPECT_FALSE(sys.Dir.Exists("data/tics.jnl"));
 }
 
-// A system whose inbound holds three good TICs for the announced area TESTFILE.
+// A system whose inbound holds good TICs for the announced area TESTFILE, three by default.
 class tFailingSystem : public tTicSystem {
 public:
-    tFailingSystem() {
+    explicit tFailingSystem(const std::vector<std::string> &files = kFiles) {
         GroupLine = "*AnnounceAreas FILES.NEWS";
         Start();
-        for (const std::string &file : kFiles) {
+        for (const std::string &file : files) {
             Inbound(file, "contents of " + file + "\r\n");
-            WriteTic(LowerStr(file.substr(0, 1)) + ".tic", GoodTic(file));
+            WriteTic(TicNameOf(file), GoodTic(file));
         }
     }
 };
@@ -146,6 +159,81 @@ TEST(TicRunOnAFailingSystem, TheBatchStopsWhereTheDiskFilled) {
     EXPECT_EQ(sys.Queued("2:240/3").size(), 1u);
     EXPECT_EQ(sys.Files("thru").size(), 1u);
     EXPECT_EQ(sys.Rti.WorkLeft.Items(), (std::vector<std::string>{std::string(kTicsLeftWaiting) + sys.Dir.Path("in")}));
+}
+
+// The same on the threads of the run: the failure strikes a TIC writer, the reader of the
+// inbound, or the sync that runs beside the batch -- a full disk, no descriptor, a failing sync, or
+// no memory there. A failure of the system stops the run where it struck and notes what waits,
+// and an exception reaches the run's own thread as it would have there; either way nothing of the
+// run may stand half done, and the run after it completes every file once for every link. The
+// same failures on a platform that keeps every call on one thread end the same way.
+struct tWorkerFailure {
+    const char *What;
+    tFakeOp Op;
+    const char *Path;
+    int Code;           // or tFakePlatform::kThrowBadAlloc
+    int Skip;
+    int Files;          // enough for a sync beside the batch: more than twice what one syncs at least
+};
+
+const tWorkerFailure kWorkerFailures[] = {
+    {"the disk fills while a writer writes the second file's TIC", tFakeOp::Write, ".tac", kDosDiskWrite, 1, 3},
+    {"a writer finds no descriptor for the second file's TIC", tFakeOp::Open, ".tac", kDosTooManyOpenFiles, 1, 3},
+    {"a writer runs out of memory", tFakeOp::Write, ".tac", tFakePlatform::kThrowBadAlloc, 1, 3},
+    {"the reader runs out of memory at the second TIC", tFakeOp::Read, "/b.tic", tFakePlatform::kThrowBadAlloc, 0, 3},
+    {"the sync beside the batch fails", tFakeOp::SyncFileSystem, "", kDosDiskWrite, 0, 200},
+    {"the sync beside the batch runs out of memory", tFakeOp::SyncFileSystem, "", tFakePlatform::kThrowBadAlloc, 0,
+     200},
+};
+
+std::vector<std::string> ManyFiles(int count) {
+    if (count == 3) return kFiles;
+    std::vector<std::string> files;
+    for (int n = 0; n < count; ++n) files.push_back("F" + std::to_string(1000 + n) + ".ZIP");
+    return files;
+}
+
+TEST(TicRunOnAFailingSystem, AFailureOnAThreadOfTheRunIsCompletedByTheNextRun) {
+    for (const bool threads : {true, false})
+    for (const tWorkerFailure &failure : kWorkerFailures) {
+        SCOPED_TRACE(std::string(failure.What) + (threads ? "" : ", all on one thread"));
+        const std::vector<std::string> files = ManyFiles(failure.Files);
+        tFailingSystem sys(files);
+        sys.Fake.Concurrent = threads;
+        // The calls the failure is aimed at, and those of them made on a thread of the run's own.
+        const std::thread::id runThread = std::this_thread::get_id();
+        std::atomic<int> aimedAt{0}, beside{0};
+        sys.Fake.OnCall = [&](tFakeOp op, const std::string &path, const std::string &) {
+            if (op != failure.Op || path.size() < std::strlen(failure.Path) ||
+                path.compare(path.size() - std::strlen(failure.Path), std::string::npos, failure.Path) != 0)
+                return;
+            if (aimedAt++ == failure.Skip && std::this_thread::get_id() != runThread) ++beside;
+        };
+        sys.Fake.Fail(failure.Op, failure.Path, failure.Code, 1, failure.Skip);
+        if (failure.Code == tFakePlatform::kThrowBadAlloc) {
+            EXPECT_THROW(sys.Engine->DoTic(), std::bad_alloc);
+        } else {
+            sys.Engine->DoTic();
+        }
+        sys.Fake.OnCall = nullptr;
+        if (threads) EXPECT_EQ(beside.load(), 1) << "the failure did not strike a thread of the run's own";
+        EndRun(sys);
+        if (failure.Code != tFakePlatform::kThrowBadAlloc) {
+            EXPECT_TRUE(sys.Rti.WorkLeft.Any()) << "the failing run would end as a success";
+            EXPECT_TRUE(sys.Logged("(Fehler #")) << "the failure is not logged";
+        }
+        // Whatever it placed stays placed, and no TIC left the inbound whose file is not durably
+        // forwarded: a TIC in Work has its file in the area.
+        for (const std::string &tic : sys.Files("work"))
+            EXPECT_TRUE(sys.Dir.Exists("files/test/" + UpperStr(tic.substr(0, tic.size() - 4)) + ".ZIP")) << tic;
+
+        sys.Fake.ClearFailures();
+        sys.StartEngine();
+        sys.Engine->DoTic();
+        EndRun(sys);
+        ExpectEachFileOnceEverywhere(sys, files);
+        if (::testing::Test::HasFailure()) break;
+    }
 }
 
 // A mask hatch on a disk that fills: the file whose TIC could not be written entered the area
