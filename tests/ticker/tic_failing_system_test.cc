@@ -216,7 +216,9 @@ TEST(TicRunOnAFailingSystem, AFailureOnAThreadOfTheRunIsCompletedByTheNextRun) {
             sys.Engine->DoTic();
         }
         sys.Fake.OnCall = nullptr;
-        if (threads) EXPECT_EQ(beside.load(), 1) << "the failure did not strike a thread of the run's own";
+        if (threads) {
+            EXPECT_EQ(beside.load(), 1) << "the failure did not strike a thread of the run's own";
+        }
         EndRun(sys);
         if (failure.Code != tFakePlatform::kThrowBadAlloc) {
             EXPECT_TRUE(sys.Rti.WorkLeft.Any()) << "the failing run would end as a success";
