@@ -363,6 +363,10 @@ std::string tKvl_Lang::NoAKAGiven(std::string_view context, std::string_view val
 std::string tKvl_Lang::AreaCreated(std::string_view area) const { return Join({"Die Area ", area, " wurde erstellt"}); }
 std::string tKvl_Lang::AreaNotFound(std::string_view area) const { return Join({"Area ", area, " nicht gefunden."}); }
 
+std::string tKvl_Lang::AreaWithoutPathTakesNoFile(std::string_view area) const {
+    return Join({"Area ", area, " hat keinen Pfad und nimmt keine Datei auf."});
+}
+
 std::string tKvl_Lang::FileGroupNotFound(std::string_view group) const {
     return Join({"File-Gruppe/Division \"", group, "\" nicht gefunden."});
 }

@@ -127,6 +127,7 @@ public:
     std::string NoAKAGiven(std::string_view context, std::string_view value) const;
     std::string AreaCreated(std::string_view area) const;
     std::string AreaNotFound(std::string_view area) const;
+    std::string AreaWithoutPathTakesNoFile(std::string_view area) const;
     std::string FileGroupNotFound(std::string_view group) const;
     std::string MailGroupNotFound(std::string_view group) const;
     std::string UsersSystem(std::string_view name) const;

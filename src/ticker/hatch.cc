@@ -47,6 +47,20 @@ tFileArea *FileAreaByTag(tRunTimeInfo &context, const std::string &tag) {
     return dynamic_cast<tFileArea *>(area);
 }
 
+// The area a hatch goes into, or null after saying why there is none. An area read without a path
+// stays in the routing file but holds no files: an empty path would put the file wherever the run
+// happens to stand.
+tFileArea *HatchTarget(tRunTimeInfo &context, const std::string &tag) {
+    tFileArea *area = FileAreaByTag(context, tag);
+    if (area == nullptr) {
+        TicLog(context, '!', context.Lang->AreaNotFound(tag));
+    } else if (!area->HasPath()) {
+        TicLog(context, '!', context.Lang->AreaWithoutPathTakesNoFile(tag));
+        return nullptr;
+    }
+    return area;
+}
+
 std::string AkaText(tRunTimeInfo &context, int32_t id) {
     tAKAs &akas = *context.Config->AKAs;
     akas.PushCurrent();
@@ -167,11 +181,8 @@ void tHatch::MultiFileHatch(const std::string &mask, const std::string &areaTag,
     // The description file is named relative to the directory the command started in.
     const std::string descPath = descriptionFile.empty() ? std::string() : ExpandPath(descriptionFile);
     if (dir.empty() && FindFiles(restore.Dir, pattern).empty()) {
-        tFileArea *area = FileAreaByTag(Context, areaTag);
-        if (area == nullptr) {
-            TicLog(Context, '!', lang.AreaNotFound(areaTag));
-            return;
-        }
+        tFileArea *area = HatchTarget(Context, areaTag);
+        if (area == nullptr) return;
         dir = area->Path;
     }
     dir = dir.empty() ? restore.Dir : WithoutTrailingSlash(ExpandPath(dir));
@@ -203,11 +214,8 @@ void tHatch::Hatch(const std::string &fileName, const std::string &areaTag, cons
     const tKvl_Lang &lang = *Context.Lang;
     TicLog(Context, ' ', lang.Arrow(fileName, areaTag));
 
-    tFileArea *area = FileAreaByTag(Context, areaTag);
-    if (area == nullptr) {
-        TicLog(Context, '!', lang.AreaNotFound(areaTag));
-        return;
-    }
+    tFileArea *area = HatchTarget(Context, areaTag);
+    if (area == nullptr) return;
     std::string areaDir = area->Path;
     int rc = EnsureDir(areaDir);
     if (rc != 0) {

@@ -181,6 +181,21 @@ TEST_F(HatchTest, RefusalsLeaveEverythingAsItWas) {
     EXPECT_TRUE(Sys.Files("thru").empty());
 }
 
+// An area read without a path is kept in the routing file as it stood but holds no files: a hatch
+// into it would place the file wherever the run happens to stand.
+TEST_F(HatchTest, AnAreaWithoutPathTakesNoHatchedFile) {
+    Sys.Dir.Write("local/plain.txt", "plain");
+    tHatch(*Sys.Engine).DoHatch("plain.txt", "NOPATH", "", "d", "");
+    tHatch(*Sys.Engine).MultiFileHatch("NOTHING.*", "NOPATH", "d", "");
+    const std::string console = Sys.Console.Text(), refusal = Sys.Rti.Lang->AreaWithoutPathTakesNoFile("NOPATH");
+    const std::size_t first = console.find(refusal);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(console.find(refusal, first + 1), std::string::npos) << "the mask hatch took the file";
+    EXPECT_EQ(Sys.Files("local"), (std::vector<std::string>{"plain.txt"}));
+    EXPECT_TRUE(Sys.Files("thru").empty());
+    EXPECT_TRUE(Sys.Engine->Announcer->Records().empty());
+}
+
 TEST_F(HatchTest, TheSameFileInTheAreaIsNotHatchedAgain) {
     Sys.Dir.Write("files/test/SAME.TXT", "same");
     Sys.Dir.Write("local/SAME.TXT", "same");

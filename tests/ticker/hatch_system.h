@@ -52,7 +52,7 @@ public:
                         "*AnnounceTo All", "*AnnounceSubject New files", "TESTFILE " + Dir.Path("files/test") +
                         " \"Test files\" 2:240/2 RT2:240/3 RF2:240/4",
                         "EMPTY " + Dir.Path("files/empty"), "ENDGROUP", "GROUP QUIET", "*NoAnnounce",
-                        "QUIETFILE " + Dir.Path("files/quiet") + " 2:240/2", "ENDGROUP"}));
+                        "QUIETFILE " + Dir.Path("files/quiet") + " 2:240/2", "NOPATH", "ENDGROUP"}));
         Dir.Write("config/users.cfg",
                   CrLf({"NAME Sender", "AKA 2:240/2", "PWD a", "TICPWD Sekret", "END", "NAME Tac", "AKA 2:240/3",
                         "PWD b", "END", "NAME Files", "AKA 2:240/4", "PWD c", "END"}));
