@@ -135,7 +135,9 @@ TEST_P(PostFailing, LeavesTheRestForTheNextRunWhichPostsEveryScriptOnce) {
         // Part of the scripts may be posted: they are not split up by that failure.
         auto poster = RealPoster();
         poster->PostAll();
-        if (AnyScriptInData()) EXPECT_TRUE(poster->LeftWork) << "scripts left in Data, but no work noted";
+        if (AnyScriptInData()) {
+            EXPECT_TRUE(poster->LeftWork) << "scripts left in Data, but no work noted";
+        }
     }
     auto poster = RealPoster();
     poster->PostAll();
