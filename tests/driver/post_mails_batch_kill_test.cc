@@ -61,35 +61,13 @@ protected:
             for (int k = 0; k < (split ? 24 : 3); ++k)
                 body += "Zeile " + std::to_string(k) + " " + std::string(40, 'q') + "\r\n";
             const std::string area = i % 3 == 2 ? "JAM.ECHO" : i % 3 == 1 ? "ECHO.TEST" : "NETMAIL";
-            Script(Name(i), "$AREA " + area + "\r\n$TOAKA " + std::string(split ? "2:5020/2" : "2:5020/1.3") +
+            Script(ScriptName(i), "$AREA " + area + "\r\n$TOAKA " + std::string(split ? "2:5020/2" : "2:5020/1.3") +
                                 "\r\n$SUBJECT S" + std::to_string(i) + "\r\n" + body);
         }
         RunData.Created = 0x7000;
         SaveRunData(RunData, Env.Values.ProgramDir);
     }
 
-    static std::string Name(int i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "%08x.ml", i + 1);
-        return name;
-    }
-
-    // Posting as a run does it: korvalin.dat really written.
-    std::unique_ptr<tMailScriptPoster> RealPoster() {
-        auto poster = MakePoster();
-        std::string programDir = Env.Values.ProgramDir;
-        poster->SaveRunDataFn = [programDir](const tRunData &data) { return SaveRunData(data, programDir, true); };
-        poster->SerialBlock = 4;
-        poster->FirstBatchMessages = 8;
-        poster->MaxBatchMessages = 16;
-        return poster;
-    }
-
-    std::vector<std::string> Entries(const std::string &dir) {
-        std::vector<std::string> names;
-        for (const auto &e : std::filesystem::directory_iterator(Dir.Path(dir))) names.push_back(e.path().filename());
-        return names;
-    }
 };
 
 TEST_P(PostBatchKilled, TheNextRunPostsEveryScriptOnceWithNewSerials) {
@@ -108,7 +86,7 @@ TEST_P(PostBatchKilled, TheNextRunPostsEveryScriptOnceWithNewSerials) {
             // Ended at once, without a destructor or a flush: what a kill leaves.
             if (seen++ == point.Skip) _exit(9);
         };
-        RealPoster()->PostAll();
+        RealPoster(4)->PostAll();
         _exit(0);
     }
     int status = 0;
@@ -119,7 +97,7 @@ TEST_P(PostBatchKilled, TheNextRunPostsEveryScriptOnceWithNewSerials) {
     std::string bytes = Dir.Read("prog/korvalin.dat");
     ASSERT_TRUE(DecodeRunData(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), RunData));
     const uint32_t afterKill = RunData.Created;
-    RealPoster()->PostAll();
+    RealPoster(4)->PostAll();
 
     std::vector<tPostedMessage> msgs = ReadBase(Dir.Path("netmail"));
     for (const char *other : {"echo"}) {
@@ -141,7 +119,7 @@ TEST_P(PostBatchKilled, TheNextRunPostsEveryScriptOnceWithNewSerials) {
     EXPECT_GE(RunData.Created, afterKill);
     for (const auto &[subject, count] : seen) EXPECT_EQ(count, 1) << subject << " written " << count << " times";
     EXPECT_EQ(scripts.size(), static_cast<std::size_t>(kScripts));
-    for (int i = 0; i < kScripts; ++i) EXPECT_TRUE(Dir.Exists("work/" + Name(i))) << Name(i);
+    for (int i = 0; i < kScripts; ++i) EXPECT_TRUE(Dir.Exists("work/" + ScriptName(i))) << ScriptName(i);
     EXPECT_EQ(Entries("data"), std::vector<std::string>{}) << "scripts, journals or temporary files left";
     for (const char *area : {"netmail", "echo"})
         for (const std::string &name : Entries(area))

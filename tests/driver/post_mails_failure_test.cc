@@ -44,37 +44,15 @@ protected:
                                            : "$AREA ECHO.TEST\r\n$TONAME All\r\n$TOAKA 2:5020/2\r\n";
             text += "$SUBJECT S" + std::to_string(i) + "\r\n";
             for (int k = 0; k < 60; ++k) text += Line(i, k) + "\r\n";
-            Script(Name(i), text);
+            Script(ScriptName(i), text);
         }
     }
     static std::string Line(int script, int line) {
         return "S" + std::to_string(script) + " Z" + std::to_string(line) + " " + std::string(30, 'f');
     }
-    static std::string Name(int i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "%08x.ml", i + 1);
-        return name;
-    }
-
-    // Posting as a run does it: korvalin.dat written for real, small batches.
-    std::unique_ptr<tMailScriptPoster> RealPoster() {
-        auto poster = MakePoster();
-        std::string programDir = Env.Values.ProgramDir;
-        poster->SaveRunDataFn = [programDir](const tRunData &data) { return SaveRunData(data, programDir, true); };
-        poster->SerialBlock = 8;
-        poster->FirstBatchMessages = 8;
-        poster->MaxBatchMessages = 16;
-        return poster;
-    }
-
-    std::vector<std::string> Entries(const std::string &dir) {
-        std::vector<std::string> names;
-        for (const auto &e : std::filesystem::directory_iterator(Dir.Path(dir))) names.push_back(e.path().filename());
-        return names;
-    }
     bool AnyScriptInData() {
         for (int i = 0; i < kScripts; ++i)
-            if (Dir.Exists("data/" + Name(i))) return true;
+            if (Dir.Exists("data/" + ScriptName(i))) return true;
         return false;
     }
 
@@ -92,7 +70,7 @@ protected:
         }
         for (int i = 0; i < kScripts; ++i) {
             for (int k = 0; k < 60; ++k) EXPECT_EQ(lines[Line(i, k)], 1) << Line(i, k);
-            EXPECT_TRUE(Dir.Exists("work/" + Name(i))) << Name(i);
+            EXPECT_TRUE(Dir.Exists("work/" + ScriptName(i))) << ScriptName(i);
         }
         EXPECT_EQ(Entries("data"), std::vector<std::string>{}) << "scripts, journals or temporary files left";
     }
@@ -133,13 +111,13 @@ TEST_P(PostFailing, LeavesTheRestForTheNextRunWhichPostsEveryScriptOnce) {
         fake.Concurrent = threaded;
         fake.Fail(failure.Op, failure.Path, failure.Code, failure.Times, failure.Skip);
         // Part of the scripts may be posted: they are not split up by that failure.
-        auto poster = RealPoster();
+        auto poster = RealPoster(8);
         poster->PostAll();
         if (AnyScriptInData()) {
             EXPECT_TRUE(poster->LeftWork) << "scripts left in Data, but no work noted";
         }
     }
-    auto poster = RealPoster();
+    auto poster = RealPoster(8);
     poster->PostAll();
     EXPECT_FALSE(poster->LeftWork);
     ExpectEveryScriptPostedOnce();
@@ -175,10 +153,10 @@ TEST_P(PostWithoutMemory, OnAWorkerThreadEndsTheRunOnItsOwnThreadAndTheNextRunCo
         tFakePlatform fake;
         fake.Concurrent = true;
         fake.Fail(place.Op, place.Path, tFakePlatform::kThrowBadAlloc, 1);
-        auto poster = RealPoster();
+        auto poster = RealPoster(8);
         EXPECT_THROW(poster->PostAll(), std::bad_alloc);
     }
-    RealPoster()->PostAll();
+    RealPoster(8)->PostAll();
     ExpectEveryScriptPostedOnce();
 }
 
@@ -189,7 +167,7 @@ TEST_F(PostOnAFailingSystem, AJournalThatCannotBeReadKeepsItsScriptInData) {
     WriteScripts();
     // Left empty by a run that rewrote it in place when the disk was full.
     Dir.Write("data/00000001.mlp", "");
-    auto poster = RealPoster();
+    auto poster = RealPoster(8);
     poster->PostAll();
     EXPECT_TRUE(Dir.Exists("data/00000001.ml"));
     EXPECT_TRUE(Dir.Exists("data/00000001.mlp"));
@@ -202,7 +180,7 @@ TEST_F(PostOnAFailingSystem, AJournalThatCannotBeReadKeepsItsScriptInData) {
 TEST_F(PostOnAFailingSystem, ABatchJournalThatCannotBeReadKeepsEveryScript) {
     WriteScripts();
     Dir.Write("data/korvalin.mlb", "KVLBATCH 1\r\n3a2b1c0d 4097 5 2:5020/99 00000 00000001.ml\r\n");
-    auto poster = RealPoster();
+    auto poster = RealPoster(8);
     poster->PostAll();
     EXPECT_EQ(poster->PostedScripts, 0);
     EXPECT_TRUE(ReadBase(Dir.Path("netmail")).empty());

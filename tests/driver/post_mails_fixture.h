@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -155,6 +157,31 @@ protected:
             return true;
         };
         return poster;
+    }
+
+    // Posting as a run does it: korvalin.dat really written, small batches, serialBlock serials
+    // reserved per save.
+    std::unique_ptr<tMailScriptPoster> RealPoster(uint32_t serialBlock) {
+        auto poster = MakePoster();
+        std::string programDir = Env.Values.ProgramDir;
+        poster->SaveRunDataFn = [programDir](const tRunData &data) { return SaveRunData(data, programDir, true); };
+        poster->SerialBlock = serialBlock;
+        poster->FirstBatchMessages = 8;
+        poster->MaxBatchMessages = 16;
+        return poster;
+    }
+
+    // The i-th script's name, in the order the posting takes them (from 0).
+    static std::string ScriptName(int i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%08x.ml", i + 1);
+        return name;
+    }
+
+    std::vector<std::string> Entries(const std::string &dir) {
+        std::vector<std::string> names;
+        for (const auto &e : std::filesystem::directory_iterator(Dir.Path(dir))) names.push_back(e.path().filename());
+        return names;
     }
 
     void Script(const std::string &name, const std::string &text) { Dir.Write("data/" + name, text); }
