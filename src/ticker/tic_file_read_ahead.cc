@@ -1,6 +1,5 @@
 #include "ticker/tic_file_read_ahead.h"
 
-#include <system_error>
 #include <utility>
 
 #include "foundation/file_utils.h"
@@ -31,25 +30,12 @@ bool tTicRead::CrcOf(const std::string &path, const tFileInfo &now, uint32_t &cr
 }
 
 tTicReadAhead::tTicReadAhead(std::string inbound, std::vector<std::string> names, bool crcs)
-    : Inbound(std::move(inbound)), Names(std::move(names)), Crcs(crcs) {
-    if (!Platform().AllowsConcurrentCalls()) return;
-    Reads.resize(Names.size());
-    try {
-        Reader = std::thread([this] { Run(); });
-    } catch (const std::system_error &) {
-        Reads.clear();  // each TIC is read when it is taken
-    }
-}
-
-tTicReadAhead::~tTicReadAhead() {
-    if (!Reader.joinable()) return;
-    {
-        std::lock_guard<std::mutex> hold(Lock);
-        Stop = true;
-    }
-    Changed.notify_all();
-    Reader.join();
-}
+    : Inbound(std::move(inbound)), Names(std::move(names)), Crcs(crcs),
+      // A TIC read when it is taken leaves its file's CRC to the checks, which then make their
+      // calls in the order one thread makes them.
+      Queue(Names.size(), kTicsAhead, kBytesAhead,
+            [this](std::size_t i, bool ahead) { return ReadOne(i, ahead && Crcs); },
+            [](const tTicRead &read) { return read.Tic.Bytes.size(); }) {}
 
 tTicRead tTicReadAhead::ReadOne(std::size_t i, bool withCrc) const {
     tTicRead read;
@@ -73,63 +59,6 @@ tTicRead tTicReadAhead::ReadOne(std::size_t i, bool withCrc) const {
     }
     read.Crc = CRC32Final(crc);
     read.HaveCrc = true;
-    return read;
-}
-
-void tTicReadAhead::Run() {
-    try {
-        for (std::size_t i = 0; i < Names.size(); ++i) {
-            {
-                std::unique_lock<std::mutex> hold(Lock);
-                auto full = [&] { return i >= Next + kTicsAhead || (i > Next && Held >= kBytesAhead); };
-                if (full()) {
-                    ReaderWaits = true;
-                    Changed.wait(hold, [&] { return Stop || !full(); });
-                    ReaderWaits = false;
-                }
-                if (Stop) return;
-                // Passed over by the caller: never taken.
-                if (i < Next) {
-                    Done = i + 1;
-                    continue;
-                }
-            }
-            tTicRead read = ReadOne(i, Crcs);
-            std::lock_guard<std::mutex> hold(Lock);
-            if (i >= Next) {
-                Held += read.Tic.Bytes.size();
-                Reads[i] = std::move(read);
-            }
-            Done = i + 1;
-            if (CallerWaits) Changed.notify_all();
-        }
-    } catch (...) {
-        std::lock_guard<std::mutex> hold(Lock);
-        Thrown = std::current_exception();
-        Changed.notify_all();
-    }
-}
-
-tTicRead tTicReadAhead::Take(std::size_t i) {
-    if (!Reader.joinable()) return ReadOne(i, false);
-    std::unique_lock<std::mutex> hold(Lock);
-    // TICs passed over that were read give their room back.
-    for (std::size_t k = Next; k < i && k < Done; ++k) {
-        Held -= Reads[k].Tic.Bytes.size();
-        Reads[k] = tTicRead();
-    }
-    if (i > Next) Next = i;
-    if (ReaderWaits) Changed.notify_all();
-    if (Done <= i) {
-        CallerWaits = true;
-        Changed.wait(hold, [&] { return Done > i || Thrown; });
-        CallerWaits = false;
-        if (Done <= i) std::rethrow_exception(Thrown);
-    }
-    tTicRead read = std::move(Reads[i]);
-    Held -= read.Tic.Bytes.size();
-    Next = i + 1;
-    if (ReaderWaits) Changed.notify_all();
     return read;
 }
 

@@ -13,16 +13,13 @@
 // An exception on the reader (no memory, above all) is thrown by Take on the caller's thread for
 // the first TIC the reader did not read.
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "foundation/platform.h"
+#include "foundation/read_ahead_queue.h"
 #include "ticker/tic_file.h"
 
 namespace korvalin {
@@ -44,31 +41,17 @@ public:
     // The TICs names in the directory inbound, read in that order; with crcs the files they name
     // are read too.
     tTicReadAhead(std::string inbound, std::vector<std::string> names, bool crcs);
-    ~tTicReadAhead();
-    tTicReadAhead(const tTicReadAhead &) = delete;
-    tTicReadAhead &operator=(const tTicReadAhead &) = delete;
 
     // TIC i of the names; i grows from call to call.
-    tTicRead Take(std::size_t i);
+    tTicRead Take(std::size_t i) { return Queue.Take(i); }
 
 private:
     tTicRead ReadOne(std::size_t i, bool withCrc) const;
-    void Run();
 
     std::string Inbound;
     std::vector<std::string> Names;
     bool Crcs;
-    std::vector<tTicRead> Reads;
-    std::mutex Lock;
-    std::condition_variable Changed;
-    std::size_t Done = 0;    // TICs read by the thread
-    std::size_t Next = 0;    // the first TIC the caller may still take
-    std::size_t Held = 0;    // bytes read and not taken
-    bool Stop = false;
-    bool ReaderWaits = false;
-    bool CallerWaits = false;
-    std::exception_ptr Thrown;
-    std::thread Reader;
+    tReadAheadQueue<tTicRead> Queue;  // last: its thread reads through the members above
 };
 
 }  // namespace korvalin
