@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "e2e/area_mgr_e2e_support.h"
-#include "e2e/full_disk.h"
+#include "e2e/small_disk.h"
 
 namespace korvalin::e2e {
 namespace {
@@ -20,8 +20,8 @@ const std::string Fixture = std::string(KORVALIN_SOURCE_DIR) + "/tests/areamgr/f
 
 TEST(KillFullDiskE2E, NoAreaIsDeletedWithoutItsNoticesAndTheCommandCanBeGivenAgain) {
     tSystem system(Fixture);
-    tFullDisk disk(system.Path("data"));
-    if (!disk.Ok()) GTEST_SKIP() << disk.Reason();
+    tSmallDisk disk(system.Path("data"));
+    if (!disk.Mounted) GTEST_SKIP() << disk.Reason();
     disk.Fill();
 
     const tRunResult full = system.Run({"KILL", system.Path("kill.lst")});

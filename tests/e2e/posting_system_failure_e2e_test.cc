@@ -104,7 +104,7 @@ TEST(PostingOnAFullDiskE2E, TheRunSaysWhatWaitsAndTheNextRunPostsEveryScriptOnce
         SCOPED_TRACE("free at the start: " + std::to_string(leave >> 10) + " KB");
         tSystem system("posting");
         tSmallDisk disk(system.Path("disk"), "12m");
-        if (!disk.Mounted) GTEST_SKIP() << "no tmpfs can be mounted here (the test needs root)";
+        if (!disk.Mounted) GTEST_SKIP() << disk.Reason();
         MoveOntoDisk(system, "disk");
         // 40 scripts of about 70 KB, five parts each.
         const std::vector<tScript> scripts = MakeScripts(40, 1000);

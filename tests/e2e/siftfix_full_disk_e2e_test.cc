@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "e2e/area_mgr_e2e_support.h"
-#include "e2e/full_disk.h"
+#include "e2e/small_disk.h"
 
 namespace korvalin::e2e {
 namespace {
@@ -22,8 +22,8 @@ constexpr uint16_t AttrReceived = 0x0004;
 
 TEST(SiftFixFullDiskE2E, RequestsWaitUnmarkedAndTheNextRunAnswersEachOnce) {
     tSystem system(Fixture);
-    tFullDisk disk(system.Path("data"));
-    if (!disk.Ok()) GTEST_SKIP() << disk.Reason();
+    tSmallDisk disk(system.Path("data"));
+    if (!disk.Mounted) GTEST_SKIP() << disk.Reason();
     disk.Fill();
 
     const tRunResult full = system.Run({"SIFTFIX"});

@@ -56,7 +56,7 @@ TEST(TicFullDiskE2E, TheRunAfterTheDiskFilledCompletesEveryFileOnceForEveryLink)
         SCOPED_TRACE("bytes left free: " + std::to_string(leave));
         tSystem system(Fixture());
         tSmallDisk disk(system.Path("disk"), "12m");
-        if (!disk.Mounted) GTEST_SKIP() << "no tmpfs can be mounted here (the test needs root)";
+        if (!disk.Mounted) GTEST_SKIP() << disk.Reason();
         OntoDiskWithTics(system, "disk");
         disk.FillLeaving(leave);
 
