@@ -241,9 +241,4 @@ inline fs::path FreshRoot(const std::string &name) {
     return pattern;
 }
 
-inline double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace korvalin::bench

@@ -172,11 +172,6 @@ inline tChildRun RunHub(const std::filesystem::path &root, const std::vector<std
     return RunChild(root, argv);
 }
 
-inline double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 // The scripts a run posted: they wait in the Work directory afterwards.
 inline std::size_t PostedScripts(const std::filesystem::path &root) {
     std::size_t count = 0;

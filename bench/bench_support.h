@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -39,6 +40,12 @@ inline void RestartBeside(const std::filesystem::path &root) {
     const std::string self = copy.string();
     execl(self.c_str(), self.c_str(), "--in-place", static_cast<char *>(nullptr));
     std::perror("execl");
+}
+
+// The middle of the figures (0 for none): one slow or lucky round does not move it.
+inline double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 // The address of the n-th link of the generated hubs (2:240/1 is the hub itself): 200 nodes a net.
