@@ -134,6 +134,7 @@ private:
         Syncing = std::move(Answered);
         Answered.clear();
         const std::string dir = answers.Directory().empty() ? "." : answers.Directory();
+        answers.NoteSyncBegun();
         Syncer.Start([this, dir] { SyncResult = Platform().SyncFileSystem(dir); });
     }
 

@@ -34,8 +34,6 @@ std::map<std::string, uint32_t> &NextNumbers() {
 
 // Open tScriptSyncBatch objects of this thread: while there is one, its scripts are not flushed
 // on their own.
-thread_local int SyncBatches = 0;
-// Open tScriptSyncBatch objects of this thread.
 thread_local std::vector<tScriptSyncBatch *> OpenBatches;
 // Open tScriptGroup objects of this thread, innermost last.
 thread_local std::vector<tScriptGroup *> OpenGroups;
@@ -91,7 +89,7 @@ int tMailScriptFile::OpenScript(const std::string &dataDir, int64_t unixSeconds,
     Script = true;
     Text.clear();
     Failed = 0;
-    Deferred = SyncBatches > 0;
+    Deferred = !OpenBatches.empty();
     UncaughtAtOpen = std::uncaught_exceptions();
     // Without a name until it is complete: nothing to rename, and nothing left by a killed run. A
     // script that holds a password gets its narrow rights from the moment it is created, which
@@ -202,18 +200,7 @@ int tMailScriptFile::Close() {
     if (Unnamed.IsOpen()) {
         bool nameRefused = false;
         const int rc = CloseUnnamed(nameRefused);
-        if (!nameRefused) {
-            if (rc == 0) {
-                NextNumbers()[Dir] = Number + 1;
-                NoteWritten(Target);
-                if (Deferred)
-                    for (tScriptSyncBatch *batch : OpenBatches) batch->NotePending();
-            } else {
-                NoteFailed(Target, rc);
-            }
-            Failed = rc;
-            return rc;
-        }
+        if (!nameRefused) return Named(rc);
         // The file writer's temporary file then: the text is still here.
         Writer = std::make_unique<tAtomicFileWriter>(Target);
         if (Deferred) Writer->DeferSync();
@@ -245,13 +232,23 @@ int tMailScriptFile::Close() {
             Writer->SetTarget(Target);
         }
         if (rc == 80) Writer->Abandon();
-        if (rc == 0) NextNumbers()[Dir] = Number + 1;
-        if (rc == 0) NoteWritten(Target);
-        else NoteFailed(Target, rc);
-        if (rc == 0 && Deferred)
-            for (tScriptSyncBatch *batch : OpenBatches) batch->NotePending();
+        Writer.reset();
+        return Named(rc);
     }
     Writer.reset();
+    Failed = rc;
+    return rc;
+}
+
+int tMailScriptFile::Named(int rc) {
+    if (rc == 0) {
+        NextNumbers()[Dir] = Number + 1;
+        NoteWritten(Target);
+        if (Deferred)
+            for (tScriptSyncBatch *batch : OpenBatches) batch->NotePending();
+    } else {
+        NoteFailed(Target, rc);
+    }
     Failed = rc;
     return rc;
 }
@@ -266,14 +263,12 @@ void tMailScriptFile::Abandon() {
 int tMailScriptFile::Error() const { return Writer ? Writer->Error() : Failed; }
 
 tScriptSyncBatch::tScriptSyncBatch(std::string dataDir) : DataDir(std::move(dataDir)) {
-    ++SyncBatches;
     OpenBatches.push_back(this);
 }
 
 tScriptSyncBatch::~tScriptSyncBatch() {
     // What is left is flushed as the scripts would have been one by one.
     Commit();
-    --SyncBatches;
     auto it = std::find(OpenBatches.rbegin(), OpenBatches.rend(), this);
     if (it != OpenBatches.rend()) OpenBatches.erase(std::next(it).base());
 }

@@ -74,6 +74,9 @@ private:
     // nameRefused: the system gives unnamed files no names; the text is kept for another way.
     int CloseUnnamed(bool &nameRefused);
     int WriteUnnamed();
+    // The end of a script's naming, whichever way it was written: rc 0 (named) or the failure,
+    // told to the groups and batches open on this thread.
+    int Named(int rc);
 
     std::unique_ptr<tAtomicFileWriter> Writer;
     tFile Unnamed;     // a script without a name yet, where the file system makes such files
@@ -112,6 +115,9 @@ public:
     const std::string &Directory() const { return DataDir; }
     // A script was closed without its own flush.
     void NotePending() { Pending = true; }
+    // A sync of the file system begins elsewhere (on another thread, whose result its caller
+    // takes): the scripts closed so far are its business.
+    void NoteSyncBegun() { Pending = false; }
 
 private:
     std::string DataDir;

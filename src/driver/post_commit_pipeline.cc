@@ -29,25 +29,8 @@ std::set<std::string> tPostCommitPipeline::UnsettledPaths() const {
     return paths;
 }
 
-std::vector<std::string> tPostCommitPipeline::OnePathPerFileSystem(const std::set<std::string> &paths) {
-    std::vector<std::string> chosen;
-    std::set<uint64_t> devices;
-    for (const std::string &path : paths) {
-        // A path that cannot be looked at is synced on its own. Each directory is looked at once
-        // per run: it does not move to another file system meanwhile.
-        auto known = Devices.find(path);
-        if (known == Devices.end()) {
-            tFileInfo info;
-            if (Platform().Stat(path, info) == 0) known = Devices.emplace(path, info.Device).first;
-        }
-        if (known != Devices.end() && !devices.insert(known->second).second) continue;
-        chosen.push_back(path);
-    }
-    return chosen;
-}
-
 int tPostCommitPipeline::SyncFileSystems(const std::set<std::string> &paths, std::string &failedPath) {
-    for (const std::string &path : OnePathPerFileSystem(paths)) {
+    for (const std::string &path : FileSystems.OnePathEach(paths)) {
         ++Syncs;
         if (const int rc = Platform().SyncFileSystem(path); rc != 0) {
             failedPath = path;
@@ -59,7 +42,7 @@ int tPostCommitPipeline::SyncFileSystems(const std::set<std::string> &paths, std
 
 void tPostCommitPipeline::Hand(std::unique_ptr<tPostCommit> commit) {
     for (const tUnsettled &u : Unsettled) commit->Paths.insert(u.Paths.begin(), u.Paths.end());
-    commit->SyncPaths = OnePathPerFileSystem(commit->Paths);
+    commit->SyncPaths = FileSystems.OnePathEach(commit->Paths);
     commit->Seq = ++LastSeq;
     commit->Covers = AbsorbedUpTo;
     if (!Commits.empty()) commit->Before = Commits.back()->Done.get_future().share();

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <deque>
 #include <future>
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -22,6 +21,7 @@
 #include "driver/post_batch_journal.h"
 #include "driver/post_script.h"
 #include "foundation/background_task.h"
+#include "foundation/file_systems.h"
 
 namespace korvalin {
 
@@ -73,7 +73,6 @@ public:
     // One sync of each file system that holds one of the paths; 0, or the code and path of the
     // one that failed.
     int SyncFileSystems(const std::set<std::string> &paths, std::string &failedPath);
-    std::vector<std::string> OnePathPerFileSystem(const std::set<std::string> &paths);
 
     std::size_t InFlight() const { return Commits.size(); }
     // Hands a commit to its thread; its sync reaches the unsettled batches' file systems too.
@@ -108,7 +107,7 @@ private:
     uint64_t LastSeq = 0;      // of the last batch handed to a commit
     uint64_t AbsorbedUpTo = 0; // the commits taken in so far, by sequence number
     // The file system of each directory a sync has to reach.
-    std::map<std::string, uint64_t> Devices;
+    tFileSystems FileSystems;
 };
 
 }  // namespace korvalin

@@ -211,19 +211,10 @@ int tTicJournal::PrepareSync(const std::set<std::string> &directories, std::vect
     toSync.clear();
     int rc = Write();
     if (rc != 0) return rc;
-    std::set<uint64_t> devices;
     std::set<std::string> all = directories;
     const std::string own = ExtractDir(Path_);
     all.insert(own.empty() ? "." : own);
-    for (const std::string &dir : all) {
-        auto known = Devices.find(dir);
-        if (known == Devices.end()) {
-            tFileInfo info;
-            if (Platform().Stat(dir, info) != 0) continue;
-            known = Devices.emplace(dir, info.Device).first;
-        }
-        if (devices.insert(known->second).second) toSync.push_back(dir);
-    }
+    toSync = FileSystems.OnePathEach(all);
     return 0;
 }
 

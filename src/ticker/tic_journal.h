@@ -24,10 +24,11 @@
 // even that fails, the file stays as it was: every step it does not name was never made final.
 
 #include <cstdint>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "foundation/file_systems.h"
 
 namespace korvalin {
 
@@ -136,8 +137,8 @@ private:
     int Error_ = 0;
     std::vector<tJournalRecord> Announcements;
     std::string Buffer;
-    // The file system of each directory synced (directories do not move during a run).
-    std::map<std::string, uint64_t> Devices;
+    // The file system of each directory synced.
+    tFileSystems FileSystems;
     int Handle = -1;
     bool Created = false;
     bool Finished_ = false;
