@@ -16,6 +16,24 @@ constexpr int kNumberAttempts = 64;
 constexpr char kCR = 0x0D;
 constexpr char kKludgeMark = 0x01;
 
+// Takes the first free scratch name of a base (path + 1 to 999) by an exclusive creation, so that
+// a file another program made under the same name a moment ago is never truncated; a name in use
+// fails the creation at once, without a look of its own. 0, kFidoErrNoTempName when every name is
+// in use, or the error of the creation.
+int CreateScratch(const std::string &path, tFile &file, std::string &name) {
+    for (int n = 1; n <= 999; ++n) {
+        name = path + std::to_string(n);
+        const int rc = file.Open(name, CreateNewMode());
+        if (rc == 0) return 0;
+        if (rc != kDosFileExists) {
+            name.clear();  // not created: never ours to remove
+            return rc;
+        }
+    }
+    name.clear();
+    return kFidoErrNoTempName;
+}
+
 }  // namespace
 
 void tMsgBase_Fido::SetAttribute(uint16_t bit, bool on) {
@@ -180,30 +198,19 @@ bool tMsgBase_Fido::StartNewMessage() {
 }
 
 bool tMsgBase_Fido::OpenScratch() {
-    // The scratch name is taken by an exclusive creation, so a file another program made under
-    // the same name a moment ago is never truncated.
-    bool anyFree = false;
-    for (int n = 1; n <= 999; ++n) {
-        const std::string name = Path + std::to_string(n);
-        tFileInfo info;
-        if (Platform().Stat(name, info) == 0) continue;
-        anyFree = true;
-        ShareAssign(name, Temp);
-        Temp.Mode = CreateNewMode();
-        const int rc = Temp.File.Open(name, Temp.Mode);
-        if (rc == kDosFileExists) continue;
-        if (rc != 0) {
-            Temp.Name.clear();
-            ErrorCode = kFidoErrCreateTemp;
-            return false;
-        }
-        Pending = true;
-        InUse = tInUse::New;
-        return true;
+    std::string name;
+    ShareAssign(name, Temp);
+    Temp.Mode = CreateNewMode();
+    const int rc = CreateScratch(Path, Temp.File, name);
+    if (rc != 0) {
+        Temp.Name.clear();
+        ErrorCode = rc == kFidoErrNoTempName ? kFidoErrNoTempName : kFidoErrCreateTemp;
+        return false;
     }
-    Temp.Name.clear();
-    ErrorCode = anyFree ? kFidoErrCreateTemp : kFidoErrNoTempName;
-    return false;
+    Temp.Name = name;
+    Pending = true;
+    InUse = tInUse::New;
+    return true;
 }
 
 void tMsgBase_Fido::AppendChar(char c) {
@@ -369,29 +376,20 @@ void tMsgBase_Fido::WriteStaged(tStaged &staged) {
         return;
     }
     std::size_t done = 0;
-    if (staged.Rc == 0) staged.Rc = staged.File.Write(staged.Bytes.data(), staged.Bytes.size(), done);
+    staged.Rc = staged.File.Write(staged.Bytes.data(), staged.Bytes.size(), done);
     if (staged.Rc != 0) staged.File.Close();  // without a name, it is gone
     staged.Bytes = std::string();
 }
 
 int32_t tMsgBase_Fido::WriteScratch(tStaged &staged) const {
-    // Taken by an exclusive creation, as OpenScratch does, but touching nothing the staging
-    // thread uses: this runs on the committing thread.
-    for (int n = 1; n <= 999; ++n) {
-        const std::string name = Path + std::to_string(n);
-        tFileInfo info;
-        if (Platform().Stat(name, info) == 0) continue;
-        tFile file;
-        int rc = file.Open(name, CreateNewMode());
-        if (rc == kDosFileExists) continue;
-        if (rc != 0) return rc;
-        staged.Scratch = name;  // removed with `staged` unless it gets its number
-        std::size_t done = 0;
-        rc = file.Write(staged.Bytes.data(), staged.Bytes.size(), done);
-        const int closeRc = file.Close();
-        return rc != 0 ? rc : closeRc;
-    }
-    return kFidoErrNoTempName;
+    // Touches nothing the staging thread uses: this runs on the committing thread.
+    tFile file;
+    int rc = CreateScratch(Path, file, staged.Scratch);  // removed with `staged` unless it gets its number
+    if (rc != 0) return rc;
+    std::size_t done = 0;
+    rc = file.Write(staged.Bytes.data(), staged.Bytes.size(), done);
+    const int closeRc = file.Close();
+    return rc != 0 ? rc : closeRc;
 }
 
 void tMsgBase_Fido::CommitStagedGroup(std::unique_ptr<tStagedGroup> taken, std::vector<int32_t> &results,
