@@ -262,7 +262,7 @@ void tMailScriptPoster::PostBatch(std::unique_ptr<tPostBatch> batch) {
     if (entries.empty()) return;
     const std::string journalPath = PostBatchJournalPath(settings.DataDir);
     if (int rc = Pipeline.SaveJournal(journalPath, entries); rc != 0) {
-        Log('!', rc == kDosTooManyOpenFiles ? TooManyOpenFilesText(journalPath) : Lang.CreateError(journalPath, rc));
+        Log('!', PostCreateErrorText(Lang, journalPath, rc));
         LeftWork = true;
         return;
     }
@@ -448,7 +448,7 @@ void tMailScriptPoster::SaveJournalOrKeep(tPostScript &p, const tPostJournal &jo
     if (rc == 0) return;
     // Which of its parts are in the base is not on disk now: the batch journal goes on naming
     // the script with its serials, and the next run looks for each part by its MSGID.
-    Log('!', rc == kDosTooManyOpenFiles ? TooManyOpenFilesText(p.JournalPath) : Lang.CreateError(p.JournalPath, rc));
+    Log('!', PostCreateErrorText(Lang, p.JournalPath, rc));
     tPostJournal before = p.Journal;
     before.Done = p.DoneBefore;
     Pipeline.Keep({p.FileName, before});
@@ -456,7 +456,7 @@ void tMailScriptPoster::SaveJournalOrKeep(tPostScript &p, const tPostJournal &jo
 }
 
 void tMailScriptPoster::LogSyncFailed(const std::string &path, int rc) {
-    Log('!', rc == kDosTooManyOpenFiles ? TooManyOpenFilesText(path) : Lang.WriteError(path, rc));
+    Log('!', PostWriteErrorText(Lang, path, rc));
 }
 
 }  // namespace korvalin

@@ -1,5 +1,7 @@
 #include "driver/mail_script_texts.h"
 
+#include "foundation/kvl_lang.h"
+#include "foundation/platform.h"
 #include "foundation/strings.h"
 
 namespace korvalin {
@@ -36,6 +38,14 @@ std::string BatchJournalUnreadableText(std::string_view journal) {
 
 std::string TooManyOpenFilesText(std::string_view file) {
     return "Zu viele offene Dateien: " + std::string(file) + " konnte nicht geoeffnet werden (Fehler #4).";
+}
+
+std::string PostCreateErrorText(const tKvl_Lang &lang, std::string_view file, int code) {
+    return code == kDosTooManyOpenFiles ? TooManyOpenFilesText(file) : lang.CreateError(file, code);
+}
+
+std::string PostWriteErrorText(const tKvl_Lang &lang, std::string_view file, int code) {
+    return code == kDosTooManyOpenFiles ? TooManyOpenFilesText(file) : lang.WriteError(file, code);
 }
 
 std::string NoDriverText(std::string_view area, char type) {

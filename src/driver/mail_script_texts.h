@@ -8,6 +8,8 @@
 
 namespace korvalin {
 
+class tKvl_Lang;
+
 // A posted script that could not be moved into the Work directory was renamed in the Data
 // directory so that no run posts it again.
 std::string ScriptSetAsideText(std::string_view script, std::string_view newName);
@@ -22,6 +24,10 @@ std::string JournalUnreadableText(std::string_view script, std::string_view jour
 std::string BatchJournalUnreadableText(std::string_view journal);
 // No descriptor to be had (EMFILE, ENFILE) for a file or directory.
 std::string TooManyOpenFilesText(std::string_view file);
+// A file of the posting that could not be created, or written or synced: no descriptor to be had
+// is told as such, never as a fault of the disk.
+std::string PostCreateErrorText(const tKvl_Lang &lang, std::string_view file, int code);
+std::string PostWriteErrorText(const tKvl_Lang &lang, std::string_view file, int code);
 // The area's base is of a kind this build has no driver for.
 std::string NoDriverText(std::string_view area, char type);
 // The area's base is there but does not open; nothing is made over it and its scripts wait.

@@ -53,14 +53,13 @@ bool RecoverPostBatchJournal(const tPostSettings &settings, const tKvl_Lang &lan
         // A journal of its own the script may have from an earlier failure says the same or less.
         const std::string journal = PostJournalPath(script);
         if (const int rc = SavePostJournal(journal, e.Journal, true); rc != 0) {
-            log('!', rc == kDosTooManyOpenFiles ? TooManyOpenFilesText(journal) : lang.CreateError(journal, rc));
+            log('!', PostCreateErrorText(lang, journal, rc));
             return false;
         }
     }
     // The journals and the moves back, durable at once, before the batch journal goes.
     if (const int rc = Platform().SyncFileSystem(settings.DataDir); rc != 0) {
-        log('!', rc == kDosTooManyOpenFiles ? TooManyOpenFilesText(settings.DataDir)
-                                            : lang.WriteError(settings.DataDir, rc));
+        log('!', PostWriteErrorText(lang, settings.DataDir, rc));
         return false;
     }
     DeletePostJournal(path);
