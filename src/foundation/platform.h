@@ -260,7 +260,7 @@ public:
     virtual int OpenDir(const std::string &path, tFileHandle &handle) = 0;
     // The whole file `name` in `dir`: one open, the reads to its end, one close. openFailed tells a
     // failed open from a failed read. Only a regular file is read: a directory, device or FIFO is
-    // refused as 5 (a FIFO without waiting for a writer), one above kMaxWholeFileBytes as 8.
+    // refused as 5 (a FIFO without waiting for a writer), and so is one above kMaxWholeFileBytes.
     virtual int ReadFileAt(tFileHandle dir, const std::string &name, std::string &bytes, bool &openFailed) = 0;
     // RenameNoReplace from a name in one directory to a name in another (or the same).
     virtual int RenameNoReplaceAt(tFileHandle fromDir, const std::string &from, tFileHandle toDir,

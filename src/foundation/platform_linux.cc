@@ -113,9 +113,6 @@ void OnFaultSignal(int signal) {
 // Only records the request: the run ends itself at its next safe point.
 void OnStopSignal(int signal) { RequestStop(signal); }
 
-// Moves count bytes with repeated calls of step(at, n, movedSoFar), which answers like read(2)
-// or write(2). A read stops early at the end of the file (no error); a write that moves nothing
-// is a write error (101), so `done` short of `count` never passes as success.
 // Keeps an opened descriptor only when it is a regular file of at most maxSize bytes: a
 // directory, a device (/dev/zero never ends), a FIFO or socket is closed and refused as access
 // denied, and so is a larger file: input too large is no system failure. The O_NONBLOCK the open
@@ -131,6 +128,9 @@ int RefuseUnlessRegular(int fd, uint64_t maxSize = UINT64_MAX) {
     return refused;
 }
 
+// Moves count bytes with repeated calls of step(at, n, movedSoFar), which answers like read(2)
+// or write(2). A read stops early at the end of the file (no error); a write that moves nothing
+// is a write error (101), so `done` short of `count` never passes as success.
 template <class Byte, class Step>
 int Transfer(Byte *bytes, size_t count, size_t &done, int ioError, Step step) {
     constexpr bool kReading = !std::is_const_v<Byte>;

@@ -2,7 +2,7 @@
 // files, mail scripts and the texts they include may name anything on the machine: /dev/zero
 // never ends, a FIFO holds an open until a writer comes. Every opening for reading, the whole-file
 // read of scripts (ReadFileAt) and ReadWholeFile refuse those at once (code 5, as a directory
-// already is), and the whole-file reads refuse a file above kMaxWholeFileBytes (code 8).
+// already is), and the whole-file reads refuse a file above kMaxWholeFileBytes (code 5).
 
 #include <gtest/gtest.h>
 
