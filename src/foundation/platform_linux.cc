@@ -118,13 +118,15 @@ void OnStopSignal(int signal) { RequestStop(signal); }
 // denied, and so is a larger file: input too large is no system failure. The O_NONBLOCK the open
 // used against a FIFO stays: it changes nothing for a regular file, and taking it back would cost
 // two calls on every file a run reads.
-int RefuseUnlessRegular(int fd, uint64_t maxSize = UINT64_MAX) {
+// size: the file's size as it was looked at, where the caller wants it.
+int RefuseUnlessRegular(int fd, uint64_t maxSize = UINT64_MAX, uint64_t *size = nullptr) {
     struct stat st;
     int refused = kDosOk;
     if (::fstat(fd, &st) != 0) refused = LastError();
     else if (!S_ISREG(st.st_mode)) refused = kDosAccessDenied;
     else if (static_cast<uint64_t>(st.st_size) > maxSize) refused = kDosAccessDenied;
     if (refused != kDosOk) ::close(fd);
+    else if (size != nullptr) *size = static_cast<uint64_t>(st.st_size);
     return refused;
 }
 
@@ -500,26 +502,19 @@ public:
             fd = ::openat(DirFd(dir), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) return LastError();
-        if (int refused = RefuseUnlessRegular(fd, kMaxWholeFileBytes)) return refused;
-        // Most files read here are small: one read into a buffer of this size, kept from call to
-        // call and never cleared, finds the end; only a larger file is asked for its size.
-        constexpr size_t kFirstRead = 65536;
-        static thread_local std::unique_ptr<char[]> first(new char[kFirstRead]);
-        char *into = first.get();
-        size_t room = kFirstRead;
+        uint64_t size = 0;
+        if (int refused = RefuseUnlessRegular(fd, kMaxWholeFileBytes, &size)) return refused;
+        // Sized by the look the refusal took: one read finds the end, unless the file grows
+        // meanwhile (then only up to the bound).
+        bytes.resize(static_cast<size_t>(size) + 1);
         size_t have = 0;
         int result = kDosOk;
         for (;;) {
-            ssize_t n = ::read(fd, into + have, room - have);
+            ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
             if (n < 0) {
                 if (errno == EINTR) continue;
-                // Opening a directory for reading works; reading it is refused.
-                if (errno == EISDIR) {
-                    result = kDosAccessDenied;
-                } else {
-                    result = LastError(kDosDiskRead);
-                    openFailed = false;
-                }
+                result = LastError(kDosDiskRead);
+                openFailed = false;
                 break;
             }
             openFailed = false;
@@ -529,18 +524,10 @@ public:
                 result = kDosAccessDenied;
                 break;
             }
-            if (have == room) {
-                struct stat st;
-                const size_t size = ::fstat(fd, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
-                if (into == first.get()) bytes.assign(into, have);
-                bytes.resize(std::max(size + 1, room * 2));
-                into = bytes.data();
-                room = bytes.size();
-            }
+            if (have == bytes.size()) bytes.resize(bytes.size() * 2);
         }
         ::close(fd);
         if (result != kDosOk) bytes.clear();
-        else if (into == first.get()) bytes.assign(into, have);
         else bytes.resize(have);
         return result;
     }
