@@ -369,11 +369,21 @@ int tFakePlatform::Spawn(const std::string &program, const std::vector<std::stri
     return 0;
 }
 
-int64_t tFakePlatform::UnixNow() { return NowUnix; }
+int64_t tFakePlatform::UnixNow() {
+    std::lock_guard<std::mutex> hold(Lock);
+    return NowUnix;
+}
 
 tLocalTime tFakePlatform::LocalNow() {
-    tLocalTime t = ToLocal(NowUnix);
-    t.Millisecond = NowMs;
+    int64_t now = 0;
+    int ms = 0;
+    {
+        std::lock_guard<std::mutex> hold(Lock);
+        now = NowUnix;
+        ms = NowMs;
+    }
+    tLocalTime t = ToLocal(now);
+    t.Millisecond = ms;
     return t;
 }
 
@@ -396,7 +406,10 @@ int64_t tFakePlatform::FromLocal(const tLocalTime &local) {
     return days * 86400 + local.Hour * 3600 + local.Minute * 60 + local.Second - UtcOffset;
 }
 
-uint64_t tFakePlatform::TickMs() { return Tick; }
+uint64_t tFakePlatform::TickMs() {
+    std::lock_guard<std::mutex> hold(Lock);
+    return Tick;
+}
 
 void tFakePlatform::SleepMs(unsigned ms) {
     std::lock_guard<std::mutex> hold(Lock);
@@ -408,6 +421,7 @@ void tFakePlatform::SleepMs(unsigned ms) {
 }
 
 void tFakePlatform::WriteConsole(const std::string &bytes, bool toStdErr) {
+    std::lock_guard<std::mutex> hold(Lock);
     (toStdErr ? ConsoleErr : ConsoleOut) += bytes;
 }
 

@@ -198,7 +198,7 @@ private:
     tPlatform &Real;
     tPlatformOverride Guard;
     std::string StartDir;
-    // Guards the rules, the counts, the known handles and the virtual clock.
+    // Guards the rules, the counts, the known handles, the virtual clock and the console.
     mutable std::mutex Lock;
     std::vector<tRule> Rules;
     int CallCount[static_cast<int>(tFakeOp::Count_)] = {};
