@@ -29,6 +29,7 @@
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -112,6 +113,24 @@ void OnFaultSignal(int signal) {
 
 // Only records the request: the run ends itself at its next safe point.
 void OnStopSignal(int signal) { RequestStop(signal); }
+
+// Whether other machines may write to the file system of path (NFS, SMB/CIFS, FUSE, Ceph, 9P).
+bool SharedOverNetwork(const std::string &path) {
+    struct statfs fs {};
+    if (::statfs(path.c_str(), &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case 0x6969UL:      // NFS
+        case 0x517BUL:      // SMB
+        case 0xFF534D42UL:  // CIFS
+        case 0xFE534D42UL:  // SMB2
+        case 0x65735546UL:  // FUSE
+        case 0x00C36400UL:  // Ceph
+        case 0x01021997UL:  // 9P
+            return true;
+        default:
+            return false;
+    }
+}
 
 // Keeps an opened descriptor only when it is a regular file of at most maxSize bytes: a
 // directory, a device (/dev/zero never ends), a FIFO or socket is closed and refused as access
@@ -452,6 +471,11 @@ public:
     }
 
     int AddDirWatch(tFileHandle watch, const std::string &dir, int &id) override {
+        id = -1;
+        // The kernel reports only this machine's changes: on a file system other machines write
+        // too, a watch would explain a new directory time that holds another machine's change
+        // as well. There the caller goes by the time alone.
+        if (SharedOverNetwork(dir.empty() ? "." : dir)) return kDosInvalidFunction;
         id = ::inotify_add_watch(watch, dir.empty() ? "." : dir.c_str(),
                                  IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF |
                                      IN_ONLYDIR);
