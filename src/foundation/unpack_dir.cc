@@ -14,9 +14,11 @@ namespace {
 
 constexpr const char *kPrefix = ".unpack.";
 constexpr int kNameAttempts = 100;
-// An archive may hold a tree deeper than any path the system takes; below this the removal stops
-// and reports the directory it could not empty.
-constexpr int kMaxDepth = 64;
+// An archive may hold a tree deeper than any path the system takes. The removal goes as deep as a
+// path can (4,096 bytes hold at most 2,048 levels of one-letter names, where the system refuses the
+// name by itself); it never follows a link, so it cannot loop, and only past this does it stop and
+// report the directory it could not empty.
+constexpr int kMaxDepth = 2048;
 constexpr unsigned kPrivate = 0700;
 
 std::atomic<int> gNextNumber{0};

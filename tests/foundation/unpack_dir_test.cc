@@ -136,6 +136,23 @@ TEST_F(UnpackDirTest, RemovingTakesEverythingAndFollowsNoLink) {
     EXPECT_TRUE(fs::is_empty(Work));
 }
 
+// An archive's tree may be far deeper than any directory a sysop makes: nothing of it stays in
+// Work for every later run to trip over.
+TEST_F(UnpackDirTest, ATreeHundredsOfLevelsDeepIsRemovedWhole) {
+    std::string path;
+    {
+        tUnpackDir unpack;
+        ASSERT_EQ(unpack.Create(Work), kDosOk);
+        path = unpack.Path();
+        std::string deep = path;
+        for (int level = 0; level < 300; ++level) deep += "/d";
+        fs::create_directories(deep);
+        std::ofstream(deep + "/bottom.txt") << "bottom";
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+    EXPECT_TRUE(fs::is_empty(Work));
+}
+
 TEST_F(UnpackDirTest, WhatAKilledRunLeftIsRemovedByTheNextOne) {
     const std::string dead = Dir.MakeDir("work/.unpack." + std::to_string(kDeadPid) + "-3");
     fs::create_symlink(Secret, dead + "/file_id.diz");
