@@ -259,6 +259,21 @@ TEST_F(UplinkRequests, AreMadeDurableTogether) {
     EXPECT_TRUE(Rti->WorkLeft.Items().empty());
 }
 
+// The second uplink's request cannot be written: the first one, written already, is still made
+// durable before the posting reads it, and the sync that fails then is logged with its directory.
+TEST_F(UplinkRequests, ThoseWrittenAreMadeDurableWhenAnotherFails) {
+    Queue();
+    FailNewScripts(Fake, tFakeOp::Write, kDosDiskWrite, 1, 1);
+    Fake.Fail(tFakeOp::SyncFileSystem, "", kDosDiskWrite, 1000);
+    EXPECT_FALSE(SendUplinkRequests(Config()));
+    Fake.ClearFailures();
+    EXPECT_EQ(Scripts().size(), 1u);
+    EXPECT_NE(Flat().find("In die Datei " + Dir.Path("data") + " konnte nicht geschrieben werden (Fehler #101)."),
+              std::string::npos)
+        << LogText();
+    EXPECT_EQ(Rti->WorkLeft.Items(), (std::vector<std::string>{"Anfragen an Uplinks"}));
+}
+
 TEST_F(UplinkRequests, ThatCannotBeWrittenOrMadeDurableAreLoggedAndLeftForTheSysop) {
     struct tCase {
         const char *What;
