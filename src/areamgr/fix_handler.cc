@@ -396,7 +396,7 @@ bool tSift_Fix::LinkArea(tArea &area, tLinkState requested, bool quiet) {
         if (!quiet) Answer(head + lang.LinkStateText(0) + " " + lang.AccessDenied());
         return false;
     }
-    const uint64_t additions = tAreaLinks::Additions();
+    const uint64_t additions = AreaData.LinkAdditions;
     area.SetLinkState(useId, state);
     if (Linked) Linked->Added(useId, area.Id, additions);
     std::string answer = head + lang.LinkStateText(static_cast<uint8_t>(state));
