@@ -15,6 +15,7 @@
 #include "config/configuration.h"
 #include "config/convert.h"
 #include "config/deleted_area.h"
+#include "config/mail_script_file.h"
 #include "config/run_time_info.h"
 #include "config/users.h"
 #include "foundation/address_registry.h"
@@ -395,7 +396,7 @@ bool tSift_Fix::LinkArea(tArea &area, tLinkState requested, bool quiet) {
         if (!quiet) Answer(head + lang.LinkStateText(0) + " " + lang.AccessDenied());
         return false;
     }
-    const uint64_t additions = tAreaLinks::Additions();
+    const uint64_t additions = AreaData.LinkAdditions;
     area.SetLinkState(useId, state);
     if (Linked) Linked->Added(useId, area.Id, additions);
     std::string answer = head + lang.LinkStateText(static_cast<uint8_t>(state));
@@ -417,6 +418,9 @@ bool tSift_Fix::LinkArea(tArea &area, tLinkState requested, bool quiet) {
 void tSift_Fix::Destroy() {
     if (Destroyed) return;
     Destroyed = true;
+    // A list or the help that cannot be written fails the request (the group passes it on): the
+    // deletions it asked for wait with it, since once done they could not be asked for again.
+    tScriptGroup mails;
     if (HelpWanted) SendIncludeReply(Rti, Request, "FIX_HELP.TXT");
     for (int kind : {ListAvail, ListAll, ListQuery, ListUnlinked}) {
         for (bool forAll : {false, true}) {
@@ -440,7 +444,10 @@ void tSift_Fix::Destroy() {
             maker->Run();
         }
     }
-    if (Kill) Kill->Destroy();
+    if (Kill) {
+        if (mails.Failed()) Kill->Discard();
+        else Kill->Destroy();
+    }
     Kill.reset();
 }
 

@@ -184,6 +184,9 @@ void tKill::Destroy() {
         WithdrawScripts(Owner, announcement);
         Owner.WorkLeft.Note(kKillAnnouncementLeft);
     }
+    // A fix request taken back after this (its mark cannot be stored) is answered again, but its
+    // '~' then finds no area of that tag: the notices written now are the links' only word of it.
+    scripts.KeepWritten();
     Forget();
 }
 

@@ -137,14 +137,14 @@ void tMakeList_Abs::WriteSummary() {
 }
 
 bool tLinkedAreasIndex::Current() const {
-    return Built && Additions == tAreaLinks::Additions() && AreaCount == AreaData.Areas->Count() &&
+    return Built && Additions == AreaData.LinkAdditions && AreaCount == AreaData.Areas->Count() &&
            GroupCount == AreaData.Groups->List.size();
 }
 
 void tLinkedAreasIndex::Build() {
     ByAddress.clear();
     Places.clear();
-    Additions = tAreaLinks::Additions();
+    Additions = AreaData.LinkAdditions;
     AreaCount = AreaData.Areas->Count();
     GroupCount = AreaData.Groups->List.size();
     tAreas &areas = *AreaData.Areas;
@@ -171,7 +171,7 @@ const std::vector<int32_t> &tLinkedAreasIndex::Ungrouped() {
 void tLinkedAreasIndex::Added(int32_t addressId, int32_t areaId, uint64_t additionsBefore) {
     // Out of date already, or more came in than the one link known: built anew when next asked.
     if (!Built || Additions != additionsBefore) return;
-    const uint64_t now = tAreaLinks::Additions();
+    const uint64_t now = AreaData.LinkAdditions;
     if (now != additionsBefore + 1) return;
     Additions = now;
     ByAddress[addressId].push_back(areaId);

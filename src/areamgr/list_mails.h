@@ -30,7 +30,7 @@ struct tFixRequestState;
 // a whole run of requests, and the areas in no group: without it each such list, and each
 // pattern, looks at every area of the system. It is built when first asked, told of the links
 // the requests add, and built anew when areas or links came in that it was not told of
-// (tAreaLinks::Additions counts them all).
+// (tAreaDataInfo::LinkAdditions counts them).
 class tLinkedAreasIndex {
 public:
     explicit tLinkedAreasIndex(tAreaDataInfo &areaData) : AreaData(areaData) {}
@@ -47,7 +47,7 @@ public:
     // of some that no longer do).
     std::vector<tPlace> Candidates(const std::vector<int32_t> &ids);
     // After a change that may have added a link of addressId to areaId; additionsBefore is
-    // tAreaLinks::Additions() from before the change.
+    // the area data's LinkAdditions from before the change.
     void Added(int32_t addressId, int32_t areaId, uint64_t additionsBefore);
     // The areas in no group (the net-mail, bad and dupe areas), for a pattern of a link whose
     // access takes in group 0.

@@ -105,6 +105,7 @@ void tArea::SetLinkState(int32_t id, tLinkState state) {
         return;
     }
     Links.AddNew(id, state);
+    ++Root.LinkAdditions;
 }
 
 void tArea::LinkUplink(int32_t id) {
@@ -392,6 +393,7 @@ tArea::tLinkToken tArea::ParseLinkToken(std::string_view token, TFTNAddr &previo
     if (info == nullptr) {
         if (Line_) Line_->Remember(id, Links.Size());
         info = &Links.AddNew(id, state);
+        ++Root.LinkAdditions;
     } else {
         info->State = state;
     }

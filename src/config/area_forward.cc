@@ -139,8 +139,7 @@ tArea *tAreaForward::RequestArea(const std::string &tag) {
         // A list is the uplink's text: a word the routing file would not read back as this area
         // (a block keyword, a comment, a path) is offered but never made an area.
         const tAreaForwardData_List *e = Entry(o->EntryId);
-        Env.LogLine('!', Env.Lang->FileLinePrefix(e ? e->ListFile : std::string(), o->LineNo) + Env.Lang->Invalid() +
-                             o->Tag);
+        Env.LogAtLine(e ? e->ListFile : std::string(), o->LineNo, Env.Lang->Invalid() + o->Tag);
         return nullptr;
     }
     tAreaGroup *group = Root.Groups ? Root.Groups->Get(o->Group) : nullptr;

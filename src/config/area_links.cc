@@ -1,7 +1,5 @@
 #include "config/area_links.h"
 
-#include <atomic>
-
 #include "config/model_env.h"
 #include "foundation/dates.h"
 
@@ -11,8 +9,6 @@ namespace {
 
 // Up to this many links an area is looked through directly; beyond, the table of positions serves.
 constexpr std::size_t kDirectLinks = 8;
-
-std::atomic<uint64_t> LinksAdded{0};
 
 uint32_t SlotOf(int32_t id, uint32_t mask) {
     // Fibonacci hashing spreads dense and strided ids alike; the high bits are the good ones.
@@ -64,10 +60,7 @@ void tAreaLinks::BuildIndex() const {
     for (std::size_t i = 0; i < Entries_.size(); ++i) Insert(Entries_[i].Id, i);
 }
 
-uint64_t tAreaLinks::Additions() { return LinksAdded.load(std::memory_order_relaxed); }
-
 tLinkInfo &tAreaLinks::AddNew(int32_t id, tLinkState state) {
-    LinksAdded.fetch_add(1, std::memory_order_relaxed);
     Entries_.emplace_back(id, state);
     if (!Slots_.empty()) {
         if (2 * Entries_.size() > Slots_.size()) {

@@ -54,9 +54,6 @@ public:
     const tLinkInfo *Find(int32_t id) const;
     // Appends a link the caller knows the area does not have yet.
     tLinkInfo &AddNew(int32_t id, tLinkState state);
-    // How many links were added to areas in this process so far: an index of the areas of each
-    // address (list_mails.h) tells from it that a link came in that it was not told of.
-    static uint64_t Additions();
     // The order of the others stays.
     void Remove(int32_t id);
     // The same entries in the order of ids (a permutation of the present ids).

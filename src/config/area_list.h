@@ -67,6 +67,10 @@ public:
     std::unique_ptr<tAreaGroups> Groups;
     std::unique_ptr<tAreaGroupDivs> Divisions;
     std::unique_ptr<tFixChange> FixChange;
+    // How many links were added to the areas of this kind so far: an index of the areas of each
+    // address (list_mails.h) tells from it that a link came in that it was not told of. Counted
+    // per kind, so that links of the other kind leave it be.
+    uint64_t LinkAdditions = 0;
 };
 
 class tMailAreaDataInfo : public tAreaDataInfo {

@@ -1,6 +1,7 @@
 #include "config/area_tag.h"
 
 #include "config/deleted_area.h"
+#include "foundation/strings.h"
 
 namespace korvalin {
 
@@ -25,15 +26,6 @@ bool IsTagMark(unsigned char c) {
     }
 }
 
-bool SameAsciiWord(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
-        if (x != b[i]) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool IsValidAreaTag(std::string_view tag) {
@@ -44,7 +36,7 @@ bool IsValidAreaTag(std::string_view tag) {
         if (c <= ' ' || c == 127) return false;
     }
     // The two block keywords would end the group or open another one where the area stands.
-    return !SameAsciiWord(tag, "GROUP") && !SameAsciiWord(tag, "ENDGROUP");
+    return !SameTextA(tag, "GROUP") && !SameTextA(tag, "ENDGROUP");
 }
 
 bool IsNewAreaTag(std::string_view tag) {

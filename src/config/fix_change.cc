@@ -142,7 +142,9 @@ bool SendUplinkRequests(tConfiguration &config) {
     bool all = true;
     if (config.FileAreaData && config.FileAreaData->FixChange) all = config.FileAreaData->FixChange->Send() && all;
     if (config.MailAreaData && config.MailAreaData->FixChange) all = config.MailAreaData->FixChange->Send() && all;
-    if (!scripts.Written().empty() && !scripts.Failed()) {
+    // A request that failed does not excuse the others written from their sync; a failing sync
+    // fails the group as well.
+    if (!scripts.Written().empty()) {
         const int rc = durable.Commit();
         if (rc != 0) config.ModelEnv.LogLine('!', config.ModelEnv.Lang->WriteError(durable.Directory(), rc));
     }

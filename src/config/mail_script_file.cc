@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <iterator>
+#include <unordered_set>
 #include <utility>
 #include <map>
 
@@ -292,6 +293,15 @@ tScriptGroup::~tScriptGroup() {
     // Groups end in the reverse order of their start; one that outlives an inner one is kept.
     auto it = std::find(OpenGroups.rbegin(), OpenGroups.rend(), this);
     if (it != OpenGroups.rend()) OpenGroups.erase(std::next(it).base());
+}
+
+void tScriptGroup::KeepWritten() {
+    if (Scripts.empty()) return;
+    const std::unordered_set<std::string> kept(Scripts.begin(), Scripts.end());
+    for (tScriptGroup *group : OpenGroups) {
+        if (group == this) break;
+        std::erase_if(group->Scripts, [&kept](const std::string &name) { return kept.count(name) != 0; });
+    }
 }
 
 void tScriptGroup::NoteFailed(const std::string &name, int code) {

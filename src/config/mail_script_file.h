@@ -140,6 +140,11 @@ public:
     const std::string &FailedName() const { return FailedFile; }
     const std::vector<std::string> &Written() const { return Scripts; }
 
+    // The scripts of this group stand whatever becomes of the steps around it (a deletion that
+    // went through must keep its notices): the enclosing groups forget them, and never take them
+    // back.
+    void KeepWritten();
+
     // From the writers.
     void NoteWritten(const std::string &name) { Scripts.push_back(name); }
     void NoteFailed(const std::string &name, int code);

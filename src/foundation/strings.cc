@@ -150,7 +150,7 @@ std::string LowerStr(const std::string &s) {
     return result;
 }
 
-bool SameTextA(const std::string &a, const std::string &b) {
+bool SameTextA(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;

@@ -42,7 +42,7 @@ std::string UpStrUmlaut(const std::string &s);
 unsigned char LoCaseUmlaut(unsigned char c);       // A-Z and Latin-1 C4/D6/DC
 std::string UpperStr(const std::string &s);        // ASCII only
 std::string LowerStr(const std::string &s);        // ASCII only
-bool SameTextA(const std::string &a, const std::string &b);  // equal ignoring ASCII case
+bool SameTextA(std::string_view a, std::string_view b);  // equal ignoring ASCII case
 
 // ---- Trimming and cleaning ----
 std::string TrimWhite(const std::string &s);       // blanks and tabs, both ends

@@ -175,6 +175,58 @@ TEST_F(FixKillFailure, AnAreaIsNotDeletedWithoutItsNotices) {
                  Config().MailAreaData->Areas->Current->Tag == "FIDO.CHAT");
 }
 
+// A kill request whose answer is taken back after its deletion could have gone through. Once an
+// area is DELETED.*, the next run's '~' finds no area of that tag: a link learns of the deletion
+// only from the notice written when it happened, so that notice must outlive the request's failure.
+class FixKillTakenBack : public FixFailures {
+protected:
+    bool Notice() const {
+        for (const tScript &s : Scripts())
+            if (s.Has("@include(kill.txt)")) return true;
+        return false;
+    }
+    bool Deleted() {
+        tAreas &areas = *Config().MailAreaData->Areas;
+        return !areas.FindByTag("FIDO.CHAT") || areas.Current->Tag != "FIDO.CHAT";
+    }
+    // Whatever the first run did, a deleted area has its notice; the next run ends the work.
+    void ExpectNoticeOfEveryDeletion() {
+        EXPECT_TRUE(!Deleted() || Notice()) << "deleted without a notice";
+        NextRun();
+        EXPECT_TRUE(Deleted());
+        EXPECT_TRUE(Notice());
+        EXPECT_EQ(ReceivedMarks(), (std::vector<bool>{true}));
+    }
+};
+
+// The list asked for beside the deletion cannot be written: the request waits, and so does its
+// deletion.
+TEST_F(FixKillTakenBack, WhenAListOfTheSameRequestFails) {
+    Start();
+    tRequestMail m = fixtest::KillRequest("FIDO.CHAT");
+    m.Body.push_back("%QUERY");
+    Post(m);
+    FailNewScripts(Fake, tFakeOp::Open, kDosDiskWrite, 1, 1);  // the list, after the reply
+    Run();
+    EXPECT_FALSE(Deleted());
+    EXPECT_EQ(ReceivedMarks(), (std::vector<bool>{false}));
+    EXPECT_EQ(WorkLeft(), (std::vector<std::string>{kFixRequestsLeft}));
+    ExpectNoticeOfEveryDeletion();
+}
+
+// The deletion went through, but the request's received mark cannot be stored: its reply is taken
+// back, the notice stays.
+TEST_F(FixKillTakenBack, WhenTheRequestCannotBeMarked) {
+    Start();
+    Post(fixtest::KillRequest("FIDO.CHAT"));
+    Fake.Fail(tFakeOp::Write, "/1.msg", kDosDiskWrite, 1000);
+    Run();
+    EXPECT_TRUE(Deleted());
+    EXPECT_EQ(ReceivedMarks(), (std::vector<bool>{false}));
+    EXPECT_EQ(WorkLeft(), (std::vector<std::string>{kFixRequestsLeft}));
+    ExpectNoticeOfEveryDeletion();
+}
+
 }  // namespace
 }  // namespace korvalin
 
@@ -205,6 +257,21 @@ TEST_F(UplinkRequests, AreMadeDurableTogether) {
     EXPECT_EQ(Fake.Calls(tFakeOp::Flush), 0);
     EXPECT_EQ(Fake.Calls(tFakeOp::SyncFileSystem), 1);
     EXPECT_TRUE(Rti->WorkLeft.Items().empty());
+}
+
+// The second uplink's request cannot be written: the first one, written already, is still made
+// durable before the posting reads it, and the sync that fails then is logged with its directory.
+TEST_F(UplinkRequests, ThoseWrittenAreMadeDurableWhenAnotherFails) {
+    Queue();
+    FailNewScripts(Fake, tFakeOp::Write, kDosDiskWrite, 1, 1);
+    Fake.Fail(tFakeOp::SyncFileSystem, "", kDosDiskWrite, 1000);
+    EXPECT_FALSE(SendUplinkRequests(Config()));
+    Fake.ClearFailures();
+    EXPECT_EQ(Scripts().size(), 1u);
+    EXPECT_NE(Flat().find("In die Datei " + Dir.Path("data") + " konnte nicht geschrieben werden (Fehler #101)."),
+              std::string::npos)
+        << LogText();
+    EXPECT_EQ(Rti->WorkLeft.Items(), (std::vector<std::string>{"Anfragen an Uplinks"}));
 }
 
 TEST_F(UplinkRequests, ThatCannotBeWrittenOrMadeDurableAreLoggedAndLeftForTheSysop) {
