@@ -154,8 +154,6 @@ struct tDravoTic::tForwarding {
         int32_t AddressId;
         std::string TicPath, FilePath, AreaTag;
     };
-    int32_t AreaId = 0;
-    bool Complete = true;
     std::vector<tAnnounceData *> Announcements;
     std::vector<tRecord> Records;
 };
@@ -171,10 +169,6 @@ void tDravoTic::RecordForwarded(int32_t addressId, const std::string &ticPath, c
         TicOutBound->Add(addressId, ticPath, filePath, areaTag);
         return;
     }
-    // A link due a TIC that has none was not written one: the forwarding is not complete.
-    tFileArea *area = FileAreaById(Context, Forwarding->AreaId);
-    const tLinkInfo *link = area != nullptr ? area->GetLinkInfo(addressId) : nullptr;
-    if (ticPath.empty() && link != nullptr && (link->State & LinkState::Tic) != 0) Forwarding->Complete = false;
     Forwarding->Records.push_back({addressId, ticPath, filePath, areaTag});
 }
 
@@ -193,7 +187,6 @@ bool tDravoTic::FinishForward(tTic &tic, tForwardPlan &plan) {
     // forwarded to all its links or, should the disk fail under a TIC, to none, and the next run
     // forwards it whole.
     tForwarding forwarding;
-    forwarding.AreaId = tic.AreaId;
     struct tCollect {
         tDravoTic &Engine;
         ~tCollect() {
@@ -206,7 +199,9 @@ bool tDravoTic::FinishForward(tTic &tic, tForwardPlan &plan) {
     tic.WrittenTics.clear();
     tic.FinishNewTics(plan);
     Forwarding = nullptr;
-    if (!forwarding.Complete) {
+    // A link due a TIC that did not get one (a reserved name taken meanwhile was tried again in
+    // FinishNewTics): the forwarding is not complete.
+    if (!plan.Written()) {
         for (const std::string &written : tic.WrittenTics) DeleteFileRetry(written);
         return false;
     }
