@@ -172,16 +172,6 @@ void tDravoTic::RecordForwarded(int32_t addressId, const std::string &ticPath, c
     Forwarding->Records.push_back({addressId, ticPath, filePath, areaTag});
 }
 
-bool tDravoTic::Forward(tTic &tic, const std::string &path, std::function<void()> then) {
-    if (InFlight != nullptr) return BeginForward(tic, path, std::move(then));
-    tForwardPlan plan = tic.PlanNewTics(path);
-    for (tForwardStep &step : plan.Steps)
-        if (!step.Extension.empty()) tic.WriteStep(plan, step);
-    if (!FinishForward(tic, plan)) return false;
-    if (then) then();
-    return true;
-}
-
 bool tDravoTic::FinishForward(tTic &tic, tForwardPlan &plan) {
     // What the forwarding queues waits aside until every TIC of it is written: a file is then
     // forwarded to all its links or, should the disk fail under a TIC, to none, and the next run

@@ -8,6 +8,7 @@
 // item is finished in the order it was placed, and its log lines leave with it, so the log reads
 // as if one thread had done everything.
 
+#include <cassert>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -251,7 +252,8 @@ void tDravoTic::tInFlight::Finish() {
     MadeDurable(Forwarded.size());
 }
 
-bool tDravoTic::BeginForward(tTic &tic, const std::string &path, std::function<void()> then) {
+bool tDravoTic::Forward(tTic &tic, const std::string &path, std::function<void()> then) {
+    assert(InFlight != nullptr);
     return InFlight->BeginForward(tic, path, std::move(then));
 }
 
