@@ -84,6 +84,9 @@ std::vector<std::string> SplitTextLines(const std::string &contents);
 // ReadWholeFile and SplitTextLines. 0 or the error of reading.
 int ReadTextLines(const std::string &name, std::vector<std::string> &lines);
 uint32_t FileCRC32(const std::string &name);         // 0 when the file cannot be opened
+// The CRC of what is left of an open file, read to its end. 0 or the error of reading (crc then
+// covers what was read before).
+int FileCRC32(tFile &file, uint32_t &crc);
 
 // ---- Time ----
 // The local date and time as seconds since 1970-01-01 00:00 (local time counted as if it were UTC).
