@@ -346,9 +346,7 @@ bool tHatch::FindDescription(tTic &tic, const std::string &path, const std::stri
     auto fileIdDiz = [&]() {
         if (!dizRead) {
             dizRead = true;
-            // A file no archiver knows holds no FILE_ID.DIZ: nothing is unpacked for it.
-            haveDiz = Context.Compress != nullptr && !Context.Compress->ArchiverName(path).empty() &&
-                      ReadFileIdDiz(Context, path, diz);
+            haveDiz = ReadFileIdDiz(Context, path, diz);
             for (std::string &line : diz) line = CleanOutsideLine(line);
         }
         return haveDiz;
