@@ -192,7 +192,7 @@ bool tDravoTic::FinishForward(tTic &tic, tForwardPlan &plan) {
     // A link due a TIC that did not get one (a reserved name taken meanwhile was tried again in
     // FinishNewTics): the forwarding is not complete.
     if (!plan.Written()) {
-        for (const std::string &written : tic.WrittenTics) DeleteFileRetry(written);
+        plan.DeleteWritten();
         return false;
     }
     if (OutBound != nullptr) OutBound->EndStaging(true);

@@ -60,9 +60,7 @@ struct tDravoTic::tInFlight {
         // sync on the side does is let be.
         if (!Items.empty()) Writers->Abandon();
         for (const tItem &item : Items)
-            if (item.Plan)
-                for (const tForwardStep &step : item.Plan->Steps)
-                    if (!step.Extension.empty() && step.Rc == 0) DeleteFileRetry(step.TicPath);
+            if (item.Plan) item.Plan->DeleteWritten();
         Syncer.Join();
     }
     tInFlight(const tInFlight &) = delete;
@@ -174,8 +172,7 @@ void tDravoTic::tInFlight::SettleFront(tItem &item) {
         if (Abandoned) {
             // Placed after a forwarding that failed: its TICs go again, its intent stays, and the
             // next run forwards it whole.
-            for (const tForwardStep &step : item.Plan->Steps)
-                if (!step.Extension.empty() && step.Rc == 0) DeleteFileRetry(step.TicPath);
+            item.Plan->DeleteWritten();
             forwarded = false;
         } else if (Engine.FinishForward(*item.Tic, *item.Plan)) {
             if (item.Then) item.Then();
