@@ -378,6 +378,11 @@ std::string ExtractDir(const std::string &path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+std::string WithoutTrailingSlash(std::string dir) {
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir;
+}
+
 std::string ExtractExt(const std::string &path) {
     std::string name = ExtractName(path);
     size_t dot = name.rfind('.');

@@ -70,6 +70,7 @@ int EnsureDirOfFile(const std::string &path);
 std::string ExpandPath(const std::string &name);     // full path, "." and ".." resolved by text
 std::string ExtractName(const std::string &path);
 std::string ExtractDir(const std::string &path);     // with its trailing "/", "" when none
+std::string WithoutTrailingSlash(std::string dir);   // "/" itself stays
 std::string ExtractExt(const std::string &path);     // from the last "." of the name, dot included
 bool HasDrive(const std::string &path);              // a DOS drive letter: second character ":"
 bool IsAbsolutePath(const std::string &path);        // starts with "/"

@@ -197,8 +197,11 @@ private:
     // TIC name -> intent, of this run or an unfinished one, until the TIC is done.
     std::map<std::string, tJournalRecord> Intents;
     std::set<std::string> DoneTics;                  // TICs done but still in the inbound
-    // Hatches begun and not complete: area directory + "/" + file -> intent.
+    // Hatches begun and not complete: HatchKey -> intent.
     std::map<std::string, tJournalRecord> Hatches;
+    // The one key of a hatch, whoever records, completes or replays it: the area directory
+    // (without its trailing "/") + "/" + file.
+    static std::string HatchKey(const std::string &areaDir, const std::string &file);
     void CompleteLeftHatches();
     // The list records of the run by directory, and what ExpectListTexts found each list to hold.
     std::map<std::string, std::vector<tJournalRecord>> ListRecords;

@@ -23,11 +23,6 @@ namespace korvalin {
 
 namespace {
 
-std::string WithoutTrailingSlash(std::string dir) {
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    return dir;
-}
-
 std::string DirOf(const std::string &path) { return WithoutTrailingSlash(ExtractDir(path)); }
 
 // A description line from an archive or a description file: a control character inside it would

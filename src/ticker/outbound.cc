@@ -23,11 +23,6 @@ namespace korvalin {
 
 namespace {
 
-std::string WithoutTrailingSlash(std::string dir) {
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    return dir;
-}
-
 // Lower-case hexadecimal with at least `digits` digits (a zone above 0xfff keeps all of its own).
 std::string Hex(uint32_t value, int digits) {
     char buffer[16];

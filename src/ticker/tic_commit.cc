@@ -264,14 +264,9 @@ void tDravoTic::RecordList(tJournalRecord record) {
     ListRecords[record.Field(0)].push_back(std::move(record));
 }
 
-namespace {
-
-std::string HatchKey(std::string dir, const std::string &file) {
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    return dir + "/" + file;
+std::string tDravoTic::HatchKey(const std::string &areaDir, const std::string &file) {
+    return WithoutTrailingSlash(areaDir) + "/" + file;
 }
-
-}  // namespace
 
 void tDravoTic::RecordHatch(const tTic &tic, const std::string &areaDir) {
     std::vector<std::string> fields{tic.Area,      areaDir,        tic.File,        tic.Fullname,
@@ -301,8 +296,7 @@ bool tDravoTic::CompleteHatch(tTic &tic, const std::string &path, bool keepEntry
     if (TakeLongNameLine(tic.LDesc, longName) && tic.Desc == firstLine)
         tic.Desc = tic.LDesc.empty() ? std::string() : TrimLeftStr(tic.LDesc.front());
     // Its intent stays until it is forwarded: the next run completes it.
-    std::string dir = ExtractDir(path);
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    const std::string dir = WithoutTrailingSlash(ExtractDir(path));
     return Forward(tic, path, [this, dir, file = tic.File] {
         Journal->Add(journal::HatchDone, {dir, file});
         Hatches.erase(HatchKey(dir, file));
