@@ -9,11 +9,6 @@ namespace korvalin {
 
 namespace {
 
-std::string WithoutTrailingSlash(std::string dir) {
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    return dir;
-}
-
 bool HasWildcard(const std::string &mask) { return mask.find_first_of("*?") != std::string::npos; }
 
 }  // namespace

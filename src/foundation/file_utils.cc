@@ -378,6 +378,11 @@ std::string ExtractDir(const std::string &path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+std::string WithoutTrailingSlash(std::string dir) {
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir;
+}
+
 std::string ExtractExt(const std::string &path) {
     std::string name = ExtractName(path);
     size_t dot = name.rfind('.');
@@ -447,16 +452,25 @@ int ReadTextLines(const std::string &name, std::vector<std::string> &lines) {
 uint32_t FileCRC32(const std::string &name) {
     tFile file;
     if (file.Open(name, ReadMode(tShare::DenyWrite)) != 0) return 0;
+    uint32_t crc = 0;
+    FileCRC32(file, crc);
+    return crc;
+}
+
+int FileCRC32(tFile &file, uint32_t &crc) {
     // One buffer for every call; a read shorter than it ends the file.
     static thread_local std::vector<char> buffer(kCrcBlock);
-    uint32_t crc = 0xFFFFFFFFu;
+    uint32_t running = 0xFFFFFFFFu;
+    int rc = 0;
     for (;;) {
         size_t got = 0;
-        if (file.Read(buffer.data(), buffer.size(), got) != 0 || got == 0) break;
-        crc = CRC32AddBytes(crc, buffer.data(), got);
+        rc = file.Read(buffer.data(), buffer.size(), got);
+        if (rc != 0 || got == 0) break;
+        running = CRC32AddBytes(running, buffer.data(), got);
         if (got < buffer.size()) break;
     }
-    return CRC32Final(crc);
+    crc = CRC32Final(running);
+    return rc;
 }
 
 // ---- Time ----

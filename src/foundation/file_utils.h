@@ -70,6 +70,7 @@ int EnsureDirOfFile(const std::string &path);
 std::string ExpandPath(const std::string &name);     // full path, "." and ".." resolved by text
 std::string ExtractName(const std::string &path);
 std::string ExtractDir(const std::string &path);     // with its trailing "/", "" when none
+std::string WithoutTrailingSlash(std::string dir);   // "/" itself stays
 std::string ExtractExt(const std::string &path);     // from the last "." of the name, dot included
 bool HasDrive(const std::string &path);              // a DOS drive letter: second character ":"
 bool IsAbsolutePath(const std::string &path);        // starts with "/"
@@ -84,6 +85,9 @@ std::vector<std::string> SplitTextLines(const std::string &contents);
 // ReadWholeFile and SplitTextLines. 0 or the error of reading.
 int ReadTextLines(const std::string &name, std::vector<std::string> &lines);
 uint32_t FileCRC32(const std::string &name);         // 0 when the file cannot be opened
+// The CRC of what is left of an open file, read to its end. 0 or the error of reading (crc then
+// covers what was read before).
+int FileCRC32(tFile &file, uint32_t &crc);
 
 // ---- Time ----
 // The local date and time as seconds since 1970-01-01 00:00 (local time counted as if it were UTC).

@@ -15,11 +15,6 @@ namespace korvalin {
 
 namespace {
 
-std::string WithoutTrailingSlash(std::string dir) {
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    return dir;
-}
-
 // The files a path names: dir receives the full directory (without trailing "/").
 std::vector<tDirEntry> MatchingFiles(const std::string &path, std::string &dir) {
     std::string full = ExpandPath(path);

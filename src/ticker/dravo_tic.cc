@@ -140,7 +140,12 @@ void tDravoTic::DoTic() {
     // The names alone: the size and time of each entry are not needed, and asking for them is a
     // look at every file of a busy inbound.
     std::vector<tDirEntry> entries;
-    if (Platform().ListNames(inbound, entries) != 0) entries.clear();
+    if (int rc = Platform().ListNames(inbound, entries); rc != 0) {
+        TicLog(Context, '!', Context.Lang->DirNotUsable(inbound, rc));
+        // No descriptor or no memory now: the TICs there wait for a run the system lets list them.
+        if (IsSystemFailure(rc)) Context.WorkLeft.Note(std::string(kTicsLeftWaiting) + inbound);
+        return;
+    }
     std::vector<std::string> tics;
     for (const tDirEntry &entry : entries)
         if (entry.Kind == tFileKind::File && WildcardMatch(true, entry.Name, "*.tic")) tics.push_back(entry.Name);

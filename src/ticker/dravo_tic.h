@@ -125,12 +125,11 @@ public:
     // a free name, and its list entry follows it, on record before the file moves.
     tPlacing StepAside(tFilesBBS *list, const std::string &existing);
 
-    // Forwards the file of a placed TIC or hatch: the new TICs, the outbound lines, the
-    // forwarding records and the announcement, then `then` (what the item records once it is
+    // Forwards the file of a TIC or hatch placed inside a commit: its new TICs are written beside
+    // the commit, which finishes the forwarding in the order of its items (the outbound lines,
+    // the forwarding records and the announcement, then `then`, what the item records once it is
     // forwarded). All or nothing: when a TIC for a link cannot be written, what was written is
-    // deleted and nothing is queued (false). Inside a commit the TICs are written beside the
-    // commit and the forwarding is finished by it, in the order of its items; the tTic must live
-    // until the commit ends. False then means it failed before anything was handed over.
+    // deleted and nothing is queued. The tTic must live until the commit ends.
     bool Forward(tTic &tic, const std::string &path, std::function<void()> then = {});
 
     // Just before the FILES.BBS model writes its lists at the end of the run: what each list this
@@ -198,8 +197,11 @@ private:
     // TIC name -> intent, of this run or an unfinished one, until the TIC is done.
     std::map<std::string, tJournalRecord> Intents;
     std::set<std::string> DoneTics;                  // TICs done but still in the inbound
-    // Hatches begun and not complete: area directory + "/" + file -> intent.
+    // Hatches begun and not complete: HatchKey -> intent.
     std::map<std::string, tJournalRecord> Hatches;
+    // The one key of a hatch, whoever records, completes or replays it: the area directory
+    // (without its trailing "/") + "/" + file.
+    static std::string HatchKey(const std::string &areaDir, const std::string &file);
     void CompleteLeftHatches();
     // The list records of the run by directory, and what ExpectListTexts found each list to hold.
     std::map<std::string, std::vector<tJournalRecord>> ListRecords;
@@ -212,8 +214,6 @@ private:
     // The forwarding of a plan whose TICs are written: queued, recorded and logged, or, when a TIC
     // could not be written, none of it (false).
     bool FinishForward(tTic &tic, tForwardPlan &plan);
-    // Forward inside a commit: the plan made and its TICs handed to the writers.
-    bool BeginForward(tTic &tic, const std::string &path, std::function<void()> then);
     // A commit going on, whose forwardings are finished in order (tic_commit_pipeline.cc).
     struct tInFlight;
     tInFlight *InFlight = nullptr;

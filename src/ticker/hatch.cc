@@ -23,11 +23,6 @@ namespace korvalin {
 
 namespace {
 
-std::string WithoutTrailingSlash(std::string dir) {
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    return dir;
-}
-
 std::string DirOf(const std::string &path) { return WithoutTrailingSlash(ExtractDir(path)); }
 
 // A description line from an archive or a description file: a control character inside it would
@@ -346,9 +341,7 @@ bool tHatch::FindDescription(tTic &tic, const std::string &path, const std::stri
     auto fileIdDiz = [&]() {
         if (!dizRead) {
             dizRead = true;
-            // A file no archiver knows holds no FILE_ID.DIZ: nothing is unpacked for it.
-            haveDiz = Context.Compress != nullptr && !Context.Compress->ArchiverName(path).empty() &&
-                      ReadFileIdDiz(Context, path, diz);
+            haveDiz = ReadFileIdDiz(Context, path, diz);
             for (std::string &line : diz) line = CleanOutsideLine(line);
         }
         return haveDiz;

@@ -23,11 +23,6 @@ namespace korvalin {
 
 namespace {
 
-std::string WithoutTrailingSlash(std::string dir) {
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    return dir;
-}
-
 // Lower-case hexadecimal with at least `digits` digits (a zone above 0xfff keeps all of its own).
 std::string Hex(uint32_t value, int digits) {
     char buffer[16];
@@ -388,8 +383,9 @@ bool tOutBound::WriteGroup(std::vector<tLinkWrite> &group) {
     //    written: its lines and the lists' sizes before them wait for the next run, which cuts
     //    back what reached a list and writes them whole.
     std::set<std::string> dirs;
+    std::vector<const tLinkWrite *> whole;
     for (tLinkWrite &link : group) {
-        bool whole = true;
+        bool allOut = true;
         for (const tListWrite &list : link.Lists) {
             if (list.Text.empty()) continue;
             tAppendFile file;
@@ -400,25 +396,45 @@ bool tOutBound::WriteGroup(std::vector<tLinkWrite> &group) {
             int closed = file.Close();
             if (closed != 0) Context.Log->Log(tLog::LevelError, Context.Lang->CloseError(list.Name, closed));
             if (rc != 0 || closed != 0) {
-                whole = false;
+                allOut = false;
                 Context.WorkLeft.Note(list.Name);
             }
             dirs.insert(ExtractDir(list.Name));
         }
-        if (!whole) {
-            std::vector<tRepair> &repairs = Repairs[link.Id];
-            for (const tListWrite &list : link.Lists) {
-                std::erase_if(repairs, [&](const tRepair &repair) { return repair.List == list.Name; });
-                repairs.push_back({list.Name, list.Size});
-            }
-            continue;
-        }
-        // 3. The links whose lines are out count as written once the group is synced.
-        Written.insert(link.Id);
-        if (Journal) Journal->Add(journal::Written, {link.AddrText});
+        if (allOut) whole.push_back(&link);
+        else KeepForRepair(link);
     }
-    if (Journal && Journal->SyncFileSystems(dirs) == 0) Journal->Sync();
+    // 3. The links whose lines are out count as written once the group is synced.
+    const bool settled = SettleWritten(whole, dirs);
     for (tLinkWrite &link : group) link.Busy->Release();
+    return settled;
+}
+
+void tOutBound::KeepForRepair(const tLinkWrite &link) {
+    std::vector<tRepair> &repairs = Repairs[link.Id];
+    for (const tListWrite &list : link.Lists) {
+        std::erase_if(repairs, [&](const tRepair &repair) { return repair.List == list.Name; });
+        repairs.push_back({list.Name, list.Size});
+    }
+}
+
+bool tOutBound::SettleWritten(const std::vector<const tLinkWrite *> &links, const std::set<std::string> &dirs) {
+    if (!Journal) {
+        for (const tLinkWrite *link : links) Written.insert(link->Id);
+        return true;
+    }
+    // A mark on record ahead of its lines would make the next run skip lines a failure lost, so
+    // the lines are durable first; after a failed sync nobody can tell what of them is.
+    if (Journal->SyncFileSystems(dirs) != 0) {
+        for (const tLinkWrite *link : links) KeepForRepair(*link);
+        return false;
+    }
+    for (const tLinkWrite *link : links) {
+        Written.insert(link->Id);
+        Journal->Add(journal::Written, {link->AddrText});
+    }
+    // Should the marks not reach the disk, the next run cuts back its lines and writes them again.
+    Journal->Sync();
     return true;
 }
 
@@ -448,6 +464,8 @@ void tOutBound::RepairList(const std::string &list, int64_t size, std::string &t
 }
 
 void tOutBound::WriteXferFlsOutbound() {
+    // The lists' sizes are durable before the first line is appended, as for flow files.
+    std::vector<tLinkWrite> links;
     for (int32_t id : Order) {
         const tAttachList &list = *Links.at(id);
         if (list.Records.empty()) {
@@ -455,45 +473,53 @@ void tOutBound::WriteXferFlsOutbound() {
             continue;
         }
         TFTNAddr addr;
-        std::string text;
-        if (!AddressOf(id, addr, text)) continue;
-        // The system failed under the journal: this link and the rest wait for the next run.
-        if (!WriteXferFlsLink(id, addr, text, list)) break;
-        Written.insert(id);
-        if (Journal) Journal->Add(journal::Written, {text});
+        tLinkWrite link;
+        link.Id = id;
+        if (!AddressOf(id, addr, link.AddrText)) continue;
+        link.Lists.push_back(XferFlsList(id, addr, link.AddrText, list));
+        links.push_back(std::move(link));
     }
-    if (Journal) Journal->Sync();
+    // The system failed under the journal: every link waits for the next run.
+    if (Journal && Journal->Sync() != 0) return;
+    std::set<std::string> dirs;
+    std::vector<const tLinkWrite *> written;
+    for (const tLinkWrite &link : links) {
+        WriteXferFlsLink(link.Lists.front(), *Links.at(link.Id));
+        dirs.insert(ExtractDir(link.Lists.front().Name));
+        written.push_back(&link);
+    }
+    SettleWritten(written, dirs);
 }
 
-bool tOutBound::WriteXferFlsLink(int32_t id, const TFTNAddr &addr, const std::string &addrText,
-                                 const tAttachList &list) {
+tOutBound::tListWrite tOutBound::XferFlsList(int32_t id, const TFTNAddr &addr, const std::string &addrText,
+                                             const tAttachList &list) {
     std::string nodeDir = XferDir(Directory, addr);
     int rc = EnsureDir(nodeDir);
     if (rc != 0) Fatal(Context.Lang->DirNotUsable(nodeDir, rc));
-    std::string listName = nodeDir + "/XFER.FLS";
-    FindFileNoCase(listName, listName);
-
-    std::string text;
+    tListWrite write;
+    write.Name = nodeDir + "/XFER.FLS";
+    FindFileNoCase(write.Name, write.Name);
     for (const tAttachRecord &record : list.Records)
-        if (record.Prefix == kAttachPrefixNone && UsableRecord(record)) text += record.Path() + "\r\n";
+        if (record.Prefix == kAttachPrefixNone && UsableRecord(record)) write.Text += record.Path() + "\r\n";
     auto repairs = Repairs.find(id);
     if (repairs != Repairs.end())
         for (const tRepair &repair : repairs->second)
-            if (repair.List == listName) RepairList(listName, repair.Size, text);
-    if (Journal) {
-        tFileInfo info;
-        Journal->Add(journal::ListSize,
-                     {addrText, listName, NumberToStr(Platform().Stat(listName, info) == 0 ? info.Size : 0)});
-        if (Journal->Sync() != 0) return false;
-    }
+            if (repair.List == write.Name) RepairList(write.Name, repair.Size, write.Text);
+    tFileInfo info;
+    write.Size = Platform().Stat(write.Name, info) == 0 ? info.Size : 0;
+    if (Journal) Journal->Add(journal::ListSize, {addrText, write.Name, NumberToStr(write.Size)});
+    return write;
+}
 
+void tOutBound::WriteXferFlsLink(const tListWrite &write, const tAttachList &list) {
+    const std::string nodeDir = ExtractDir(write.Name);
     tAppendFile file;
     bool existed = false;
-    rc = file.Open(listName, existed);
-    if (rc != 0) Fatal(existed ? Context.Lang->OpenError(listName, rc) : Context.Lang->CreateError(listName, rc));
-    if (!text.empty()) {
-        rc = file.Append(text);
-        if (rc != 0) Fatal(Context.Lang->WriteError(listName, rc));
+    int rc = file.Open(write.Name, existed);
+    if (rc != 0) Fatal(existed ? Context.Lang->OpenError(write.Name, rc) : Context.Lang->CreateError(write.Name, rc));
+    if (!write.Text.empty()) {
+        rc = file.Append(write.Text);
+        if (rc != 0) Fatal(Context.Lang->WriteError(write.Name, rc));
     }
     std::set<std::string> moved;
     for (const tAttachRecord &record : list.Records) {
@@ -507,8 +533,7 @@ bool tOutBound::WriteXferFlsLink(int32_t id, const TFTNAddr &addr, const std::st
         if (rc != 0) Fatal(Context.Lang->RenameError(record.Path(), dest, rc));
     }
     rc = file.Close();
-    if (rc != 0) Fatal(Context.Lang->CloseError(listName, rc));
-    return true;
+    if (rc != 0) Fatal(Context.Lang->CloseError(write.Name, rc));
 }
 
 }  // namespace korvalin

@@ -156,16 +156,24 @@ private:
     // False (logged) for a path a list line cannot carry: a control character would end the line
     // and let the rest of the name pose as a line of its own.
     bool UsableRecord(const tAttachRecord &record);
-    // False when the list's size could not be put on record: nothing was written.
-    bool WriteXferFlsLink(int32_t id, const TFTNAddr &addr, const std::string &addrText, const tAttachList &list);
+    // The node's XFER.FLS, the lines it gets (cut back by a repair) and its size, put on record.
+    tListWrite XferFlsList(int32_t id, const TFTNAddr &addr, const std::string &addrText, const tAttachList &list);
+    // The lines appended and the link's TICs moved beside the list.
+    void WriteXferFlsLink(const tListWrite &write, const tAttachList &list);
     // Tries to take the node's busy file. A stale busy file is removed first. Failed: its mark
     // could not be put on record, and nothing more may be written.
     tTaken TakeBusy(tBusyFile &busy, const std::string &addrText);
     // What our busy files hold, so that the next run knows one a killed run left for its own.
     std::string BusyMark();
     // Writes the lines of the links whose busy files were taken, as one journaled group. False
-    // when the group's record could not be made durable: nothing of it was written.
+    // when the group's record or its lines could not be made durable: none of it counts written.
     bool WriteGroup(std::vector<tLinkWrite> &group);
+    // The link's lines and the lists' sizes before them wait for the next run, which cuts back
+    // what reached a list and writes them whole.
+    void KeepForRepair(const tLinkWrite &link);
+    // The links whose lines are out count as written once the lists' directories are synced.
+    // False (the links kept for repair) when the sync failed.
+    bool SettleWritten(const std::vector<const tLinkWrite *> &links, const std::set<std::string> &dirs);
     // The links still pending keep their lines for the next run, logged (why: a reason text).
     void Postpone(const std::vector<int32_t> &pending, const std::string &why);
     // The lines of a list that an unfinished run may have written behind size: cut back when they

@@ -154,8 +154,6 @@ struct tDravoTic::tForwarding {
         int32_t AddressId;
         std::string TicPath, FilePath, AreaTag;
     };
-    int32_t AreaId = 0;
-    bool Complete = true;
     std::vector<tAnnounceData *> Announcements;
     std::vector<tRecord> Records;
 };
@@ -171,21 +169,7 @@ void tDravoTic::RecordForwarded(int32_t addressId, const std::string &ticPath, c
         TicOutBound->Add(addressId, ticPath, filePath, areaTag);
         return;
     }
-    // A link due a TIC that has none was not written one: the forwarding is not complete.
-    tFileArea *area = FileAreaById(Context, Forwarding->AreaId);
-    const tLinkInfo *link = area != nullptr ? area->GetLinkInfo(addressId) : nullptr;
-    if (ticPath.empty() && link != nullptr && (link->State & LinkState::Tic) != 0) Forwarding->Complete = false;
     Forwarding->Records.push_back({addressId, ticPath, filePath, areaTag});
-}
-
-bool tDravoTic::Forward(tTic &tic, const std::string &path, std::function<void()> then) {
-    if (InFlight != nullptr) return BeginForward(tic, path, std::move(then));
-    tForwardPlan plan = tic.PlanNewTics(path);
-    for (tForwardStep &step : plan.Steps)
-        if (!step.Extension.empty()) tic.WriteStep(plan, step);
-    if (!FinishForward(tic, plan)) return false;
-    if (then) then();
-    return true;
 }
 
 bool tDravoTic::FinishForward(tTic &tic, tForwardPlan &plan) {
@@ -193,7 +177,6 @@ bool tDravoTic::FinishForward(tTic &tic, tForwardPlan &plan) {
     // forwarded to all its links or, should the disk fail under a TIC, to none, and the next run
     // forwards it whole.
     tForwarding forwarding;
-    forwarding.AreaId = tic.AreaId;
     struct tCollect {
         tDravoTic &Engine;
         ~tCollect() {
@@ -206,8 +189,10 @@ bool tDravoTic::FinishForward(tTic &tic, tForwardPlan &plan) {
     tic.WrittenTics.clear();
     tic.FinishNewTics(plan);
     Forwarding = nullptr;
-    if (!forwarding.Complete) {
-        for (const std::string &written : tic.WrittenTics) DeleteFileRetry(written);
+    // A link due a TIC that did not get one (a reserved name taken meanwhile was tried again in
+    // FinishNewTics): the forwarding is not complete.
+    if (!plan.Written()) {
+        plan.DeleteWritten();
         return false;
     }
     if (OutBound != nullptr) OutBound->EndStaging(true);
@@ -279,14 +264,9 @@ void tDravoTic::RecordList(tJournalRecord record) {
     ListRecords[record.Field(0)].push_back(std::move(record));
 }
 
-namespace {
-
-std::string HatchKey(std::string dir, const std::string &file) {
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    return dir + "/" + file;
+std::string tDravoTic::HatchKey(const std::string &areaDir, const std::string &file) {
+    return WithoutTrailingSlash(areaDir) + "/" + file;
 }
-
-}  // namespace
 
 void tDravoTic::RecordHatch(const tTic &tic, const std::string &areaDir) {
     std::vector<std::string> fields{tic.Area,      areaDir,        tic.File,        tic.Fullname,
@@ -316,8 +296,7 @@ bool tDravoTic::CompleteHatch(tTic &tic, const std::string &path, bool keepEntry
     if (TakeLongNameLine(tic.LDesc, longName) && tic.Desc == firstLine)
         tic.Desc = tic.LDesc.empty() ? std::string() : TrimLeftStr(tic.LDesc.front());
     // Its intent stays until it is forwarded: the next run completes it.
-    std::string dir = ExtractDir(path);
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    const std::string dir = WithoutTrailingSlash(ExtractDir(path));
     return Forward(tic, path, [this, dir, file = tic.File] {
         Journal->Add(journal::HatchDone, {dir, file});
         Hatches.erase(HatchKey(dir, file));

@@ -8,6 +8,7 @@
 // item is finished in the order it was placed, and its log lines leave with it, so the log reads
 // as if one thread had done everything.
 
+#include <cassert>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -59,9 +60,7 @@ struct tDravoTic::tInFlight {
         // sync on the side does is let be.
         if (!Items.empty()) Writers->Abandon();
         for (const tItem &item : Items)
-            if (item.Plan)
-                for (const tForwardStep &step : item.Plan->Steps)
-                    if (!step.Extension.empty() && step.Rc == 0) DeleteFileRetry(step.TicPath);
+            if (item.Plan) item.Plan->DeleteWritten();
         Syncer.Join();
     }
     tInFlight(const tInFlight &) = delete;
@@ -173,8 +172,7 @@ void tDravoTic::tInFlight::SettleFront(tItem &item) {
         if (Abandoned) {
             // Placed after a forwarding that failed: its TICs go again, its intent stays, and the
             // next run forwards it whole.
-            for (const tForwardStep &step : item.Plan->Steps)
-                if (!step.Extension.empty() && step.Rc == 0) DeleteFileRetry(step.TicPath);
+            item.Plan->DeleteWritten();
             forwarded = false;
         } else if (Engine.FinishForward(*item.Tic, *item.Plan)) {
             if (item.Then) item.Then();
@@ -251,7 +249,8 @@ void tDravoTic::tInFlight::Finish() {
     MadeDurable(Forwarded.size());
 }
 
-bool tDravoTic::BeginForward(tTic &tic, const std::string &path, std::function<void()> then) {
+bool tDravoTic::Forward(tTic &tic, const std::string &path, std::function<void()> then) {
+    assert(InFlight != nullptr);
     return InFlight->BeginForward(tic, path, std::move(then));
 }
 

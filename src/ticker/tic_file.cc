@@ -324,6 +324,11 @@ bool tForwardPlan::Written() const {
     return true;
 }
 
+void tForwardPlan::DeleteWritten() const {
+    for (const tForwardStep &step : Steps)
+        if (!step.Extension.empty() && step.Rc == 0) DeleteFileRetry(step.TicPath);
+}
+
 int CreateTicFile(const std::string &name, const std::string &text, bool &created) {
     // The name is taken exclusively, so a TIC of another program (or one left from an earlier run)
     // is never replaced. No mailer sees the file before the end of the run, when the flow lists

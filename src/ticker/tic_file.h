@@ -49,6 +49,7 @@ struct tForwardPlan {
     tAnnounceData *AnnounceSettings = nullptr;
     std::vector<tForwardStep> Steps;
     bool Written() const;          // every TIC due is written
+    void DeleteWritten() const;    // the TICs written for it go again
     bool Reserved = false;         // the names were reserved ahead, not taken while writing
 };
 

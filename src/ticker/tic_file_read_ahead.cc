@@ -14,7 +14,6 @@ namespace {
 // largest read is 1 MB).
 constexpr std::size_t kTicsAhead = 64;
 constexpr std::size_t kBytesAhead = 4 << 20;
-constexpr std::size_t kCrcBlock = 1 << 16;
 
 bool SameFile(const tFileInfo &a, const tFileInfo &b) {
     return a.Device == b.Device && a.Inode == b.Inode && a.Size == b.Size && a.ModifiedUnix == b.ModifiedUnix &&
@@ -48,17 +47,7 @@ tTicRead tTicReadAhead::ReadOne(std::size_t i, bool withCrc) const {
     read.FilePath = JoinPath(Inbound, name);
     tFile file;
     if (file.Open(read.FilePath, ReadMode(tShare::DenyWrite)) != 0 || file.Stat(read.FileInfo) != 0) return read;
-    std::string buffer(kCrcBlock, '\0');
-    uint32_t crc = 0xFFFFFFFFu;
-    for (;;) {
-        size_t got = 0;
-        if (file.Read(buffer.data(), buffer.size(), got) != 0) return read;
-        crc = CRC32AddBytes(crc, buffer.data(), got);
-        // A read shorter than the buffer ends the file.
-        if (got < buffer.size()) break;
-    }
-    read.Crc = CRC32Final(crc);
-    read.HaveCrc = true;
+    read.HaveCrc = FileCRC32(file, read.Crc) == 0;
     return read;
 }
 

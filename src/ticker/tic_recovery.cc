@@ -61,9 +61,9 @@ void tDravoTic::Recover() {
             uint32_t serial = static_cast<uint32_t>(std::strtoul(record.Field(1).c_str(), nullptr, 10));
             if (RunData != nullptr && serial > RunData->Serial) RunData->Serial = serial;
         } else if (kind == journal::Hatch) {
-            Hatches[record.Field(1) + "/" + record.Field(2)] = record;
+            Hatches[HatchKey(record.Field(1), record.Field(2))] = record;
         } else if (kind == journal::HatchDone) {
-            Hatches.erase(record.Field(0) + "/" + record.Field(1));
+            Hatches.erase(HatchKey(record.Field(0), record.Field(1)));
         } else if (kind == journal::ListEntry || kind == journal::ListGone) {
             ReplayListRecord(record);
         } else if (kind == journal::Announced && i >= announced && record.Fields.size() >= 8) {

@@ -22,7 +22,7 @@ namespace {
 
 constexpr std::size_t kShortName = 13;
 
-std::string WithoutTrailingSlash(std::string dir) {
+std::string WithoutTrailingSeparator(std::string dir) {
     while (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
     return dir;
 }
@@ -88,7 +88,7 @@ void tTicOutBound::Add(int32_t addressId, const std::string &ticPath, const std:
     record.TicPath = ticPath;
     record.FilePath = filePath;
     record.TicName = CutStr(UpperStr(ExtractName(ticPath)), kShortName);
-    record.Directory = CutStr(UpperStr(WithoutTrailingSlash(ExtractDir(filePath))));
+    record.Directory = CutStr(UpperStr(WithoutTrailingSeparator(ExtractDir(filePath))));
     record.FullName = UpperStr(ExtractName(filePath));
     record.FileName = CutStr(record.FullName, kShortName);
     record.AreaTag = CutStr(UpperStr(areaTag));

@@ -292,6 +292,38 @@ TEST_F(OutBound, AFlowFileTheDiskCannotTakeIsWrittenWholeByTheNextRun) {
     EXPECT_FALSE(S().Dir.Exists("data/tics.jnl"));
 }
 
+// A failed sync after the lines: nobody can tell whether they reached the disk, so the link is
+// not counted as written. Should they be lost (the machine failing after the failed sync), the
+// next run writes them; it never writes them twice when they are there.
+TEST_F(OutBound, ListLinesWhoseSyncFailedAreWrittenByTheNextRun) {
+    struct tCase {
+        const char *Style;
+        std::string List;
+        bool Lost;
+    };
+    for (const tCase &c : {tCase{"BINKLEY", "014d0001.flo", true}, tCase{"BINKLEY", "014d0001.flo", false},
+                           tCase{"FIPS", "2_333_1/XFER.FLS", true}, tCase{"FIPS", "2_333_1/XFER.FLS", false}}) {
+        SCOPED_TRACE(std::string(c.Style) + (c.Lost ? " lost" : " kept"));
+        Reset();
+        S().Dir.Write("out/" + c.List, "mailer's line\r\n");
+        auto out = Start(std::string("Outbound ") + c.Style + " " + S().Dir.Path("out"));
+        const std::string journalPath = S().Dir.Path("data/tics.jnl");
+        out->AttachJournal(std::make_shared<tTicJournal>(journalPath, &S().Rti));
+        const std::string zip = File("a.zip");
+        out->AddFile(S().Id("2:333/1"), zip, kAttachPrefixNone, 'f');
+        S().Fake.Fail(tFakeOp::SyncFileSystem, "", kDosDiskWrite);
+        out->Destroy();
+        EXPECT_TRUE(S().Rti.WorkLeft.Any());
+        EXPECT_FALSE(S().Dir.Exists("out/014d0001.bsy"));
+
+        S().Fake.ClearFailures();
+        if (c.Lost) S().Dir.Write("out/" + c.List, "mailer's line\r\n");
+        NextRunWrites(journalPath);
+        EXPECT_EQ(Out(c.List), "mailer's line\r\n" + zip + "\r\n");
+        EXPECT_FALSE(S().Dir.Exists("data/tics.jnl"));
+    }
+}
+
 // A flow file that cannot be written is reported; the node is freed for the mailer all the same.
 TEST_F(OutBound, UnwritableFlowFileIsLoggedAndFreesTheNode) {
     auto out = Start();

@@ -146,6 +146,37 @@ TEST(TicRunOnAFailingSystem, TheNextRunCompletesEveryFileOnceForEveryLink) {
     }
 }
 
+// An inbound that cannot be listed is logged with its code. When the system failed (no
+// descriptor) the TICs there wait and the run says so; the next run takes them all.
+TEST(TicRunOnAFailingSystem, AnInboundThatCannotBeListedIsLoggedAndWaitsWhenTheSystemFailed) {
+    struct tCase {
+        int Code;
+        bool WorkLeft;
+    };
+    for (const tCase &c : {tCase{kDosTooManyOpenFiles, true}, tCase{kDosAccessDenied, false}}) {
+        SCOPED_TRACE(c.Code);
+        tFailingSystem sys;
+        sys.Fake.Fail(tFakeOp::ListDir, "/in", c.Code);
+        sys.Engine->DoTic();
+        EndRun(sys);
+        EXPECT_TRUE(sys.Logged(sys.Dir.Path("in") + " steht nicht zur Verwendung von Korvalin zur Verfuegung. Fehler #" +
+                               std::to_string(c.Code)))
+            << sys.Log();
+        if (c.WorkLeft)
+            EXPECT_EQ(sys.Rti.WorkLeft.Items(),
+                      (std::vector<std::string>{std::string(kTicsLeftWaiting) + sys.Dir.Path("in")}));
+        else
+            EXPECT_FALSE(sys.Rti.WorkLeft.Any());
+        EXPECT_EQ(sys.Files("in").size(), 2 * kFiles.size());
+
+        sys.Fake.ClearFailures();
+        sys.StartEngine();
+        sys.Engine->DoTic();
+        EndRun(sys);
+        ExpectEachFileOnceEverywhere(sys);
+    }
+}
+
 // A failure part-way through the batch stops it there: what was done before is complete, the
 // TIC whose forwarding failed and those after it stay in the inbound, and no link was sent
 // anything of the one that failed.
