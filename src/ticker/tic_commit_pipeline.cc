@@ -55,6 +55,9 @@ struct tDravoTic::tInFlight {
     }
     ~tInFlight() {
         Engine.InFlight = Previous;
+        // Items not finished (an exception leaves): their lines still leave with the commit's.
+        if (Log != nullptr)
+            for (tItem &item : Items) Log->PutBackHeld(std::move(item.Lines));
         // On the way out of an exception: the writers let go of the plans, the TICs written for
         // forwardings that were not finished go again (their items' intents stay), and what a
         // sync on the side does is let be.
@@ -127,7 +130,18 @@ tDravoTic::tPlacing tDravoTic::tInFlight::Place(std::size_t i,
     const bool aside = Log != nullptr && Items.size() > 1;
     tLog::tHeldLines before;
     if (aside) before = Log->TakeHeld();
-    const tPlacing placing = place(i, dir);
+    tPlacing placing = tPlacing::Left;
+    try {
+        placing = place(i, dir);
+    } catch (...) {
+        // No memory, above all: the lines of the items before it, and what it logged itself,
+        // leave with the end of the commit all the same.
+        if (aside) {
+            Items.back().Lines = Log->TakeHeld();
+            Log->PutBackHeld(std::move(before));
+        }
+        throw;
+    }
     tItem &item = Items.back();
     item.Placing = placing;
     if (aside) {

@@ -243,6 +243,14 @@ TEST(TicRunOnAFailingSystem, AFailureOnAThreadOfTheRunIsCompletedByTheNextRun) {
         sys.Fake.Fail(failure.Op, failure.Path, failure.Code, 1, failure.Skip);
         if (failure.Code == tFakePlatform::kThrowBadAlloc) {
             EXPECT_THROW(sys.Engine->DoTic(), std::bad_alloc);
+            // What the run did before it ran out is in the log for the sysop to read: each file it
+            // placed in the area has its line there.
+            const std::string log = sys.Log(), placed = sys.Dir.Path("files/test") + "\n";
+            std::size_t lines = 0;
+            for (std::size_t at = log.find(placed); at != std::string::npos; at = log.find(placed, at + 1)) ++lines;
+            std::size_t inArea = 0;
+            for (const std::string &name : sys.Files("files/test")) inArea += ExtractExt(name) == ".ZIP" ? 1 : 0;
+            EXPECT_EQ(lines, inArea) << log;
         } else {
             sys.Engine->DoTic();
         }
