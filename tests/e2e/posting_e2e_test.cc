@@ -418,7 +418,9 @@ TEST(PostingKilledE2E, NextRunPostsEveryScriptOnceWithNewSerials) {
     tSystem system("posting");
     system.Remove("data");
     system.Write("korvalin.dat", RunData(FirstSerial, TicSerial));
-    constexpr int Scripts = 200;
+    // Messages appear a batch at once and the killer may come late on a loaded machine: enough
+    // scripts that the kill still lands with most of them unposted.
+    constexpr int Scripts = 2000;
     for (int i = 1; i <= Scripts; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "data/%08x.ml", i);
@@ -432,7 +434,7 @@ TEST(PostingKilledE2E, NextRunPostsEveryScriptOnceWithNewSerials) {
     };
     tRunResult killed;
     {
-        tKillWhenPosted killer(system, 30);
+        tKillWhenPosted killer(system, 1);
         killed = system.Run({});
     }
     ASSERT_EQ(killed.ExitCode, 128 + SIGKILL) << "the run was not killed part-way";
