@@ -92,7 +92,12 @@ std::string Cp437ToUtf8(std::string_view cp437) {
 
 std::string Cp437ToTerminal(std::string_view cp437) {
     std::string out;
-    out.reserve(cp437.size() + cp437.size() / 4);
+    AppendCp437ToTerminal(out, cp437);
+    return out;
+}
+
+void AppendCp437ToTerminal(std::string &out, std::string_view cp437) {
+    if (out.empty()) out.reserve(cp437.size() + cp437.size() / 4);
     for (char c : cp437) {
         auto byte = static_cast<unsigned char>(c);
         if (byte == '\t' || byte == '\n' || (byte >= 0x20 && byte < 0x7F))
@@ -104,10 +109,13 @@ std::string Cp437ToTerminal(std::string_view cp437) {
         else
             AppendUtf8(out, kUpperHalf[byte - 0x80]);
     }
-    return out;
 }
 
-void ConsoleWrite(std::string_view cp437Text) { Sink().Write(NormalizeBreaks(cp437Text)); }
+void ConsoleWrite(std::string_view cp437Text) {
+    // Without a CR every break is a single LF already: the text goes out as it stands.
+    if (cp437Text.find('\r') == std::string_view::npos) Sink().Write(cp437Text);
+    else Sink().Write(NormalizeBreaks(cp437Text));
+}
 
 void ConsoleWriteLine(std::string_view cp437Text) {
     std::string line = NormalizeBreaks(cp437Text);

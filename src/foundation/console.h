@@ -15,6 +15,8 @@ std::string Cp437ToUtf8(std::string_view cp437);
 // The same for the terminal: control bytes other than TAB and LF are shown as their code-page-437
 // glyphs (ESC as an arrow), so text from outside cannot drive the operator's terminal.
 std::string Cp437ToTerminal(std::string_view cp437);
+// The same, appended to out.
+void AppendCp437ToTerminal(std::string &out, std::string_view cp437);
 
 // Receives console text, still in code page 437, with "\n" as the only line end.
 class tConsoleSink {

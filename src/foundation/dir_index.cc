@@ -147,7 +147,7 @@ void tDirIndex::Changing() {
 void tDirIndex::Added(const std::string &name, tFileKind kind) {
     if (!Loaded) return;
     Names[UpperStr(name)][name] = kind;
-    Stamp = CurrentStamp();
+    TookOwnChange();
 }
 
 void tDirIndex::Removed(const std::string &name) {
@@ -157,7 +157,14 @@ void tDirIndex::Removed(const std::string &name) {
         found->second.erase(name);
         if (found->second.empty()) Names.erase(found);
     }
-    Stamp = CurrentStamp();
+    TookOwnChange();
+}
+
+void tDirIndex::TookOwnChange() {
+    // A watched directory reports this change like any other, and its report lets the next look
+    // take the directory's new time; without a watch the time is taken now, so that only another
+    // program's change shows as a newer one.
+    if (WatchId < 0) Stamp = CurrentStamp();
 }
 
 tDirWatch::~tDirWatch() {

@@ -63,6 +63,7 @@ private:
         bool operator==(const tStamp &) const = default;
     };
     tStamp CurrentStamp() const;
+    void TookOwnChange();
     void Load();
     // Takes in the reported changes; loads the names when they were never read or the directory
     // changed without a report.

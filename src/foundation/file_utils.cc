@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <mutex>
+#include <string_view>
 
 #include "foundation/atomic_file.h"
 #include "foundation/dates.h"
@@ -344,7 +345,27 @@ int EnsureDirOfFile(const std::string &path) {
     return EnsureDir(dir);
 }
 
+namespace {
+
+// An absolute path without an empty, "." or ".." step is its own expansion.
+bool IsExpanded(std::string_view path) {
+    if (path.empty() || path[0] != '/') return false;
+    std::size_t start = 1;
+    while (start < path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        const std::string_view step = path.substr(start, end - start);
+        if (step.empty() || step == "." || step == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string ExpandPath(const std::string &name) {
+    // Most paths a run builds are expanded already: they are not taken apart again.
+    if (IsExpanded(name)) return name;
     std::string full = name;
     if (!IsAbsolutePath(name)) {
         std::string cwd;

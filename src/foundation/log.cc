@@ -39,6 +39,7 @@ bool tLog::Open(const std::string &fileName, std::string_view id, uint8_t style)
     }
     Id_ = std::string(id);
     Style_ = style;
+    StampValid_ = false;
     if (style == StyleFrontDoor)
         Width_ = 68;
     else if (style == StyleBinkley)
@@ -86,20 +87,32 @@ void tLog::WriteText(char level, std::string_view text) {
     WriteWrapped(level, text.substr(start));
 }
 
-std::string tLog::Prefix(char level) const {
-    std::string prefix(1, level);
-    prefix += ' ';
-    if (Style_ == StyleBinkley || Style_ == StyleFrontDoor) {
-        tLocalTime now = Platform().LocalNow();
-        if (Style_ == StyleBinkley) {
-            int month = now.Month >= 1 && now.Month <= 12 ? now.Month : 1;
-            prefix += TwoDigits(now.Day) + " " + kMonths[month - 1] + " " + TimeText(now) + " " + Id_ + " ";
-        } else {
-            prefix += TimeText(now) + " ";
-        }
-    }
-    prefix += Indent_;
+std::string tLog::Prefix(char level) {
+    std::string prefix;
+    AppendPrefix(prefix, level);
     return prefix;
+}
+
+void tLog::AppendPrefix(std::string &out, char level) {
+    out += level;
+    out += ' ';
+    if (Style_ == StyleBinkley || Style_ == StyleFrontDoor) {
+        // A busy run writes thousands of lines a second: the stamp is put together once a second.
+        const tLocalTime now = Platform().LocalNow();
+        if (!StampValid_ || now.Second != StampTime_.Second || now.Minute != StampTime_.Minute ||
+            now.Hour != StampTime_.Hour || now.Day != StampTime_.Day || now.Month != StampTime_.Month) {
+            if (Style_ == StyleBinkley) {
+                int month = now.Month >= 1 && now.Month <= 12 ? now.Month : 1;
+                Stamp_ = TwoDigits(now.Day) + " " + kMonths[month - 1] + " " + TimeText(now) + " " + Id_ + " ";
+            } else {
+                Stamp_ = TimeText(now) + " ";
+            }
+            StampTime_ = now;
+            StampValid_ = true;
+        }
+        out += Stamp_;
+    }
+    out += Indent_;
 }
 
 void tLog::WriteWrapped(char level, std::string_view line) {
@@ -116,9 +129,17 @@ void tLog::WriteWrapped(char level, std::string_view line) {
             rest.remove_prefix(width);
         }
         // Each line leaves in one write, so an abrupt end keeps every line written so far.
-        WriteRaw(Prefix(level) + std::string(piece) + "\n");
+        WriteLine(level, piece);
     }
-    WriteRaw(Prefix(level) + std::string(rest) + "\n");
+    WriteLine(level, rest);
+}
+
+void tLog::WriteLine(char level, std::string_view text) {
+    Line_.clear();
+    AppendPrefix(Line_, level);
+    Line_ += text;
+    Line_ += '\n';
+    WriteRaw(Line_);
 }
 
 void tLog::WriteRaw(std::string_view bytes) {
@@ -126,7 +147,7 @@ void tLog::WriteRaw(std::string_view bytes) {
     // The sysop reads the log with tail and less on a UTF-8 terminal, as the console is shown; text
     // from outside gets the same guard against driving that terminal.
     if (Held_ > 0) {
-        HeldLines_ += Cp437ToTerminal(bytes);
+        AppendCp437ToTerminal(HeldLines_, bytes);
         return;
     }
     // Write errors on the log are not reported: there is nowhere left to report them.

@@ -79,7 +79,7 @@ public:
     const std::string &Id() const { return Id_; }
 
     // The prefix of a file line: level letter, blank, time stamp by style, indentation.
-    std::string Prefix(char level) const;
+    std::string Prefix(char level);
 
 private:
     struct tSection {
@@ -89,6 +89,9 @@ private:
     };
 
     void WriteWrapped(char level, std::string_view line);
+    // One line of the file: prefix, text and LF, in one write.
+    void WriteLine(char level, std::string_view text);
+    void AppendPrefix(std::string &out, char level);
     void WriteRaw(std::string_view bytes);
 
     tFile F;
@@ -100,6 +103,11 @@ private:
     uint8_t Style_ = 0;
     std::array<tSection, MaxDepth> Sections{};
     std::string Id_;
+    // The time stamp of the lines written in the second of StampTime_.
+    std::string Stamp_;
+    tLocalTime StampTime_{};
+    bool StampValid_ = false;
+    std::string Line_;
     int Width_ = 80;
     bool Open_ = false;
 };

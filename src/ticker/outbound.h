@@ -189,6 +189,7 @@ private:
     uint8_t Style_ = kOutStyleBinkley;
     std::vector<int32_t> Order;
     std::unordered_map<int32_t, std::unique_ptr<tAttachList>> Links;
+    std::unordered_map<int32_t, std::string> AddressTexts;   // link id -> its address (empty: none), for the journal
     bool Destroyed = false;
     std::shared_ptr<tTicJournal> Journal;
     std::unordered_map<int32_t, std::vector<tRepair>> Repairs;       // from an unfinished run

@@ -259,7 +259,11 @@ std::string WriteSeenBys(tRunTimeInfo &context, const std::vector<TFTNAddr> &add
         if (aka != nullptr) all.insert(aka->Addr.Addr);
     }
     std::string out;
-    for (const TFTNAddr &addr : all) out += "Seenby " + AddrToStr(addr) + kTicLineEnd;
+    for (const TFTNAddr &addr : all) {
+        out += "Seenby ";
+        out += AddrToStr(addr);
+        out += kTicLineEnd;
+    }
     return out;
 }
 
@@ -278,43 +282,56 @@ std::string tTic::TicText(const tFileArea &area, const tAKA &receiver, const std
     const tConfiguration &config = *Context.Config;
     const std::string complain = lang.NoDescriptionComplain();
     std::string out;
-    auto line = [&out](const std::string &text) { out += text + kTicLineEnd; };
-    auto optional = [&line](const char *keyword, const std::string &value) {
-        if (!value.empty()) line(std::string(keyword) + " " + value);
+    // A hub writes a TIC per link per file: the lines go straight into the text.
+    out.reserve(512);
+    auto line = [&out](std::string_view keyword, std::string_view value) {
+        out += keyword;
+        out += ' ';
+        out += value;
+        out += kTicLineEnd;
+    };
+    auto optional = [&line](std::string_view keyword, const std::string &value) {
+        if (!value.empty()) line(keyword, value);
     };
 
-    line("Area " + area.Tag);
-    if (Areadesc != complain) line("Areadesc " + Areadesc);
+    line("Area", area.Tag);
+    if (Areadesc != complain) line("Areadesc", Areadesc);
     else if (area.GetDescription() != complain && !area.GetDescription().empty())
-        line("Areadesc " + area.GetDescription());
-    line("File " + File);
+        line("Areadesc", area.GetDescription());
+    line("File", File);
     optional("Source", Source);
     optional("Author", Author);
-    line("Origin " + Origin);
-    line("From " + ownText);
-    line("To " + AddrToStr(receiver.Addr.Addr));
+    line("Origin", Origin);
+    line("From", ownText);
+    line("To", AddrToStr(receiver.Addr.Addr));
     optional("Fullname", Fullname);
-    line("CRC " + HexStr(CRC, 8));
+    line("CRC", HexStr(CRC, 8));
     optional("Magic", Magic);
     optional("Replaces", Replaces);
-    if (Size != 0) line("Size " + IntToStr(Size));
-    if (Release != 0) line("Release " + IntToStr(Release));
+    if (Size != 0) line("Size", IntToStr(Size));
+    if (Release != 0) line("Release", IntToStr(Release));
     optional("Desc", Desc);
-    for (const std::string &text : LDesc) line("LDesc " + text);
-    for (const std::string &text : PathLines) line("Path " + text);
+    for (const std::string &text : LDesc) line("LDesc", text);
+    for (const std::string &text : PathLines) line("Path", text);
     int64_t now = UnixTimeNow();
-    line("Path " + ownText + " " + NumberToStr(now) +
-         FormatDatePicture(UnixToPacked(now), " ddd mmm dd hh:nn:ss yyyy ") + config.VersionText);
-    for (const std::string &text : ViaLines) line("Via " + text);
-    line("Created by " + config.VersionText);
+    line("Path", ownText + " " + NumberToStr(now) +
+                     FormatDatePicture(UnixToPacked(now), " ddd mmm dd hh:nn:ss yyyy ") + config.VersionText);
+    for (const std::string &text : ViaLines) line("Via", text);
+    line("Created by", config.VersionText);
     out += SeenByLines();
-    if (ReceiptRequest != 0) line("ReceiptRequest");
-    for (const std::string &text : OtherLines) line(text);
+    if (ReceiptRequest != 0) {
+        out += "ReceiptRequest";
+        out += kTicLineEnd;
+    }
+    for (const std::string &text : OtherLines) {
+        out += text;
+        out += kTicLineEnd;
+    }
     std::string password;
     if (receiver.UserNo != 0) {
         if (tUser *user = config.Users->Get(receiver.UserNo)) password = user->TICPWD;
     }
-    line("Pw " + password);
+    line("Pw", password);
     return out;
 }
 

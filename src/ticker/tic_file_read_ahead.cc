@@ -12,7 +12,7 @@ namespace {
 
 // TICs read ahead of the one taken, and their bytes together (a TIC has a few hundred; the
 // largest read is 1 MB).
-constexpr std::size_t kTicsAhead = 64;
+constexpr std::size_t kTicsAhead = 2048;
 constexpr std::size_t kBytesAhead = 4 << 20;
 
 bool SameFile(const tFileInfo &a, const tFileInfo &b) {

@@ -13,11 +13,12 @@ namespace korvalin {
 namespace {
 
 // Fields may hold any byte a TIC or a path holds; the separators are escaped.
-std::string Escape(const std::string &text) {
+void AppendEscaped(std::string &out, std::string_view text) {
     // Most fields (names, paths, addresses) hold none of the separators.
-    if (text.find_first_of("\\\t\n\r") == std::string::npos) return text;
-    std::string out;
-    out.reserve(text.size());
+    if (text.find_first_of("\\\t\n\r") == std::string_view::npos) {
+        out += text;
+        return;
+    }
     for (char c : text) {
         switch (c) {
             case '\\': out += "\\\\"; break;
@@ -27,7 +28,6 @@ std::string Escape(const std::string &text) {
             default: out += c; break;
         }
     }
-    return out;
 }
 
 bool Unescape(const std::string &text, std::string &out) {
@@ -56,10 +56,29 @@ const std::string &tJournalRecord::Field(std::size_t i) const {
     return i < Fields.size() ? Fields[i] : none;
 }
 
+namespace {
+
+// kind TAB field TAB ... TAB CRC-32 of what stands before it, as eight hexadecimal digits, LF.
+template <typename tFields>
+void AppendRecordLine(std::string &out, std::string_view kind, const tFields &fields) {
+    const std::size_t start = out.size();
+    AppendEscaped(out, kind);
+    for (std::string_view field : fields) {
+        out += '\t';
+        AppendEscaped(out, field);
+    }
+    const uint32_t crc = CRC32Final(CRC32AddBytes(kCRC32Start, out.data() + start, out.size() - start));
+    out += '\t';
+    out += HexStr(crc, 8);
+    out += '\n';
+}
+
+}  // namespace
+
 std::string EncodeJournalRecord(const tJournalRecord &record) {
-    std::string line = Escape(record.Kind);
-    for (const std::string &field : record.Fields) line += "\t" + Escape(field);
-    return line + "\t" + StrCRC32Hex(line) + "\n";
+    std::string line;
+    AppendRecordLine(line, record.Kind, record.Fields);
+    return line;
 }
 
 bool DecodeJournalRecord(const std::string &line, tJournalRecord &record) {
@@ -137,10 +156,18 @@ int tTicJournal::Replace(const std::vector<tJournalRecord> &records) {
 
 void tTicJournal::Add(std::string kind, std::vector<std::string> fields) {
     if (Replaying || Finished_) return;
-    tJournalRecord record{std::move(kind), std::move(fields)};
-    if (record.Kind == journal::Announced) Announcements.push_back(record);
-    else if (record.Kind == journal::AnnounceSaved) Announcements.clear();
-    Buffer += EncodeJournalRecord(record);
+    AppendRecordLine(Buffer, kind, fields);
+    if (kind == journal::Announced) Announcements.push_back({std::move(kind), std::move(fields)});
+    else if (kind == journal::AnnounceSaved) Announcements.clear();
+}
+
+void tTicJournal::AddFields(std::string_view kind, std::initializer_list<std::string_view> fields) {
+    if (kind == journal::Announced || kind == journal::AnnounceSaved) {
+        Add(std::string(kind), std::vector<std::string>(fields.begin(), fields.end()));
+        return;
+    }
+    if (Replaying || Finished_) return;
+    AppendRecordLine(Buffer, kind, fields);
 }
 
 int tTicJournal::Fail(const std::string &what, int code) {

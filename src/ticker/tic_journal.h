@@ -24,8 +24,10 @@
 // even that fails, the file stays as it was: every step it does not name was never made final.
 
 #include <cstdint>
+#include <initializer_list>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/file_systems.h"
@@ -93,6 +95,9 @@ public:
     // Appends a record to the buffer (nothing while Replaying: the records replayed are in the
     // file already).
     void Add(std::string kind, std::vector<std::string> fields);
+    // The same, its fields encoded straight into the buffer: for the records a run adds by the
+    // thousand.
+    void AddFields(std::string_view kind, std::initializer_list<std::string_view> fields);
     // The buffer into the file, in one write. 0 or the error.
     int Write();
     // Write, then make the file durable (its directory too when the file is new). 0 or the error.

@@ -78,11 +78,15 @@ void tTicOutBound::Add(int32_t addressId, const std::string &ticPath, const std:
                        const std::string &areaTag) {
     Load();
     if (Journal != nullptr && Context.Config && Context.Config->AKAs) {
-        tAKAs &akas = *Context.Config->AKAs;
-        akas.PushCurrent();
-        std::string addr = akas.GetByID(addressId) ? akas.Current->Addr.AsString() : std::string();
-        akas.PopCurrent();
-        Journal->Add(journal::Forwarded, {addr, ticPath, filePath, areaTag});
+        auto known = AddressTexts.find(addressId);
+        if (known == AddressTexts.end()) {
+            tAKAs &akas = *Context.Config->AKAs;
+            akas.PushCurrent();
+            std::string addr = akas.GetByID(addressId) ? akas.Current->Addr.AsString() : std::string();
+            akas.PopCurrent();
+            known = AddressTexts.emplace(addressId, std::move(addr)).first;
+        }
+        Journal->AddFields(journal::Forwarded, {known->second, ticPath, filePath, areaTag});
     }
     tTicsDatRecord record;
     record.TicPath = ticPath;

@@ -96,6 +96,22 @@ TEST(PathTest, ExpandResolvesDotsByText) {
     EXPECT_EQ(ExpandPath("sub/"), dir.Root() + "/sub/");
 }
 
+TEST(PathTest, AnAbsolutePathLosesEveryEmptyDotAndDotDotStep) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"/", "/"},
+        {"/a/b.zip", "/a/b.zip"},
+        {"/a/b/", "/a/b/"},
+        {"/a..b/.c/d.", "/a..b/.c/d."},
+        {"//a", "/a"},
+        {"/a//", "/a/"},
+        {"/a/.", "/a"},
+        {"/a/./b", "/a/b"},
+        {"/a/..", "/"},
+        {"/a/b/../c/", "/a/c/"},
+    };
+    for (const auto &[path, expanded] : cases) EXPECT_EQ(ExpandPath(path), expanded) << path;
+}
+
 TEST_F(FileUtilsTest, MakePathAndEnsureDir) {
     EXPECT_EQ(MakePath(Dir.Path("a/b/c")), 0);
     EXPECT_TRUE(DirectoryExists(Dir.Path("a/b/c")));

@@ -101,6 +101,22 @@ TEST_F(LogTest, ContinuationLinesTakeAFreshTimeStamp) {
     for (const std::string &line : lines) EXPECT_LE(Characters(line), 80u);
 }
 
+TEST_F(LogTest, EachLineTakesTheTimeItIsWrittenAt) {
+    // A run writes many lines a second: a line a second later, or a day later at the same time of
+    // day, must not carry the stamp of the line before it.
+    tLog log;
+    ASSERT_TRUE(log.Open(File, "KoVa", tLog::StyleBinkley));
+    log.WriteText(' ', "a");
+    log.WriteText(' ', "b");
+    Fake.NowUnix += 1;
+    log.WriteText(' ', "c");
+    Fake.NowUnix += 86400;
+    log.WriteText(' ', "d");
+    log.Close();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"  05 Mar 14:07:33 KoVa a", "  05 Mar 14:07:33 KoVa b",
+                                                 "  05 Mar 14:07:34 KoVa c", "  06 Mar 14:07:34 KoVa d"}));
+}
+
 TEST_F(LogTest, SectionsAppearOnlyAroundEntries) {
     tLog log;
     ASSERT_TRUE(log.Open(File, "KoVa", 0));
