@@ -54,7 +54,9 @@ inline void Write(const fs::path &path, const std::string &text) {
 }
 
 // The real platform, except that the program directory is the generated system's, so the
-// configuration is read from there as a run started in that directory would read it.
+// configuration is read from there as a run started in that directory would read it. Every call
+// goes to the real platform, those with a default of their own too (unnamed files, directory
+// watches, bulk memory): the run measured is the one the program makes.
 class tBenchPlatform : public tPlatform {
 public:
     explicit tBenchPlatform(std::string program) : Program(std::move(program)) {}
@@ -74,6 +76,18 @@ public:
     int LockRange(tFileHandle handle, int64_t offset, int64_t length) override { return R().LockRange(handle, offset, length); }
     int UnlockRange(tFileHandle handle, int64_t offset, int64_t length) override { return R().UnlockRange(handle, offset, length); }
     int Stat(const std::string &path, tFileInfo &info) override { return R().Stat(path, info); }
+    int StatLink(const std::string &path, tFileInfo &info) override { return R().StatLink(path, info); }
+    int MakePrivateDir(const std::string &path) override { return R().MakePrivateDir(path); }
+    int OpenUnnamed(const std::string &dir, tFileHandle &handle) override { return R().OpenUnnamed(dir, handle); }
+    int LinkUnnamed(tFileHandle handle, const std::string &path) override { return R().LinkUnnamed(handle, path); }
+    int OpenDirWatch(tFileHandle &watch) override { return R().OpenDirWatch(watch); }
+    int AddDirWatch(tFileHandle watch, const std::string &dir, int &id) override { return R().AddDirWatch(watch, dir, id); }
+    int RemoveDirWatch(tFileHandle watch, int id) override { return R().RemoveDirWatch(watch, id); }
+    int ReadDirChanges(tFileHandle watch, std::vector<tDirChange> &changes) override { return R().ReadDirChanges(watch, changes); }
+    bool ProcessRuns(int pid) override { return R().ProcessRuns(pid); }
+    void InstallStopHandler() override { R().InstallStopHandler(); }
+    void *ReserveBulk(std::size_t bytes) override { return R().ReserveBulk(bytes); }
+    void ReleaseBulk(void *block, std::size_t bytes) override { R().ReleaseBulk(block, bytes); }
     int Rename(const std::string &from, const std::string &to) override { return R().Rename(from, to); }
     int RenameNoReplace(const std::string &from, const std::string &to) override { return R().RenameNoReplace(from, to); }
     int Link(const std::string &existing, const std::string &newName) override { return R().Link(existing, newName); }

@@ -27,7 +27,6 @@ void tDirIndex::Load() {
     // or shows as a newer time.
     if (Watch != nullptr && WatchId < 0) Watch->Add(*this);
     Stamp = CurrentStamp();
-    Reported = false;
     Names.clear();
     std::vector<tDirEntry> entries;
     Loaded = Platform().ListNames(Dir, entries) == 0;
@@ -40,18 +39,10 @@ void tDirIndex::Refresh() {
         Load();
         return;
     }
-    const tStamp now = CurrentStamp();
-    if (now == Stamp) {
-        Reported = false;
-        return;
-    }
-    // A new time that the reports explain needs no listing; one without a report does.
-    if (Reported && WatchId >= 0) {
-        Stamp = now;
-        Reported = false;
-        return;
-    }
-    Load();
+    // A watch still on the directory has reported every change made to it so far, this run's
+    // and other programs': the index holds what the directory holds without a look at its time.
+    if (WatchId >= 0) return;
+    if (CurrentStamp() != Stamp) Load();
 }
 
 void tDirIndex::Take(const tDirChange &change) {
@@ -66,7 +57,6 @@ void tDirIndex::Take(const tDirChange &change) {
             if (found->second.empty()) Names.erase(found);
         }
     }
-    Reported = true;
 }
 
 void tDirIndex::Lost() {
@@ -161,9 +151,8 @@ void tDirIndex::Removed(const std::string &name) {
 }
 
 void tDirIndex::TookOwnChange() {
-    // A watched directory reports this change like any other, and its report lets the next look
-    // take the directory's new time; without a watch the time is taken now, so that only another
-    // program's change shows as a newer one.
+    // A watched directory reports this change like any other; without a watch the time is taken
+    // now, so that only another program's change shows as a newer one.
     if (WatchId < 0) Stamp = CurrentStamp();
 }
 

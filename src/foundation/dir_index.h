@@ -9,11 +9,10 @@
 // and the run itself changes it (the posting moves every script out of the Data directory), so
 // the index is a cache that checks itself: a name it knows is confirmed on disk before it is
 // given out. Where the system reports the changes made to a directory (a watch, tPlatform::
-// AddDirWatch), the index takes each change in as it is reported, whoever made it. Where it
-// does not, or where the directory's modification time changed without a report (another
-// machine's change on a network file system), the directory is listed again. A caller may also
-// report its own changes (Changing before, Added or Removed after), which keeps the time current
-// without a new listing.
+// AddDirWatch; never on a file system other machines write to), the index takes each change in
+// as it is reported, whoever made it, and needs no other look. Where it does not, the directory
+// is listed again whenever its modification time changed; a caller may report its own changes
+// (Changing before, Added or Removed after), which keeps the time current without a new listing.
 
 #include <cstdint>
 #include <map>
@@ -65,8 +64,8 @@ private:
     tStamp CurrentStamp() const;
     void TookOwnChange();
     void Load();
-    // Takes in the reported changes; loads the names when they were never read or the directory
-    // changed without a report.
+    // Takes in the reported changes; loads the names when they were never read, or when an
+    // unwatched directory has a new time.
     void Refresh();
     // The first existing entry folded like `folded`, in byte order.
     bool FirstExisting(const std::string &folded, std::string &entry, tFileInfo &info);
@@ -78,9 +77,8 @@ private:
     std::string Dir;
     tDirWatch *Watch = nullptr;
     int WatchId = -1;       // the directory's id at Watch, -1 while it is not watched
-    bool Reported = false;  // a change was reported since the time was last looked at
     bool Loaded = false;
-    tStamp Stamp;
+    tStamp Stamp;           // the directory's time as of the names, while it is not watched
     // Folded name -> the names (byte order) and their kinds (None: not known yet).
     std::map<std::string, std::map<std::string, tFileKind>> Names;
 };
