@@ -52,6 +52,9 @@ public:
     void Removed(const std::string &name);
 
     const std::string &Directory() const { return Dir; }
+    // Whether a change made to the directory by another hand costs the index no new listing: it
+    // holds no names yet, or a watch reports the change.
+    bool SeesChangesWithoutListing() const { return !Loaded || WatchId >= 0; }
 
 private:
     friend class tDirWatch;

@@ -23,6 +23,7 @@
 
 #include "foundation/dir_index.h"
 #include "ticker/tic_journal.h"
+#include "ticker/tic_work_moves.h"
 
 namespace korvalin {
 
@@ -183,6 +184,8 @@ private:
     void CommitBatch(std::vector<tAccepted> &batch);
     // The TIC into the Work directory.
     void FinishTic(const std::string &ticName);
+    // What the moves of a batch's TICs into Work gave: the indexes told, a failed move made again.
+    void TakeWorkMoves(const std::vector<tTicWorkMoves::tMove> &moves);
     // The TIC's file when a run that did not finish moved it into the area already.
     std::string FileLeftInArea(const tTic &tic, const std::string &ticName, bool &inArea);
     void JournalListEntry(tFilesBBS &list, const std::string &shortName);

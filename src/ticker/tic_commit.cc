@@ -24,6 +24,7 @@
 #include "ticker/tic_file.h"
 #include "ticker/tic_stats.h"
 #include "ticker/tic_run_data.h"
+#include "ticker/tic_work_moves.h"
 
 namespace korvalin {
 
@@ -63,6 +64,11 @@ void tDravoTic::Halt(const std::string &waiting) {
 
 void tDravoTic::CommitBatch(std::vector<tAccepted> &batch) {
     if (batch.empty()) return;
+    const std::string &work = Context.Config->Directories->Work;
+    tTicWorkMoves moves(Inbound(), work, batch.size());
+    // The moves are made beside the run where the indexes of both directories take a change
+    // made behind their back without a new listing.
+    tDirIndex &from = Dirs.Of(Inbound()), &to = Dirs.Of(work);
     Commit(
         batch.size(), {Inbound(), Context.Config->Ticker->TicThru},
         [&](std::size_t i, std::string &dir) {
@@ -74,7 +80,11 @@ void tDravoTic::CommitBatch(std::vector<tAccepted> &batch) {
         // Only once a TIC's file is durably placed, listed and forwarded does the TIC leave the
         // inbound. Those whose records may not be on the disk stay there as done: the end of the
         // run hands them on, and the next run only moves them.
-        [&](std::size_t i) { FinishTic(batch[i].TicName); });
+        [&](std::size_t i) {
+            if (from.SeesChangesWithoutListing() && to.SeesChangesWithoutListing()) moves.Move(i, batch[i].TicName);
+            else FinishTic(batch[i].TicName);
+        });
+    TakeWorkMoves(moves.Finish());
     batch.clear();
     BatchIndex.Clear();
     if (LogHold != nullptr) LogHold->Flush();
@@ -228,6 +238,23 @@ tDravoTic::tPlacing tDravoTic::StepAside(tFilesBBS *list, const std::string &exi
         list->RenameEntry(ExtractName(existing), ExtractName(moved));
     }
     return recorded ? tPlacing::Placed : tPlacing::Failed;
+}
+
+void tDravoTic::TakeWorkMoves(const std::vector<tTicWorkMoves::tMove> &moves) {
+    tDirIndex &from = Dirs.Of(Inbound()), &to = Dirs.Of(Context.Config->Directories->Work);
+    from.Changing();
+    to.Changing();
+    for (const tTicWorkMoves::tMove &move : moves) {
+        if (!move.Handed) continue;
+        if (move.Rc != 0) {
+            // Made again the run's own way: another name in Work, a retry, or the logged reason.
+            FinishTic(move.Name);
+            continue;
+        }
+        from.Removed(move.Name);
+        to.Added(move.Name);
+        DoneTics.erase(move.Name);
+    }
 }
 
 void tDravoTic::FinishTic(const std::string &ticName) {

@@ -268,6 +268,21 @@ TEST_F(TicE2e, OlderFileOfTheSameNameMovesAsideWithItsEntry) {
     EXPECT_EQ(System.Lines("outbound/00f00004.flo"), (std::vector<std::string>{System.Path("files/test/README.TXT")}));
 }
 
+// A TIC whose name an earlier one left in Work keeps that one: the run's TICs go into Work beside
+// the run, and a move the name refuses is made again under another name.
+TEST_F(TicE2e, ATicOfANameWorkHoldsGoesThereUnderAnotherName) {
+    System.Write("work/readme.tic", "an earlier TIC\r\n");
+    const std::string tic = System.Read("inbound/secure/readme.tic");
+    const tRunResult run = System.Run({"TIC"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Stdout << run.Stderr;
+    EXPECT_FALSE(System.Exists("inbound/secure/readme.tic"));
+    EXPECT_EQ(System.Read("work/readme.tic"), "an earlier TIC\r\n");
+    std::vector<std::string> moved;
+    for (const std::string &f : System.Files())
+        if (f.rfind("work/readme.", 0) == 0 && f != "work/readme.tic" && System.Read(f) == tic) moved.push_back(f);
+    EXPECT_EQ(moved.size(), 1u) << ::testing::PrintToString(System.Files());
+}
+
 // A second bad TIC for a file name already in the bad directory overwrites nothing: the file is
 // moved under another name, which the TIC's note names.
 TEST_F(TicE2e, SecondBadFileOfTheSameNameIsKeptUnderAnotherName) {
