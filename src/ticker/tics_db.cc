@@ -164,15 +164,25 @@ int tTicOutBound::WriteDBF() {
     // after it as they came.
     std::stable_sort(Records_.begin(), Records_.begin() + static_cast<std::ptrdiff_t>(SortedUpTo),
                      [](const tTicsDatRecord &a, const tTicsDatRecord &b) { return a.FullName < b.FullName; });
-    std::string bytes;
-    bytes.reserve(Records_.size() * kTicsDatRecordSize);
-    for (tTicsDatRecord &record : Records_) {
+    // A hub's list runs to tens of megabytes: it goes out through one buffer of a few hundred
+    // records, never whole in memory.
+    constexpr std::size_t kRecordsPerWrite = 256;
+    std::vector<uint8_t> buffer;
+    buffer.reserve(kRecordsPerWrite * kTicsDatRecordSize);
+    tAtomicFileWriter out(FileName_);
+    int rc = out.Open();
+    for (std::size_t i = 0; rc == 0 && i < Records_.size(); ++i) {
+        tTicsDatRecord &record = Records_[i];
         if (akas != nullptr && akas->GetByID(record.AddressId)) record.Addr = akas->Current->Addr.Addr;
-        auto encoded = EncodeTicsDatRecord(record);
-        bytes.append(reinterpret_cast<const char *>(encoded.data()), encoded.size());
+        const auto encoded = EncodeTicsDatRecord(record);
+        buffer.insert(buffer.end(), encoded.begin(), encoded.end());
+        if (buffer.size() >= kRecordsPerWrite * kTicsDatRecordSize || i + 1 == Records_.size()) {
+            rc = out.Write(buffer.data(), buffer.size());
+            buffer.clear();
+        }
     }
     if (akas != nullptr) akas->PopCurrent();
-    int rc = WriteFileAtomically(FileName_, bytes);
+    if (rc == 0) rc = out.Commit();
     if (rc != 0 && Context.Lang) TicLog(Context, '!', Context.Lang->WriteError(FileName_, rc));
     if (rc == 0 && Journal != nullptr) Journal->Add(journal::ForwardSaved, {});
     return rc;
