@@ -87,12 +87,6 @@ void tLog::WriteText(char level, std::string_view text) {
     WriteWrapped(level, text.substr(start));
 }
 
-std::string tLog::Prefix(char level) {
-    std::string prefix;
-    AppendPrefix(prefix, level);
-    return prefix;
-}
-
 void tLog::AppendPrefix(std::string &out, char level) {
     out += level;
     out += ' ';

@@ -78,9 +78,6 @@ public:
     const std::string &Indent() const { return Indent_; }
     const std::string &Id() const { return Id_; }
 
-    // The prefix of a file line: level letter, blank, time stamp by style, indentation.
-    std::string Prefix(char level);
-
 private:
     struct tSection {
         std::string Name;
@@ -91,6 +88,7 @@ private:
     void WriteWrapped(char level, std::string_view line);
     // One line of the file: prefix, text and LF, in one write.
     void WriteLine(char level, std::string_view text);
+    // The prefix of a file line: level letter, blank, time stamp by style, indentation.
     void AppendPrefix(std::string &out, char level);
     void WriteRaw(std::string_view bytes);
 
@@ -107,7 +105,7 @@ private:
     std::string Stamp_;
     tLocalTime StampTime_{};
     bool StampValid_ = false;
-    std::string Line_;
+    std::string Line_;  // the line being written, kept for its capacity
     int Width_ = 80;
     bool Open_ = false;
 };

@@ -51,18 +51,11 @@ void tOutBound::AddFile(int32_t addressId, const std::string &fullPath, char pre
     }
     // The mailer runs elsewhere: the list names every file by its full path.
     const std::string full = ExpandPath(fullPath);
-    if (Journal) {
-        auto known = AddressTexts.find(addressId);
-        if (known == AddressTexts.end()) {
-            TFTNAddr addr;
-            std::string text;
-            if (!AddressOf(addressId, addr, text)) text.clear();
-            known = AddressTexts.emplace(addressId, std::move(text)).first;
-        }
-        if (!known->second.empty()) {
+    if (Journal && Context.Config && Context.Config->AKAs) {
+        const std::string &addr = AddressTexts.Of(*Context.Config->AKAs, addressId);
+        if (!addr.empty()) {
             const char prefixText = prefix == kAttachPrefixNone ? '-' : prefix;
-            Journal->AddFields(journal::Queued, {known->second, std::string_view(&prefixText, 1),
-                                                 std::string_view(&flavour, 1), full});
+            Journal->AddFields(journal::Queued, {addr, std::string_view(&prefixText, 1), std::string_view(&flavour, 1), full});
         }
     }
     tAttachRecord record;

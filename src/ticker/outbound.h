@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "foundation/fido_address.h"
+#include "ticker/link_address_texts.h"
 #include "ticker/outbound_file.h"
 
 namespace korvalin {
@@ -189,7 +190,7 @@ private:
     uint8_t Style_ = kOutStyleBinkley;
     std::vector<int32_t> Order;
     std::unordered_map<int32_t, std::unique_ptr<tAttachList>> Links;
-    std::unordered_map<int32_t, std::string> AddressTexts;   // link id -> its address (empty: none), for the journal
+    tLinkAddressTexts AddressTexts;   // for the journal
     bool Destroyed = false;
     std::shared_ptr<tTicJournal> Journal;
     std::unordered_map<int32_t, std::vector<tRepair>> Repairs;       // from an unfinished run

@@ -78,15 +78,8 @@ void tTicOutBound::Add(int32_t addressId, const std::string &ticPath, const std:
                        const std::string &areaTag) {
     Load();
     if (Journal != nullptr && Context.Config && Context.Config->AKAs) {
-        auto known = AddressTexts.find(addressId);
-        if (known == AddressTexts.end()) {
-            tAKAs &akas = *Context.Config->AKAs;
-            akas.PushCurrent();
-            std::string addr = akas.GetByID(addressId) ? akas.Current->Addr.AsString() : std::string();
-            akas.PopCurrent();
-            known = AddressTexts.emplace(addressId, std::move(addr)).first;
-        }
-        Journal->AddFields(journal::Forwarded, {known->second, ticPath, filePath, areaTag});
+        const std::string &addr = AddressTexts.Of(*Context.Config->AKAs, addressId);
+        Journal->AddFields(journal::Forwarded, {addr, ticPath, filePath, areaTag});
     }
     tTicsDatRecord record;
     record.TicPath = ticPath;

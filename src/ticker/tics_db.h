@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "foundation/fido_address.h"
+#include "ticker/link_address_texts.h"
 
 namespace korvalin {
 
@@ -88,7 +89,7 @@ private:
     std::size_t WithdrawnCount = 0;
     std::size_t SortedUpTo = 0;                // records present at the last withdrawal
     std::unordered_map<std::string, std::vector<std::size_t>> ByName;   // upper-cased name -> indexes
-    std::unordered_map<int32_t, std::string> AddressTexts;               // link id -> its address, for the journal
+    tLinkAddressTexts AddressTexts;                                      // for the journal
     tRunTimeInfo &Context;
     tOutBound *OutBound;
 };
