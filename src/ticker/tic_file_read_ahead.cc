@@ -11,7 +11,8 @@ namespace korvalin {
 namespace {
 
 // TICs read ahead of the one taken, and their bytes together (a TIC has a few hundred; the
-// largest read is 1 MB).
+// largest read is 1 MB). Two batches' worth of TICs (1,024 each): the next batch is read while
+// the one before is committed, so its checks find their TICs read.
 constexpr std::size_t kTicsAhead = 2048;
 constexpr std::size_t kBytesAhead = 4 << 20;
 
