@@ -76,6 +76,8 @@ tDravoTic::tDravoTic(tRunTimeInfo &context, tRunData *runData, tFilesBBScomplete
 }
 
 tDravoTic::~tDravoTic() {
+    // A tics.dat that cannot be written leaves its records to the journal and the next run.
+    if (TicOutBound->WriteDBF() != 0) Context.WorkLeft.Note(TicOutBound->FileName());
     TicOutBound.reset();
     // A queue that cannot be written leaves its announcements to the next run.
     if (Announcer->Destroy() != 0) {

@@ -7,6 +7,7 @@
 // nothing of the runs (journal) is left.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -104,14 +105,14 @@ public:
 struct tFailure {
     const char *What;
     tFakeOp Op;
-    const char *Path;
+    std::string Path;
     int Skip;
     bool AtTheEnd;
     // A second failure: the journal's last version cannot be written either.
     bool JournalStays = false;
 };
 
-const tFailure kFailures[] = {
+const std::vector<tFailure> kFailures = {
     {"the disk fills while the second file's TIC is written", tFakeOp::Write, ".tac", 1, false},
     {"the journal cannot be written as the batch begins", tFakeOp::Write, "tics.jnl", 0, false},
     {"the journal cannot be flushed as the batch begins", tFakeOp::Flush, "tics.jnl", 0, false},
@@ -121,6 +122,9 @@ const tFailure kFailures[] = {
     {"the flow file fails and the journal's last version too", tFakeOp::Write, "00f00004.flo", 0, true, true},
     {"FILES.BBS cannot be replaced", tFakeOp::Rename, "files.bbs", 0, true},
     {"the announcement queue cannot be replaced", tFakeOp::Rename, "db.ann", 0, true},
+    // The atomic writer's temporary file of tics.dat.
+    {"the disk fills while tics.dat is written", tFakeOp::Write, "tics.dat." + std::to_string(::getpid()) + "-0.tmp", 0,
+     true},
     {"the journal fails as the lists are written", tFakeOp::Write, "tics.jnl", 0, true},
     {"the journal fails as the lists are written, and its last version too", tFakeOp::Write, "tics.jnl", 0, true,
      true},
