@@ -131,7 +131,13 @@ std::vector<std::string> tDirIndex::Match(const std::string &mask) {
 }
 
 void tDirIndex::Changing() {
-    if (Loaded) Refresh();
+    if (!Loaded) return;
+    // A watch reports changes in the order they were made: whatever another program did before
+    // this change is taken in ahead of its report, however late that is. So a watched directory
+    // needs no read of the reports before each change of our own, only now and then, to keep
+    // their queue short.
+    if (WatchId >= 0) Watch->DeliverNowAndThen();
+    else Refresh();
 }
 
 void tDirIndex::Added(const std::string &name, tFileKind kind) {
@@ -187,7 +193,12 @@ void tDirWatch::Forget(int id) {
     Watched.erase(id);
 }
 
+void tDirWatch::DeliverNowAndThen() {
+    if (++Skipped >= kChangesPerDelivery) Deliver();
+}
+
 void tDirWatch::Deliver() {
+    Skipped = 0;
     if (Handle == kNoFile) return;
     std::vector<tDirChange> changes;
     if (Platform().ReadDirChanges(Handle, changes) != 0) {

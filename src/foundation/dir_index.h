@@ -44,8 +44,8 @@ public:
     std::vector<std::string> Match(const std::string &mask);
 
     // Before the caller changes the directory: a change by another program since the names were
-    // read is taken in now, so that Added or Removed do not hide it. Nothing while no name was
-    // read yet.
+    // read is taken in now, or for a watched directory in the order of its reports, so that Added
+    // or Removed do not hide it. Nothing while no name was read yet.
     void Changing();
     // After the caller put an entry of that name into the directory, or took one out of it.
     void Added(const std::string &name, tFileKind kind = tFileKind::File);
@@ -100,13 +100,19 @@ public:
     bool Add(tDirIndex &index);
     // Hands every change reported so far to the indexes it concerns.
     void Deliver();
+    // The same at every kChangesPerDelivery-th call: before a change of the caller's own.
+    void DeliverNowAndThen();
 
 private:
+    // Few enough that the reports of the changes in between never fill the system's queue.
+    static constexpr int kChangesPerDelivery = 64;
+
     void Forget(int id);
     void Close();
 
     tFileHandle Handle = kNoFile;
     bool Tried = false;
+    int Skipped = 0;
     std::unordered_multimap<int, tDirIndex *> Watched;
 };
 

@@ -140,8 +140,12 @@ std::string UpStrUmlaut(const std::string &s) {
 
 std::string UpperStr(const std::string &s) {
     std::string result = s;
-    for (char &c : result) c = AsciiUpper(c);
+    UpperInPlace(result);
     return result;
+}
+
+void UpperInPlace(std::string &s) {
+    for (char &c : s) c = AsciiUpper(c);
 }
 
 std::string LowerStr(const std::string &s) {

@@ -41,6 +41,7 @@ unsigned char UpCaseUmlaut(unsigned char c);       // a-z and Latin-1 E4/F6/FC
 std::string UpStrUmlaut(const std::string &s);
 unsigned char LoCaseUmlaut(unsigned char c);       // A-Z and Latin-1 C4/D6/DC
 std::string UpperStr(const std::string &s);        // ASCII only
+void UpperInPlace(std::string &s);                 // ASCII only
 std::string LowerStr(const std::string &s);        // ASCII only
 bool SameTextA(std::string_view a, std::string_view b);  // equal ignoring ASCII case
 

@@ -45,12 +45,12 @@ tOutBound::~tOutBound() = default;
 
 void tOutBound::AddFile(int32_t addressId, const std::string &fullPath, char prefix, char flavour) {
     if (addressId == 0) return;
-    if (Staging) {
-        Staged.push_back({addressId, fullPath, prefix, flavour});
-        return;
-    }
     // The mailer runs elsewhere: the list names every file by its full path.
-    const std::string full = ExpandPath(fullPath);
+    if (Staging) Staged.push_back({addressId, ExpandPath(fullPath), prefix, flavour});
+    else Queue(addressId, ExpandPath(fullPath), prefix, flavour);
+}
+
+void tOutBound::Queue(int32_t addressId, std::string full, char prefix, char flavour) {
     if (Journal && Context.Config && Context.Config->AKAs) {
         const std::string &addr = AddressTexts.Of(*Context.Config->AKAs, addressId);
         if (!addr.empty()) {
@@ -58,13 +58,15 @@ void tOutBound::AddFile(int32_t addressId, const std::string &fullPath, char pre
             Journal->AddFields(journal::Queued, {addr, std::string_view(&prefixText, 1), std::string_view(&flavour, 1), full});
         }
     }
-    tAttachRecord record;
-    record.Name = ExtractName(full);
-    record.Directory = WithoutTrailingSlash(ExtractDir(full));
-    if (record.Directory == "/") record.Directory.clear();
+    tAttachRecord &record = GetLinkList(addressId).Records.emplace_back();
+    // Written as its directory without the slashes at its end, a slash and the name.
+    const std::size_t slash = full.rfind('/');
+    std::size_t dirEnd = slash == std::string::npos ? 0 : slash;
+    while (dirEnd > 0 && full[dirEnd - 1] == '/') --dirEnd;
+    if (dirEnd == slash) record.FullPath = std::move(full);
+    else record.FullPath = full.substr(0, dirEnd) + "/" + full.substr(slash == std::string::npos ? 0 : slash + 1);
     record.Prefix = prefix;
     record.Flavour = flavour;
-    GetLinkList(addressId).Records.push_back(std::move(record));
 }
 
 void tOutBound::BeginStaging() {
@@ -78,7 +80,7 @@ void tOutBound::EndStaging(bool queue) {
     std::vector<tStaged> staged = std::move(Staged);
     Staged.clear();
     if (queue)
-        for (const tStaged &file : staged) AddFile(file.Id, file.Path, file.Prefix, file.Flavour);
+        for (tStaged &file : staged) Queue(file.Id, std::move(file.Path), file.Prefix, file.Flavour);
 }
 
 bool tOutBound::Holds(int32_t addressId, const std::string &path) const {
@@ -526,7 +528,7 @@ void tOutBound::WriteXferFlsLink(const tListWrite &write, const tAttachList &lis
         if (record.Prefix == kAttachPrefixNone || !UsableRecord(record)) continue;
         // A file queued twice for the link is in the node directory after the first move.
         if (!moved.insert(record.Path()).second) continue;
-        std::string dest = nodeDir + "/" + record.Name;
+        std::string dest = nodeDir + "/" + record.Name();
         // A run that was killed after moving it left it in the node directory already.
         if (!EntryExists(record.Path()) && EntryExists(dest)) continue;
         rc = MoveFileRetry(false, dest, record.Path());

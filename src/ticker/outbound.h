@@ -56,12 +56,13 @@ inline constexpr char kAttachPrefixNone = '\0';
 inline constexpr char kAttachPrefixDelete = '^';
 
 struct tAttachRecord {
-    std::string Name;        // the file name without directory
-    std::string Directory;   // the file's directory without trailing "/"
+    std::string FullPath;    // the file's directory without trailing "/", a "/" and the file's name
     char Prefix = kAttachPrefixNone;
     char Flavour = 'f';      // f normal, c crash, d direct, h hold, i immediate, # invisible
 
-    std::string Path() const { return Directory + "/" + Name; }
+    const std::string &Path() const { return FullPath; }
+    // The file name without directory.
+    std::string Name() const { return FullPath.substr(FullPath.rfind('/') + 1); }
 };
 
 // A link's files in the order they were queued (never sorted; a file may appear twice).
@@ -197,9 +198,12 @@ private:
     std::vector<tOurBusy> LeftBusy;                                  // busy files an unfinished run took
     std::set<int32_t> Written;                                       // links whose lines are out
     std::vector<std::string> PostponedLinks;
+    // Queues the file of that full path.
+    void Queue(int32_t addressId, std::string full, char prefix, char flavour);
+
     struct tStaged {
         int32_t Id;
-        std::string Path;
+        std::string Path;   // full
         char Prefix, Flavour;
     };
     bool Staging = false;

@@ -207,8 +207,8 @@ bool tDravoTic::FinishForward(tTic &tic, tForwardPlan &plan) {
     }
     if (OutBound != nullptr) OutBound->EndStaging(true);
     for (tAnnounceData *settings : forwarding.Announcements) Announcer->QueueFile(tic, settings);
-    for (const tForwarding::tRecord &record : forwarding.Records)
-        TicOutBound->Add(record.AddressId, record.TicPath, record.FilePath, record.AreaTag);
+    for (tForwarding::tRecord &record : forwarding.Records)
+        TicOutBound->Add(record.AddressId, std::move(record.TicPath), std::move(record.FilePath), record.AreaTag);
     return true;
 }
 

@@ -269,6 +269,24 @@ std::string WriteSeenBys(tRunTimeInfo &context, const std::vector<TFTNAddr> &add
 
 std::string tTic::SeenByLines() const { return WriteSeenBys(Context, SeenByAddrs, SeenByIds); }
 
+const std::string &tTic::SeenByText() {
+    if (SeenByIds.size() != SeenByIdsMade || SeenByAddrs.size() != SeenByAddrsMade) {
+        SeenByMade = SeenByLines();
+        SeenByIdsMade = SeenByIds.size();
+        SeenByAddrsMade = SeenByAddrs.size();
+    }
+    return SeenByMade;
+}
+
+const std::string &tTic::PathStamp(int64_t now) {
+    if (now != PathStampAt) {
+        PathStampAt = now;
+        PathStampMade = " " + NumberToStr(now) +
+                        FormatDatePicture(UnixToPacked(now), " ddd mmm dd hh:nn:ss yyyy ") + Context.Config->VersionText;
+    }
+    return PathStampMade;
+}
+
 int32_t tTic::OwnAkaTowards(const tAKA &receiver, const tFileArea &area) const {
     if (receiver.OwnAkaID != 0) return receiver.OwnAkaID;
     if (receiver.ZoneAkaID != 0) return receiver.ZoneAkaID;
@@ -313,12 +331,13 @@ std::string tTic::TicText(const tFileArea &area, const tAKA &receiver, const std
     optional("Desc", Desc);
     for (const std::string &text : LDesc) line("LDesc", text);
     for (const std::string &text : PathLines) line("Path", text);
-    int64_t now = UnixTimeNow();
-    line("Path", ownText + " " + NumberToStr(now) +
-                     FormatDatePicture(UnixToPacked(now), " ddd mmm dd hh:nn:ss yyyy ") + config.VersionText);
+    out += "Path ";
+    out += ownText;
+    out += PathStamp(UnixTimeNow());
+    out += kTicLineEnd;
     for (const std::string &text : ViaLines) line("Via", text);
     line("Created by", config.VersionText);
-    out += SeenByLines();
+    out += SeenByText();
     if (ReceiptRequest != 0) {
         out += "ReceiptRequest";
         out += kTicLineEnd;

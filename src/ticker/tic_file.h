@@ -127,8 +127,17 @@ private:
     // The text of one TIC for a receiver (CR LF lines); adds the own address to the seen-bys.
     std::string TicText(const tFileArea &area, const tAKA &receiver, const std::string &ownText);
     std::string SeenByLines() const;
+    // The same, made again only when a seen-by joined since: the TICs of a file to its links
+    // share them. The lists only ever grow.
+    const std::string &SeenByText();
+    // The time stamp and version behind our own Path line, made once a second.
+    const std::string &PathStamp(int64_t now);
 
     std::unordered_set<int32_t> SeenBySet;
+    std::size_t SeenByIdsMade = SIZE_MAX, SeenByAddrsMade = SIZE_MAX;
+    std::string SeenByMade;
+    int64_t PathStampAt = -1;
+    std::string PathStampMade;
 };
 
 // Reads a TIC file (name relative to the current directory); true when it was read, or when it is

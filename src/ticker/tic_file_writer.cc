@@ -117,10 +117,14 @@ std::string tTicNames::Reserve(uint32_t &serial, const std::string &base, const 
         if (Platform().ListNames(Directory, entries) == 0)
             for (const tDirEntry &entry : entries) Taken.insert(entry.Name);
     }
+    // The run's serial only grows, so a name is not given twice before its six digits come round
+    // again after 16 million TICs; past that the creation, which never takes a name in use, passes
+    // over one given before.
+    std::string name;
     for (uint32_t tries = 0;; ++tries) {
         ++serial;
-        std::string name = base + HexStr(serial & 0xFFFFFFu, 6) + extension;
-        if (Taken.insert(ExtractName(name)).second || tries >= 0xFFFFFFu) return name;
+        name.assign(base).append(HexStr(serial & 0xFFFFFFu, 6)).append(extension);
+        if (Taken.count(ExtractName(name)) == 0 || tries >= 0xFFFFFFu) return name;
     }
 }
 

@@ -75,7 +75,7 @@ private:
 };
 
 // The names of the new TICs of a run, from the serial of the run data: a name a file of the
-// directory has already (read once) or one given out before is passed over.
+// directory has already (read once) is passed over.
 class tTicNames {
 public:
     explicit tTicNames(std::string directory) : Directory(std::move(directory)) {}
@@ -85,7 +85,7 @@ public:
 private:
     std::string Directory;
     bool Listed = false;
-    std::unordered_set<std::string> Taken;
+    std::unordered_set<std::string> Taken;   // the directory's names when first asked
 };
 
 }  // namespace korvalin

@@ -22,9 +22,33 @@ namespace {
 
 constexpr std::size_t kShortName = 13;
 
-std::string WithoutTrailingSeparator(std::string dir) {
-    while (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
+std::string_view WithoutTrailingSeparator(std::string_view dir) {
+    while (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.remove_suffix(1);
     return dir;
+}
+
+// Upper-cased and cut into `out`, whose room is kept from record to record.
+void AssignStored(std::string &out, std::string_view text, std::size_t capacity = kMaxStr) {
+    out.assign(text.substr(0, capacity));
+    UpperInPlace(out);
+}
+
+std::string_view NameOf(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string_view DirectoryOf(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+}
+
+void StoredForm(const tForwardedRecord &held, tTicsDatRecord &stored) {
+    AssignStored(stored.TicName, NameOf(held.TicPath), kShortName);
+    AssignStored(stored.Directory, WithoutTrailingSeparator(DirectoryOf(held.FilePath)));
+    AssignStored(stored.FileName, held.FullName, kShortName);
+    stored.AreaTag = held.AreaTag;
+    stored.AddressId = held.AddressId;
 }
 
 }  // namespace
@@ -52,7 +76,6 @@ bool DecodeTicsDatRecord(const uint8_t *bytes, std::size_t count, tTicsDatRecord
     record.AreaTag = GetCounted(bytes + 284, 255);
     record.Addr = TFTNAddr{GetU16(bytes + 540), GetU16(bytes + 542), GetU16(bytes + 544), GetU16(bytes + 546)};
     record.AddressId = static_cast<int32_t>(GetU32(bytes + 548));
-    record.FullName = record.FileName;
     return true;
 }
 
@@ -74,24 +97,19 @@ void tTicOutBound::ReadDBF() {
     Loaded_ = true;
 }
 
-void tTicOutBound::Add(int32_t addressId, const std::string &ticPath, const std::string &filePath,
-                       const std::string &areaTag) {
+void tTicOutBound::Add(int32_t addressId, std::string ticPath, std::string filePath, const std::string &areaTag) {
     Load();
     if (Journal != nullptr && Context.Config && Context.Config->AKAs) {
         const std::string &addr = AddressTexts.Of(*Context.Config->AKAs, addressId);
         Journal->AddFields(journal::Forwarded, {addr, ticPath, filePath, areaTag});
     }
-    tTicsDatRecord record;
-    record.TicPath = ticPath;
-    record.FilePath = filePath;
-    record.TicName = CutStr(UpperStr(ExtractName(ticPath)), kShortName);
-    record.Directory = CutStr(UpperStr(WithoutTrailingSeparator(ExtractDir(filePath))));
-    record.FullName = UpperStr(ExtractName(filePath));
-    record.FileName = CutStr(record.FullName, kShortName);
-    record.AreaTag = CutStr(UpperStr(areaTag));
+    tForwardedRecord &record = Records_.emplace_back();
+    AssignStored(record.FullName, NameOf(filePath), std::string::npos);
+    AssignStored(record.AreaTag, areaTag);
+    record.TicPath = std::move(ticPath);
+    record.FilePath = std::move(filePath);
     record.AddressId = addressId;
-    ByName[record.FullName].push_back(Records_.size());
-    Records_.push_back(std::move(record));
+    ByName[record.FullName].push_back(Records_.size() - 1);
 }
 
 void tTicOutBound::RemoveByFile(const std::string &fileName, const std::string &areaTag) {
@@ -107,14 +125,15 @@ void tTicOutBound::RemoveByFile(const std::string &fileName, const std::string &
     // Withdrawn records are only marked here and leave the list in one pass later, so that
     // withdrawing many files from a large database stays linear.
     for (std::size_t index : found->second) {
-        tTicsDatRecord &record = Records_[index];
+        tForwardedRecord &record = Records_[index];
         if (record.Withdrawn || record.AreaTag != tag) continue;
         if (!record.TicPath.empty()) {
             if (OutBound != nullptr) OutBound->RemoveFile(record.AddressId, record.TicPath);
             // Only a TIC this run wrote itself is deleted.
             if (FileExists(record.TicPath)) DeleteFileRetry(record.TicPath);
         }
-        if (!record.Directory.empty() && OutBound != nullptr) OutBound->RemoveFile(record.AddressId, record.FilePath);
+        if (!DirectoryOf(record.FilePath).empty() && OutBound != nullptr)
+            OutBound->RemoveFile(record.AddressId, record.FilePath);
         record.Withdrawn = true;
         ++WithdrawnCount;
     }
@@ -123,7 +142,7 @@ void tTicOutBound::RemoveByFile(const std::string &fileName, const std::string &
 
 void tTicOutBound::Compact() {
     if (WithdrawnCount == 0) return;
-    std::vector<tTicsDatRecord> kept;
+    std::vector<tForwardedRecord> kept;
     std::size_t sorted = 0;
     for (std::size_t i = 0; i < Records_.size(); ++i) {
         if (Records_[i].Withdrawn) continue;
@@ -137,7 +156,7 @@ void tTicOutBound::Compact() {
     for (std::size_t i = 0; i < Records_.size(); ++i) ByName[Records_[i].FullName].push_back(i);
 }
 
-const std::vector<tTicsDatRecord> &tTicOutBound::Records() {
+const std::vector<tForwardedRecord> &tTicOutBound::Records() {
     Compact();
     return Records_;
 }
@@ -156,7 +175,7 @@ int tTicOutBound::WriteDBF() {
     // The order of the list: sorted by name up to the last withdrawal, then the records added
     // after it as they came.
     std::stable_sort(Records_.begin(), Records_.begin() + static_cast<std::ptrdiff_t>(SortedUpTo),
-                     [](const tTicsDatRecord &a, const tTicsDatRecord &b) { return a.FullName < b.FullName; });
+                     [](const tForwardedRecord &a, const tForwardedRecord &b) { return a.FullName < b.FullName; });
     // A hub's list runs to tens of megabytes: it goes out through one buffer of a few hundred
     // records, never whole in memory.
     constexpr std::size_t kRecordsPerWrite = 256;
@@ -164,10 +183,11 @@ int tTicOutBound::WriteDBF() {
     buffer.reserve(kRecordsPerWrite * kTicsDatRecordSize);
     tAtomicFileWriter out(FileName_);
     int rc = out.Open();
+    tTicsDatRecord stored;
     for (std::size_t i = 0; rc == 0 && i < Records_.size(); ++i) {
-        tTicsDatRecord &record = Records_[i];
-        if (akas != nullptr && akas->GetByID(record.AddressId)) record.Addr = akas->Current->Addr.Addr;
-        const auto encoded = EncodeTicsDatRecord(record);
+        StoredForm(Records_[i], stored);
+        stored.Addr = akas != nullptr && akas->GetByID(stored.AddressId) ? akas->Current->Addr.Addr : TFTNAddr{};
+        const auto encoded = EncodeTicsDatRecord(stored);
         buffer.insert(buffer.end(), encoded.begin(), encoded.end());
         if (buffer.size() >= kRecordsPerWrite * kTicsDatRecordSize || i + 1 == Records_.size()) {
             rc = out.Write(buffer.data(), buffer.size());

@@ -35,11 +35,17 @@ struct tTicsDatRecord {
     std::string AreaTag;     // upper-cased, at most 255
     TFTNAddr Addr{};         // the link's address, filled when saved
     int32_t AddressId = 0;
+};
 
-    // Not stored: the paths as given, for withdrawing.
+// A record as the run holds it: the paths as they are on disk, for withdrawing. The stored fields
+// are made from them when the file is written, so a hub's tens of thousands of records keep no
+// second copy of each path.
+struct tForwardedRecord {
     std::string TicPath;     // empty when no TIC was written
     std::string FilePath;    // the file's full path, or its bare name for a TIC-only link
     std::string FullName;    // the file's name upper-cased, uncut
+    std::string AreaTag;     // upper-cased, at most 255
+    int32_t AddressId = 0;
     bool Withdrawn = false;
 };
 
@@ -62,7 +68,7 @@ public:
     // Creates the empty record list (traced as "tTicOutBound.ReadDBF").
     void ReadDBF();
     // Appends a record. filePath is the file's full path, or the bare name for a TIC-only link.
-    void Add(int32_t addressId, const std::string &ticPath, const std::string &filePath, const std::string &areaTag);
+    void Add(int32_t addressId, std::string ticPath, std::string filePath, const std::string &areaTag);
     // Withdraws every record of that file name in that area: its TIC is taken back from the
     // outbound and deleted, its file taken back from the outbound; records of other areas stay.
     void RemoveByFile(const std::string &fileName, const std::string &areaTag);
@@ -76,7 +82,7 @@ public:
     const std::string &FileName() const { return FileName_; }
     bool Loaded() const { return Loaded_; }
     // The records still held.
-    const std::vector<tTicsDatRecord> &Records();
+    const std::vector<tForwardedRecord> &Records();
 
 private:
     // Drops the withdrawn records, keeping the order of the others.
@@ -85,7 +91,7 @@ private:
     std::string FileName_;
     bool Loaded_ = false;
     bool Written = false;
-    std::vector<tTicsDatRecord> Records_;      // order of adding
+    std::vector<tForwardedRecord> Records_;    // order of adding
     std::size_t WithdrawnCount = 0;
     std::size_t SortedUpTo = 0;                // records present at the last withdrawal
     std::unordered_map<std::string, std::vector<std::size_t>> ByName;   // upper-cased name -> indexes

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -98,6 +99,34 @@ TEST_P(DirIndexTest, ADirectoryReplacedUnderItsNameIsReadAnew) {
     // The old directory, watched where it went, no longer speaks for the name.
     Dir.Write("gone/other.txt", "x");
     EXPECT_FALSE(index.FindOtherCase("OTHER.TXT", entry));
+}
+
+// The run's own moves in and out, told to the index, among another program's changes to the
+// same names: after more of them than are taken in at once, the index still holds what the
+// directory holds.
+TEST_P(DirIndexTest, OwnChangesAmongOthersLeaveTheIndexAsTheDirectory) {
+    Put("keep.txt");
+    tDirIndex &index = Indexes.Of(Dir.Path("d"));
+    EXPECT_EQ(index.Match("*"), (std::vector<std::string>{"keep.txt"}));
+    for (int n = 0; n < 100; ++n) {
+        const std::string own = "own" + std::to_string(n) + ".tic", other = "oth" + std::to_string(n) + ".tic";
+        Put(other);
+        index.Changing();
+        Dir.Write("d/" + own, "x");
+        index.Added(own);
+        if (n % 3 == 0) {
+            Drop(own);   // the other program takes ours away...
+        } else if (n % 3 == 1) {
+            Tick();
+            index.Changing();   // ...or we take its file away
+            fs::remove(Dir.Path("d/" + other));
+            index.Removed(other);
+        }
+    }
+    std::vector<std::string> onDisk;
+    for (const auto &entry : fs::directory_iterator(Dir.Path("d"))) onDisk.push_back(entry.path().filename());
+    std::sort(onDisk.begin(), onDisk.end());
+    EXPECT_EQ(index.Match("*"), onDisk);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dir, DirIndexTest, ::testing::Values(true, false),

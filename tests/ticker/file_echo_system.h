@@ -73,7 +73,7 @@ public:
     std::vector<std::string> Queued(const std::string &addr) {
         std::vector<std::string> out;
         for (const tAttachRecord &r : Outbound->GetLinkList(Id(addr)).Records)
-            out.push_back((r.Prefix ? std::string(1, r.Prefix) : std::string()) + r.Name);
+            out.push_back((r.Prefix ? std::string(1, r.Prefix) : std::string()) + r.Name());
         return out;
     }
 

@@ -152,8 +152,8 @@ TEST_F(OutBound, RelativePathsAreWrittenInFull) {
     out->AddFile(S().Id("2:333/1"), "files/./rel.zip", kAttachPrefixNone, 'f');
     const tAttachList &list = out->GetLinkList(S().Id("2:333/1"));
     ASSERT_EQ(list.Count(), 1);
-    EXPECT_EQ(list.Records[0].Name, "rel.zip");
-    EXPECT_EQ(list.Records[0].Directory, S().Dir.Path("files"));
+    EXPECT_EQ(list.Records[0].Name(), "rel.zip");
+    EXPECT_EQ(list.Records[0].Path(), S().Dir.Path("files/rel.zip"));
     out->Destroy();
     EXPECT_EQ(Out("014d0001.flo"), S().Dir.Path("files/rel.zip") + "\r\n");
 }
