@@ -98,11 +98,16 @@ std::string Cp437ToTerminal(std::string_view cp437) {
 
 void AppendCp437ToTerminal(std::string &out, std::string_view cp437) {
     if (out.empty()) out.reserve(cp437.size() + cp437.size() / 4);
-    for (char c : cp437) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte == '\t' || byte == '\n' || (byte >= 0x20 && byte < 0x7F))
-            out += c;
-        else if (byte < 0x20)
+    auto plain = [](unsigned char byte) { return byte == '\t' || byte == '\n' || (byte >= 0x20 && byte < 0x7F); };
+    // A log's lines are plain ASCII nearly throughout: they go over in runs, not byte by byte.
+    for (std::size_t at = 0; at < cp437.size();) {
+        std::size_t end = at;
+        while (end < cp437.size() && plain(static_cast<unsigned char>(cp437[end]))) ++end;
+        out.append(cp437.data() + at, end - at);
+        if (end == cp437.size()) break;
+        at = end + 1;
+        auto byte = static_cast<unsigned char>(cp437[end]);
+        if (byte < 0x20)
             AppendUtf8(out, kControlGlyphs[byte]);
         else if (byte == 0x7F)
             AppendUtf8(out, kGlyph7F);

@@ -76,6 +76,9 @@ tDravoTic::tDravoTic(tRunTimeInfo &context, tRunData *runData, tFilesBBScomplete
 }
 
 tDravoTic::~tDravoTic() {
+    // Left by a run that ends by an exception: the moves are made, and what is still in the inbound
+    // is handed on below.
+    WorkMoves.reset();
     // A tics.dat that cannot be written leaves its records to the journal and the next run.
     if (TicOutBound->WriteDBF() != 0) Context.WorkLeft.Note(TicOutBound->FileName());
     TicOutBound.reset();
@@ -182,6 +185,7 @@ void tDravoTic::DoTic() {
         if (batch.size() >= kTicBatch) CommitBatch(batch);
     }
     CommitBatch(batch);
+    TakeWorkMoves();
     LogHold = nullptr;
     logHold.Flush();
     SendTicStatistics(stats);

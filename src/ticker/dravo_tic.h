@@ -184,8 +184,9 @@ private:
     void CommitBatch(std::vector<tAccepted> &batch);
     // The TIC into the Work directory.
     void FinishTic(const std::string &ticName);
-    // What the moves of a batch's TICs into Work gave: the indexes told, a failed move made again.
-    void TakeWorkMoves(const std::vector<tTicWorkMoves::tMove> &moves);
+    // What the moves of the last batch's TICs into Work gave, once they are all made: the indexes
+    // told, a failed move made again. Nothing when none wait.
+    void TakeWorkMoves();
     // The TIC's file when a run that did not finish moved it into the area already.
     std::string FileLeftInArea(const tTic &tic, const std::string &ticName, bool &inArea);
     void JournalListEntry(tFilesBBS &list, const std::string &shortName);
@@ -221,6 +222,9 @@ private:
     struct tInFlight;
     tInFlight *InFlight = nullptr;
     std::unique_ptr<tTicWriters> Writers;
+    // The moves into Work of the last batch committed: they go on while the next batch is
+    // checked, and are taken in when it is committed or the TICs are all done.
+    std::unique_ptr<tTicWorkMoves> WorkMoves;
     std::unique_ptr<tTicNames> TicNames;
     uint32_t LocalSerial = 0;   // the serial of the new TICs' names where the run has no run data
     tTicStat *AcceptedStats = nullptr;

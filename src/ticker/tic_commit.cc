@@ -64,8 +64,9 @@ void tDravoTic::Halt(const std::string &waiting) {
 
 void tDravoTic::CommitBatch(std::vector<tAccepted> &batch) {
     if (batch.empty()) return;
+    TakeWorkMoves();
     const std::string &work = Context.Config->Directories->Work;
-    tTicWorkMoves moves(Inbound(), work, batch.size());
+    auto moves = std::make_unique<tTicWorkMoves>(Inbound(), work, batch.size());
     // The moves are made beside the run where the indexes of both directories take a change
     // made behind their back without a new listing.
     tDirIndex &from = Dirs.Of(Inbound()), &to = Dirs.Of(work);
@@ -81,10 +82,10 @@ void tDravoTic::CommitBatch(std::vector<tAccepted> &batch) {
         // inbound. Those whose records may not be on the disk stay there as done: the end of the
         // run hands them on, and the next run only moves them.
         [&](std::size_t i) {
-            if (from.SeesChangesWithoutListing() && to.SeesChangesWithoutListing()) moves.Move(i, batch[i].TicName);
+            if (from.SeesChangesWithoutListing() && to.SeesChangesWithoutListing()) moves->Move(i, batch[i].TicName);
             else FinishTic(batch[i].TicName);
         });
-    TakeWorkMoves(moves.Finish());
+    WorkMoves = std::move(moves);
     batch.clear();
     BatchIndex.Clear();
     if (LogHold != nullptr) LogHold->Flush();
@@ -240,7 +241,10 @@ tDravoTic::tPlacing tDravoTic::StepAside(tFilesBBS *list, const std::string &exi
     return recorded ? tPlacing::Placed : tPlacing::Failed;
 }
 
-void tDravoTic::TakeWorkMoves(const std::vector<tTicWorkMoves::tMove> &moves) {
+void tDravoTic::TakeWorkMoves() {
+    if (!WorkMoves) return;
+    const std::unique_ptr<tTicWorkMoves> taken = std::move(WorkMoves);
+    const std::vector<tTicWorkMoves::tMove> &moves = taken->Finish();
     tDirIndex &from = Dirs.Of(Inbound()), &to = Dirs.Of(Context.Config->Directories->Work);
     from.Changing();
     to.Changing();

@@ -92,7 +92,8 @@ private:
         tLog::tHeldLines Lines;
     };
     void SettleFront(tItem &item);
-    void TakeSync();
+    // Awaits the sync on the side and takes in what it gave: false when it failed.
+    bool TakeSync();
     void MadeDurable(std::size_t upTo);
 
     tDravoTic &Engine;
@@ -236,14 +237,15 @@ void tDravoTic::tInFlight::SyncOnTheSide() {
     });
 }
 
-void tDravoTic::tInFlight::TakeSync() {
+bool tDravoTic::tInFlight::TakeSync() {
     Syncing = false;
     Syncer.Wait();
     if (Engine.Journal->SyncDone(SyncFailedDir, SyncRc) != 0) {
         Engine.Halt(Waiting);
-        return;
+        return false;
     }
     MadeDurable(SyncingUpTo);
+    return true;
 }
 
 void tDravoTic::tInFlight::MadeDurable(std::size_t upTo) {
@@ -252,10 +254,13 @@ void tDravoTic::tInFlight::MadeDurable(std::size_t upTo) {
 }
 
 void tDravoTic::tInFlight::Finish() {
-    if (Syncing) TakeSync();
     // One sync for the rest: the files in their areas, the new TICs and the journal's records of
-    // everything the end of the run is to write.
-    Committed.Durable = Engine.Journal->SyncFileSystems(Dirs) == 0;
+    // everything the end of the run is to write. Begun after every write of the batch, it makes
+    // all of it durable without waiting for a sync on the side to end first; what that one gave
+    // is taken in after it, and a failure of either leaves the rest of the batch undone.
+    const bool synced = Engine.Journal->SyncFileSystems(Dirs) == 0;
+    const bool sideSynced = !Syncing || TakeSync();
+    Committed.Durable = synced && sideSynced;
     if (!Committed.Durable) {
         Engine.Halt(Waiting);
         return;
