@@ -51,7 +51,17 @@ void AppendUtf8(std::string &out, char16_t cp) {
 // The standard output: what the operator sees.
 class tStdoutSink : public tConsoleSink {
 public:
-    void Write(std::string_view cp437Text) override { Platform().WriteConsole(Cp437ToTerminal(cp437Text)); }
+    void Write(std::string_view cp437Text) override {
+        // A batch's lines held for the end of the batch run to a megabyte: they go out a piece at a
+        // time through one small buffer, not converted whole into another megabyte first.
+        constexpr std::size_t kPiece = 64 << 10;
+        std::string out;
+        for (std::size_t at = 0; at < cp437Text.size(); at += kPiece) {
+            out.clear();
+            AppendCp437ToTerminal(out, cp437Text.substr(at, kPiece));
+            Platform().WriteConsole(out);
+        }
+    }
 };
 
 tStdoutSink gStdout;

@@ -16,6 +16,7 @@
 #include "ticker/announce_queue.h"
 #include "ticker/files_bbs_complete.h"
 #include "ticker/files_bbs_text.h"
+#include "ticker/tic_commit_end.h"
 #include "ticker/tic_context.h"
 #include "ticker/tic_file.h"
 #include "ticker/tic_file_read_ahead.h"
@@ -76,9 +77,9 @@ tDravoTic::tDravoTic(tRunTimeInfo &context, tRunData *runData, tFilesBBScomplete
 }
 
 tDravoTic::~tDravoTic() {
-    // Left by a run that ends by an exception: the moves are made, and what is still in the inbound
-    // is handed on below.
-    WorkMoves.reset();
+    // Left by a run that ends by an exception: the syncs and moves are awaited, and what is still
+    // in the inbound is handed on below.
+    LastBatch.reset();
     // A tics.dat that cannot be written leaves its records to the journal and the next run.
     if (TicOutBound->WriteDBF() != 0) Context.WorkLeft.Note(TicOutBound->FileName());
     TicOutBound.reset();
@@ -185,7 +186,7 @@ void tDravoTic::DoTic() {
         if (batch.size() >= kTicBatch) CommitBatch(batch);
     }
     CommitBatch(batch);
-    TakeWorkMoves();
+    FinishLastBatch();
     LogHold = nullptr;
     logHold.Flush();
     SendTicStatistics(stats);

@@ -39,6 +39,7 @@ class tTicOutBound;
 class tFilesBBS;
 class tTicWriters;
 class tTicNames;
+struct tTicCommitEnd;
 struct tForwardPlan;
 struct tRunData;
 
@@ -108,9 +109,15 @@ public:
     // called for each placed item once it is durable, in order. A failing system halts the engine
     // (what waits noted as `waiting`); nothing is committed after that. A stop request ends the
     // batch after the item being placed.
+    //
+    // With leftEnd, the sync at the end may be left running: *leftEnd then holds it, the commit
+    // returns without it (Durable false), and FinishEnd takes it in, calling durable(i) for the
+    // items it made durable. An end never finished leaves them as not durable.
     tCommitted Commit(std::size_t count, std::set<std::string> dirs,
                       const std::function<tPlacing(std::size_t index, std::string &dir)> &place,
-                      const std::string &waiting, const std::function<void(std::size_t index)> &durable = {});
+                      const std::string &waiting, const std::function<void(std::size_t index)> &durable = {},
+                      std::unique_ptr<tTicCommitEnd> *leftEnd = nullptr);
+    void FinishEnd(tTicCommitEnd &end, const std::function<void(std::size_t index)> &durable);
     // True once a failing system stopped the engine for this run.
     bool Halted() const { return Halted_; }
 
@@ -184,9 +191,21 @@ private:
     void CommitBatch(std::vector<tAccepted> &batch);
     // The TIC into the Work directory.
     void FinishTic(const std::string &ticName);
-    // What the moves of the last batch's TICs into Work gave, once they are all made: the indexes
-    // told, a failed move made again. Nothing when none wait.
-    void TakeWorkMoves();
+    // What the moves of a batch's TICs into Work gave: the indexes told, a failed move made again.
+    void TakeWorkMoves(const std::vector<tTicWorkMoves::tMove> &moves);
+    // The last batch committed, while the end of its commit goes on beside the next batch's
+    // checks: its last sync and its TICs' moves into Work.
+    struct tLastBatch {
+        std::vector<std::string> TicNames;   // by the index in the batch
+        tDirIndex *From = nullptr, *To = nullptr;
+        std::unique_ptr<tTicWorkMoves> Moves;
+        std::unique_ptr<tTicCommitEnd> End;  // the last sync, when it was left running
+    };
+    // Item i of the last batch is durable: its TIC leaves the inbound for Work.
+    void LeaveInbound(tLastBatch &last, std::size_t i);
+    // The end of the last batch's commit taken in, and its moves into Work. Nothing when no
+    // batch waits.
+    void FinishLastBatch();
     // The TIC's file when a run that did not finish moved it into the area already.
     std::string FileLeftInArea(const tTic &tic, const std::string &ticName, bool &inArea);
     void JournalListEntry(tFilesBBS &list, const std::string &shortName);
@@ -222,9 +241,9 @@ private:
     struct tInFlight;
     tInFlight *InFlight = nullptr;
     std::unique_ptr<tTicWriters> Writers;
-    // The moves into Work of the last batch committed: they go on while the next batch is
-    // checked, and are taken in when it is committed or the TICs are all done.
-    std::unique_ptr<tTicWorkMoves> WorkMoves;
+    // The end of the last batch committed: its last sync and its moves into Work go on while the
+    // next batch is checked, and are taken in when it is committed or the TICs are all done.
+    std::unique_ptr<tLastBatch> LastBatch;
     std::unique_ptr<tTicNames> TicNames;
     uint32_t LocalSerial = 0;   // the serial of the new TICs' names where the run has no run data
     tTicStat *AcceptedStats = nullptr;

@@ -20,6 +20,7 @@
 #include "ticker/files_bbs_complete.h"
 #include "ticker/outbound.h"
 #include "ticker/tics_db.h"
+#include "ticker/tic_commit_end.h"
 #include "ticker/tic_context.h"
 #include "ticker/tic_file.h"
 #include "ticker/tic_stats.h"
@@ -64,12 +65,14 @@ void tDravoTic::Halt(const std::string &waiting) {
 
 void tDravoTic::CommitBatch(std::vector<tAccepted> &batch) {
     if (batch.empty()) return;
-    TakeWorkMoves();
+    FinishLastBatch();
     const std::string &work = Context.Config->Directories->Work;
-    auto moves = std::make_unique<tTicWorkMoves>(Inbound(), work, batch.size());
-    // The moves are made beside the run where the indexes of both directories take a change
-    // made behind their back without a new listing.
-    tDirIndex &from = Dirs.Of(Inbound()), &to = Dirs.Of(work);
+    auto last = std::make_unique<tLastBatch>();
+    last->TicNames.reserve(batch.size());
+    for (const tAccepted &item : batch) last->TicNames.push_back(item.TicName);
+    last->From = &Dirs.Of(Inbound());
+    last->To = &Dirs.Of(work);
+    last->Moves = std::make_unique<tTicWorkMoves>(Inbound(), work, batch.size());
     Commit(
         batch.size(), {Inbound(), Context.Config->Ticker->TicThru},
         [&](std::size_t i, std::string &dir) {
@@ -77,18 +80,28 @@ void tDravoTic::CommitBatch(std::vector<tAccepted> &batch) {
             dir = ExtractDir(batch[i].Placed);
             return placing;
         },
-        std::string(kTicsLeftWaiting) + Inbound(),
-        // Only once a TIC's file is durably placed, listed and forwarded does the TIC leave the
-        // inbound. Those whose records may not be on the disk stay there as done: the end of the
-        // run hands them on, and the next run only moves them.
-        [&](std::size_t i) {
-            if (from.SeesChangesWithoutListing() && to.SeesChangesWithoutListing()) moves->Move(i, batch[i].TicName);
-            else FinishTic(batch[i].TicName);
-        });
-    WorkMoves = std::move(moves);
+        std::string(kTicsLeftWaiting) + Inbound(), [&](std::size_t i) { LeaveInbound(*last, i); }, &last->End);
+    LastBatch = std::move(last);
     batch.clear();
     BatchIndex.Clear();
     if (LogHold != nullptr) LogHold->Flush();
+}
+
+void tDravoTic::LeaveInbound(tLastBatch &last, std::size_t i) {
+    // Only once a TIC's file is durably placed, listed and forwarded does the TIC leave the
+    // inbound. Those whose records may not be on the disk stay there as done: the end of the run
+    // hands them on, and the next run only moves them. The moves are made beside the run where
+    // the indexes of both directories take a change made behind their back without a new listing.
+    if (last.From->SeesChangesWithoutListing() && last.To->SeesChangesWithoutListing())
+        last.Moves->Move(i, last.TicNames[i]);
+    else FinishTic(last.TicNames[i]);
+}
+
+void tDravoTic::FinishLastBatch() {
+    if (!LastBatch) return;
+    const std::unique_ptr<tLastBatch> last = std::move(LastBatch);
+    if (last->End) FinishEnd(*last->End, [&](std::size_t i) { LeaveInbound(*last, i); });
+    TakeWorkMoves(last->Moves->Finish());
 }
 
 tDravoTic::tPlacing tDravoTic::AcceptTic(tAccepted &item) {
@@ -241,10 +254,7 @@ tDravoTic::tPlacing tDravoTic::StepAside(tFilesBBS *list, const std::string &exi
     return recorded ? tPlacing::Placed : tPlacing::Failed;
 }
 
-void tDravoTic::TakeWorkMoves() {
-    if (!WorkMoves) return;
-    const std::unique_ptr<tTicWorkMoves> taken = std::move(WorkMoves);
-    const std::vector<tTicWorkMoves::tMove> &moves = taken->Finish();
+void tDravoTic::TakeWorkMoves(const std::vector<tTicWorkMoves::tMove> &moves) {
     tDirIndex &from = Dirs.Of(Inbound()), &to = Dirs.Of(Context.Config->Directories->Work);
     from.Changing();
     to.Changing();

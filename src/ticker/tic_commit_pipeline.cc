@@ -1,7 +1,8 @@
 // The commit of a batch of TICs or hatched files, with its parts overlapping where threads may
 // run: the new TICs of a file are written by the TIC writers while the next file is placed, and
 // what is forwarded is synced on a thread of its own while the commit goes on, so that the TICs
-// whose files are durable leave the inbound before the batch ends. Nothing of an item counts
+// whose files are durable leave the inbound before the batch ends; the TIC run leaves the sync at
+// a batch's end running while it checks the next batch. Nothing of an item counts
 // before its own steps are done, in the order the one thread of the run would do them: its
 // intent durable before its file moves, its forwarding finished only once every TIC of it is
 // written, the TIC into Work only after a sync that began once its forwarding was recorded. Each
@@ -21,6 +22,7 @@
 #include "foundation/log.h"
 #include "foundation/stop_request.h"
 #include "ticker/dravo_tic.h"
+#include "ticker/tic_commit_end.h"
 #include "ticker/tic_file.h"
 #include "ticker/tic_file_writer.h"
 #include "ticker/tic_run_data.h"
@@ -64,7 +66,6 @@ struct tDravoTic::tInFlight {
         if (!Items.empty()) Writers->Abandon();
         for (const tItem &item : Items)
             if (item.Plan) item.Plan->DeleteWritten();
-        Syncer.Join();
     }
     tInFlight(const tInFlight &) = delete;
     tInFlight &operator=(const tInFlight &) = delete;
@@ -75,8 +76,12 @@ struct tDravoTic::tInFlight {
     void Settle(bool wait);
     // Starts a sync of what is forwarded when none runs, and takes in the one that ended.
     void SyncOnTheSide();
-    // The end of the commit: the sync on the side awaited, and one sync for the rest.
+    // The end of the commit: one sync for the rest, and the sync on the side awaited.
     void Finish();
+    // The same left running: the syncs go on while the caller does other work, and FinishEnd
+    // takes them in. Null where syncs do not run beside the commit, or when the journal failed
+    // (the engine is halted then).
+    std::unique_ptr<tTicCommitEnd> LeaveEnd();
 
     bool BeginForward(tTic &tic, const std::string &path, std::function<void()> then);
 
@@ -112,14 +117,8 @@ private:
     // The items forwarded in order, and how many of them are durable.
     std::vector<std::size_t> Forwarded;
     std::size_t DurableCount = 0;
-    // The sync on the side: how many forwarded items it makes durable, and what it gave.
-    tBackgroundTask Syncer;
-    bool Syncing = false;
-    std::size_t SyncingUpTo = 0;
-    std::mutex SyncLock;
-    bool SyncEnded = false;
-    std::string SyncFailedDir;
-    int SyncRc = 0;
+    // The sync on the side while one runs.
+    std::unique_ptr<tTicSideSync> Side;
 };
 
 tDravoTic::tPlacing tDravoTic::tInFlight::Place(std::size_t i,
@@ -206,45 +205,26 @@ void tDravoTic::tInFlight::SettleFront(tItem &item) {
 
 void tDravoTic::tInFlight::SyncOnTheSide() {
     if (!Writers->Threaded()) return;
-    if (Syncing) {
-        std::lock_guard<std::mutex> hold(SyncLock);
-        if (!SyncEnded) return;
-    }
-    if (Syncing) TakeSync();
+    if (Side && !Side->HasEnded()) return;
+    if (Side) TakeSync();
     if (Engine.Halted_ || Forwarded.size() - DurableCount < kSyncAtLeast) return;
     std::vector<std::string> toSync;
     if (Engine.Journal->PrepareSync(Dirs, toSync) != 0) {
         Engine.Halt(Waiting);
         return;
     }
-    Syncing = true;
-    SyncingUpTo = Forwarded.size();
-    SyncEnded = false;
-    Syncer.Start([this, toSync = std::move(toSync)] {
-        std::string failed;
-        int rc = 0;
-        for (const std::string &dir : toSync) {
-            rc = Platform().SyncFileSystem(dir);
-            if (rc != 0) {
-                failed = dir;
-                break;
-            }
-        }
-        std::lock_guard<std::mutex> hold(SyncLock);
-        SyncFailedDir = failed;
-        SyncRc = rc;
-        SyncEnded = true;
-    });
+    Side = std::make_unique<tTicSideSync>();
+    Side->UpTo = Forwarded.size();
+    Side->Start(std::move(toSync));
 }
 
 bool tDravoTic::tInFlight::TakeSync() {
-    Syncing = false;
-    Syncer.Wait();
-    if (Engine.Journal->SyncDone(SyncFailedDir, SyncRc) != 0) {
+    const std::unique_ptr<tTicSideSync> side = std::move(Side);
+    if (side->Take(*Engine.Journal) != 0) {
         Engine.Halt(Waiting);
         return false;
     }
-    MadeDurable(SyncingUpTo);
+    MadeDurable(side->UpTo);
     return true;
 }
 
@@ -259,13 +239,52 @@ void tDravoTic::tInFlight::Finish() {
     // all of it durable without waiting for a sync on the side to end first; what that one gave
     // is taken in after it, and a failure of either leaves the rest of the batch undone.
     const bool synced = Engine.Journal->SyncFileSystems(Dirs) == 0;
-    const bool sideSynced = !Syncing || TakeSync();
+    const bool sideSynced = !Side || TakeSync();
     Committed.Durable = synced && sideSynced;
     if (!Committed.Durable) {
         Engine.Halt(Waiting);
         return;
     }
     MadeDurable(Forwarded.size());
+}
+
+std::unique_ptr<tTicCommitEnd> tDravoTic::tInFlight::LeaveEnd() {
+    if (!Writers->Threaded()) return nullptr;
+    std::vector<std::string> toSync;
+    if (Engine.Journal->PrepareSync(Dirs, toSync) != 0) {
+        Engine.Halt(Waiting);
+        return nullptr;
+    }
+    auto end = std::make_unique<tTicCommitEnd>();
+    end->Waiting = Waiting;
+    end->Before = DurableCount;
+    end->Items.assign(Forwarded.begin() + static_cast<std::ptrdiff_t>(DurableCount), Forwarded.end());
+    end->Side = std::move(Side);
+    end->Rest = std::make_unique<tTicSideSync>();
+    end->Rest->UpTo = Forwarded.size();
+    end->Rest->Start(std::move(toSync));
+    DurableCount = Forwarded.size();
+    return end;
+}
+
+void tDravoTic::FinishEnd(tTicCommitEnd &end, const std::function<void(std::size_t)> &durable) {
+    std::size_t done = end.Before;
+    auto madeDurable = [&](std::size_t upTo) {
+        for (; done < upTo; ++done) durable(end.Items[done - end.Before]);
+    };
+    // As at the end of a commit that waits: the sync on the side counts for its items when it
+    // succeeded, the rest only when both did.
+    bool synced = true;
+    if (end.Side) {
+        if (end.Side->Take(*Journal) == 0) madeDurable(end.Side->UpTo);
+        else synced = false;
+    }
+    if (end.Rest->Take(*Journal) != 0) synced = false;
+    if (!synced) {
+        Halt(end.Waiting);
+        return;
+    }
+    madeDurable(end.Rest->UpTo);
 }
 
 bool tDravoTic::Forward(tTic &tic, const std::string &path, std::function<void()> then) {
@@ -275,7 +294,8 @@ bool tDravoTic::Forward(tTic &tic, const std::string &path, std::function<void()
 
 tDravoTic::tCommitted tDravoTic::Commit(std::size_t count, std::set<std::string> dirs,
                                         const std::function<tPlacing(std::size_t, std::string &)> &place,
-                                        const std::string &waiting, const std::function<void(std::size_t)> &durable) {
+                                        const std::string &waiting, const std::function<void(std::size_t)> &durable,
+                                        std::unique_ptr<tTicCommitEnd> *leftEnd) {
     tCommitted committed;
     if (count == 0 || Halted_) return committed;
     // 1. The intents are durable before the first file moves.
@@ -302,7 +322,8 @@ tDravoTic::tCommitted tDravoTic::Commit(std::size_t count, std::set<std::string>
         if (Halted_ || StopRequested()) break;
     }
     flight.Settle(true);
-    // 3. One sync for the rest of the batch.
+    // 3. One sync for the rest of the batch, left running where the caller takes it in later.
+    if (leftEnd != nullptr && !Halted_ && (*leftEnd = flight.LeaveEnd()) != nullptr) return committed;
     flight.Finish();
     return committed;
 }

@@ -11,11 +11,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <new>
 #include <thread>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -219,6 +221,8 @@ const tWorkerFailure kWorkerFailures[] = {
     {"the sync beside the batch fails", tFakeOp::SyncFileSystem, "", kDosDiskWrite, 0, 200},
     {"the sync beside the batch runs out of memory", tFakeOp::SyncFileSystem, "", tFakePlatform::kThrowBadAlloc, 0,
      200},
+    // Two batches: the last sync of the first goes on while the second is checked.
+    {"a later sync of two batches fails", tFakeOp::SyncFileSystem, "", kDosDiskWrite, 1, 1100},
 };
 
 std::vector<std::string> ManyFiles(int count) {
@@ -277,6 +281,48 @@ TEST(TicRunOnAFailingSystem, AFailureOnAThreadOfTheRunIsCompletedByTheNextRun) {
         sys.Engine->DoTic();
         EndRun(sys);
         ExpectEachFileOnceEverywhere(sys, files);
+        if (::testing::Test::HasFailure()) break;
+    }
+}
+
+// What a power loss would leave rests on the order of the steps beside the run: a TIC leaves the
+// inbound only after a sync that began once its file was placed has ended. Two batches on a slow
+// disk, whose last syncs go on while the run checks the next batch or ends it.
+TEST(TicRunOnASlowDisk, ATicLeavesTheInboundOnlyAfterASyncBegunOnceItsFileWasPlaced) {
+    const std::vector<std::string> files = ManyFiles(1100);
+    tFailingSystem sys(files);
+    sys.Fake.Concurrent = true;
+    std::mutex lock;
+    int step = 0;
+    std::vector<std::pair<int, int>> syncs;   // (began, ended)
+    std::map<std::string, int> placed, left;  // file or TIC name -> step
+    sys.Fake.OnCall = [&](tFakeOp op, const std::string &path, const std::string &to) {
+        if (op == tFakeOp::SyncFileSystem) {
+            int began;
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                began = step++;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::lock_guard<std::mutex> hold(lock);
+            syncs.push_back({began, step++});
+            return;
+        }
+        if (op != tFakeOp::Rename && op != tFakeOp::RenameNoReplace) return;
+        std::lock_guard<std::mutex> hold(lock);
+        if (to.find("/files/test/") != std::string::npos) placed[ExtractName(to)] = step++;
+        else if (to.find("/work/") != std::string::npos) left[ExtractName(to)] = step++;
+    };
+    sys.Engine->DoTic();
+    sys.Fake.OnCall = nullptr;
+    EndRun(sys);
+    ExpectEachFileOnceEverywhere(sys, files);
+    ASSERT_EQ(left.size(), files.size());
+    for (const std::string &file : files) {
+        const int at = placed.at(file), out = left.at(TicNameOf(file));
+        const bool synced = std::any_of(syncs.begin(), syncs.end(),
+                                        [&](const std::pair<int, int> &sync) { return sync.first > at && sync.second < out; });
+        EXPECT_TRUE(synced) << file << " placed at step " << at << ", its TIC left at step " << out;
         if (::testing::Test::HasFailure()) break;
     }
 }
