@@ -13,11 +13,9 @@
 #include <deque>
 #include <exception>
 #include <memory>
-#include <mutex>
 
 #include "config/configuration.h"
 #include "config/run_time_info.h"
-#include "foundation/background_task.h"
 #include "foundation/file_utils.h"
 #include "foundation/log.h"
 #include "foundation/stop_request.h"
