@@ -451,7 +451,7 @@ std::vector<std::string> SplitTextLines(const std::string &contents) {
     if (end == std::string::npos) end = contents.size();
     size_t start = 0;
     while (start < end) {
-        size_t stop = contents.find_first_of("\r\n", start);
+        size_t stop = FindLineBreak(contents, start);
         if (stop == std::string::npos || stop >= end) {
             lines.push_back(contents.substr(start, end - start));
             break;

@@ -77,7 +77,7 @@ void tLog::WriteText(char level, std::string_view text) {
     // CR LF and LF CR are one break; two equal breaks in a row leave an empty line between them.
     std::size_t start = 0;
     while (true) {
-        std::size_t brk = text.find_first_of("\r\n", start);
+        std::size_t brk = FindLineBreak(text, start);
         if (brk == std::string_view::npos) break;
         WriteWrapped(level, text.substr(start, brk - start));
         std::size_t next = brk + 1;

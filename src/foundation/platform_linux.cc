@@ -659,10 +659,20 @@ public:
     tLocalTime LocalNow() override {
         struct timespec ts;
         ::clock_gettime(CLOCK_REALTIME, &ts);
-        struct tm tm {};
-        time_t t = ts.tv_sec;
-        ::localtime_r(&t, &tm);
-        return FromTm(tm, static_cast<int>(ts.tv_nsec / 1000000));
+        // A busy run asks thousands of times a second (a stamp per log line, per TIC): the zone's
+        // rules are applied once per second and thread.
+        thread_local time_t lastSecond = -1;
+        thread_local tLocalTime lastLocal;
+        if (ts.tv_sec != lastSecond) {
+            struct tm tm {};
+            time_t t = ts.tv_sec;
+            ::localtime_r(&t, &tm);
+            lastLocal = FromTm(tm, 0);
+            lastSecond = ts.tv_sec;
+        }
+        tLocalTime now = lastLocal;
+        now.Millisecond = static_cast<int>(ts.tv_nsec / 1000000);
+        return now;
     }
 
     tLocalTime ToLocal(int64_t unixSeconds) override {

@@ -45,6 +45,14 @@ void UpperInPlace(std::string &s);                 // ASCII only
 std::string LowerStr(const std::string &s);        // ASCII only
 bool SameTextA(std::string_view a, std::string_view b);  // equal ignoring ASCII case
 
+// The first CR or LF at or after `from`, or npos. (find_first_of("\r\n") looks up each byte
+// with a call of its own: too slow for a log or a TIC read line by line.)
+inline std::size_t FindLineBreak(std::string_view text, std::size_t from = 0) {
+    for (std::size_t i = from; i < text.size(); ++i)
+        if (text[i] == '\r' || text[i] == '\n') return i;
+    return std::string_view::npos;
+}
+
 // ---- Trimming and cleaning ----
 std::string TrimWhite(const std::string &s);       // blanks and tabs, both ends
 std::string TrimStr(const std::string &s);         // blanks only, both ends

@@ -14,20 +14,19 @@ namespace {
 
 // Fields may hold any byte a TIC or a path holds; the separators are escaped.
 void AppendEscaped(std::string &out, std::string_view text) {
-    // Most fields (names, paths, addresses) hold none of the separators.
-    if (text.find_first_of("\\\t\n\r") == std::string_view::npos) {
-        out += text;
-        return;
+    // Most fields (names, paths, addresses) hold none of the separators: they go over in runs.
+    // (find_first_of looks up each byte in the set with a call of its own.)
+    auto separator = [](char c) { return c == '\\' || c == '\t' || c == '\n' || c == '\r'; };
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!separator(c)) continue;
+        out.append(text.data() + at, i - at);
+        out += '\\';
+        out += c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : '\\';
+        at = i + 1;
     }
-    for (char c : text) {
-        switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            default: out += c; break;
-        }
-    }
+    out.append(text.data() + at, text.size() - at);
 }
 
 bool Unescape(const std::string &text, std::string &out) {
