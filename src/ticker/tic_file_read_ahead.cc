@@ -15,6 +15,9 @@ namespace {
 // the one before is committed, so its checks find their TICs read.
 constexpr std::size_t kTicsAhead = 2048;
 constexpr std::size_t kBytesAhead = 4 << 20;
+// A TIC and its file are a dozen calls into the system, more than the checks take for them: two
+// threads read, or the checks wait for the reading.
+constexpr std::size_t kReaders = 2;
 
 bool SameFile(const tFileInfo &a, const tFileInfo &b) {
     return a.Device == b.Device && a.Inode == b.Inode && a.Size == b.Size && a.ModifiedUnix == b.ModifiedUnix &&
@@ -35,7 +38,7 @@ tTicReadAhead::tTicReadAhead(std::string inbound, std::vector<std::string> names
       // calls in the order one thread makes them.
       Queue(Names.size(), kTicsAhead, kBytesAhead,
             [this](std::size_t i, bool ahead) { return ReadOne(i, ahead && Crcs); },
-            [](const tTicRead &read) { return read.Tic.Bytes.size(); }) {}
+            [](const tTicRead &read) { return read.Tic.Bytes.size(); }, kReaders) {}
 
 tTicRead tTicReadAhead::ReadOne(std::size_t i, bool withCrc) const {
     tTicRead read;

@@ -1,5 +1,5 @@
 #pragma once
-// The TICs of the secure inbound read by a thread of its own, a few ahead of the one the run
+// The TICs of the secure inbound read by threads of their own, a few ahead of the one the run
 // checks, each with the CRC-32 of the file its text names: the checks then find both read, and the
 // run reads the inbound while it places and forwards. What is read ahead is bounded by a count of
 // TICs and by their bytes.
@@ -10,8 +10,8 @@
 // can be had, a TIC is read when it is taken, and its file's CRC is left to the checks, so the
 // calls come in the order one thread makes them.
 //
-// An exception on the reader (no memory, above all) is thrown by Take on the caller's thread for
-// the first TIC the reader did not read.
+// An exception on a reader (no memory, above all) is thrown by Take on the caller's thread for
+// the first TIC the readers did not read.
 
 #include <cstddef>
 #include <cstdint>
@@ -51,7 +51,7 @@ private:
     std::string Inbound;
     std::vector<std::string> Names;
     bool Crcs;
-    tReadAheadQueue<tTicRead> Queue;  // last: its thread reads through the members above
+    tReadAheadQueue<tTicRead> Queue;  // last: its threads read through the members above
 };
 
 }  // namespace korvalin

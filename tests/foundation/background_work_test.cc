@@ -16,6 +16,7 @@
 
 #include "foundation/background_task.h"
 #include "foundation/read_ahead.h"
+#include "foundation/read_ahead_queue.h"
 #include "foundation/stream_worker.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
@@ -181,6 +182,87 @@ TEST_F(BackgroundWorkThreaded, ReadAheadHoldsNoMoreBytesThanItIsGivenWhateverThe
     EXPECT_LE(Fake.Calls(tFakeOp::Open), 5);
     for (std::size_t i = 1; i < paths.size(); ++i) EXPECT_EQ(reading.Take(i).Bytes.size(), 1u << 20);
 }
+
+// The queue under the files: read by one thread or several, the caller gets every item in order.
+class ReadAheadQueueReaders : public ::testing::TestWithParam<std::size_t> {
+protected:
+    // Items that take a little while to read, some longer than others, so that the readers
+    // overtake one another.
+    static std::string Slowly(std::size_t i) {
+        std::this_thread::sleep_for(std::chrono::microseconds((i * 37) % 200));
+        return std::to_string(i);
+    }
+    static std::size_t Size(const std::string &item) { return item.size(); }
+};
+
+TEST_P(ReadAheadQueueReaders, GivesEveryItemInOrderWhicheverThreadReadIt) {
+    std::atomic<int> readTwice = 0;
+    std::vector<std::atomic<int>> reads(300);
+    tReadAheadQueue<std::string> queue(
+        reads.size(), 16, static_cast<std::size_t>(-1),
+        [&](std::size_t i, bool) {
+            if (reads[i]++ != 0) ++readTwice;
+            return Slowly(i);
+        },
+        Size, GetParam());
+    for (std::size_t i = 0; i < reads.size(); ++i) ASSERT_EQ(queue.Take(i), std::to_string(i));
+    EXPECT_EQ(readTwice.load(), 0);
+}
+
+TEST_P(ReadAheadQueueReaders, LetsTheCallerPassItemsOverAndStopEarly) {
+    std::optional<tReadAheadQueue<std::string>> queue;
+    queue.emplace(40, 4, static_cast<std::size_t>(-1), [](std::size_t i, bool) { return Slowly(i); }, Size,
+                  GetParam());
+    EXPECT_EQ(queue->Take(0), "0");
+    EXPECT_EQ(queue->Take(17), "17");
+    EXPECT_EQ(queue->Take(18), "18");
+    EXPECT_EQ(queue->Take(39), "39");
+    queue.reset();  // gone before the last items were asked for: it must not hang
+
+    queue.emplace(40, 4, static_cast<std::size_t>(-1), [](std::size_t i, bool) { return Slowly(i); }, Size,
+                  GetParam());
+    EXPECT_EQ(queue->Take(2), "2");
+    queue.reset();
+}
+
+TEST_P(ReadAheadQueueReaders, NoMemoryOnAReaderIsThrownForTheFirstItemNotReadAndNoneBefore) {
+    // Item 6 fails while item 5 is still being read, and the other readers go on behind it.
+    tReadAheadQueue<std::string> queue(
+        20, 8, static_cast<std::size_t>(-1),
+        [](std::size_t i, bool) {
+            if (i == 5) std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            if (i == 6) throw std::bad_alloc();
+            return std::to_string(i);
+        },
+        Size, GetParam());
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(queue.Take(i), std::to_string(i));
+    EXPECT_THROW(queue.Take(6), std::bad_alloc);
+    EXPECT_THROW(queue.Take(7), std::bad_alloc);  // read or not, nothing after it is given
+}
+
+TEST_P(ReadAheadQueueReaders, HoldsNoMoreBytesThanItIsGivenWhateverTheCountOfItems) {
+    // Twenty items of 1 MB with room for 64 but 3 MB: the readers stop after about three.
+    std::atomic<int> read = 0;
+    tReadAheadQueue<std::string> queue(
+        20, 64, 3u << 20,
+        [&read](std::size_t, bool) {
+            ++read;
+            return std::string(1u << 20, 'x');
+        },
+        Size, GetParam());
+    EXPECT_EQ(queue.Take(0).size(), 1u << 20);
+    // Until the readers have stopped: no more items read for 200 ms (5 s at most).
+    int seen = -1;
+    for (int waited = 0; waited < 5000 && read.load() != seen; waited += 200) {
+        seen = read.load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    // The one taken, three held, and one per reader that passed the bound while it read.
+    EXPECT_LE(read.load(), 4 + static_cast<int>(GetParam()));
+    for (std::size_t i = 1; i < 20; ++i) EXPECT_EQ(queue.Take(i).size(), 1u << 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, ReadAheadQueueReaders, ::testing::Values(1u, 2u, 3u));
 
 INSTANTIATE_TEST_SUITE_P(Platforms, BackgroundWork, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &info) {
