@@ -96,6 +96,15 @@ bool tDirIndex::Find(const std::string &name, std::string &path, tFileInfo *out)
     return true;
 }
 
+bool tDirIndex::SurelyAbsent(const std::string &name) {
+    if (name.empty() || name.find('/') != std::string::npos) return false;
+    // Going by the directory's time, the look at the time costs as much as a look at the name.
+    if (Watch == nullptr || (Loaded && WatchId < 0)) return false;
+    Refresh();
+    // Once its reports are read, a watched index holds every change made so far, whoever made it.
+    return Loaded && WatchId >= 0 && Names.find(UpperStr(name)) == Names.end();
+}
+
 bool tDirIndex::FindOtherCase(const std::string &name, std::string &entry) {
     if (name.empty() || name.find('/') != std::string::npos) return false;
     tFileInfo info;

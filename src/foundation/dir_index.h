@@ -39,6 +39,10 @@ public:
     // The same for a name known not to exist exactly: the entry's name alone, without a look at
     // the exact one.
     bool FindOtherCase(const std::string &name, std::string &entry);
+    // Whether the directory holds no entry of that name in any case, answered from a watched
+    // index without a look at the name. False where that cannot be said so cheaply (no watch):
+    // the caller then looks with Find.
+    bool SurelyAbsent(const std::string &name);
     // The names of the regular files that match mask (WildcardMatch without regard to case),
     // sorted by name.
     std::vector<std::string> Match(const std::string &mask);

@@ -54,6 +54,11 @@ std::string tDravoTic::FindInDir(const std::string &dir, const std::string &name
 bool tDravoTic::SameFileInArea(tTic &tic, std::string *existingOut) {
     tFileArea *area = FileAreaById(Context, tic.AreaId);
     if (area == nullptr || area->Path.empty()) return false;
+    // A new file, the common case, is known to be missing without a look at its name.
+    if (Dirs.Of(area->Path).SurelyAbsent(tic.File)) {
+        if (existingOut != nullptr) existingOut->clear();
+        return false;
+    }
     tFileInfo info;
     std::string existing = FindInDir(area->Path, tic.File, &info);
     if (existingOut != nullptr) *existingOut = existing;

@@ -129,6 +129,24 @@ TEST_P(DirIndexTest, OwnChangesAmongOthersLeaveTheIndexAsTheDirectory) {
     EXPECT_EQ(index.Match("*"), onDisk);
 }
 
+// A new file's name is known to be missing from a watched directory without a look at it, and
+// never while the directory holds it in any case, whoever put it there a moment ago.
+TEST_P(DirIndexTest, ANameIsSurelyAbsentOnlyWhereAWatchHasReportedEveryChange) {
+    Put("Here.zip");
+    tDirIndex &index = Indexes.Of(Dir.Path("d"));
+    EXPECT_FALSE(index.SurelyAbsent("HERE.ZIP"));
+    const int stats = Fake.Calls(tFakeOp::Stat);
+    EXPECT_EQ(index.SurelyAbsent("NEW.ZIP"), Watched());
+    Put("new.zip");
+    EXPECT_FALSE(index.SurelyAbsent("NEW.ZIP"));
+    Drop("new.zip");
+    EXPECT_EQ(index.SurelyAbsent("New.Zip"), Watched());
+    if (Watched()) {
+        EXPECT_EQ(Fake.Calls(tFakeOp::Stat), stats);
+    }
+    EXPECT_FALSE(index.SurelyAbsent("sub/new.zip"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Dir, DirIndexTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool> &info) {
                              return std::string(info.param ? "Watched" : "ByTime");
