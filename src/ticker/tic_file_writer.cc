@@ -58,6 +58,9 @@ bool tTicWriters::Ready(std::size_t ticket) {
 
 void tTicWriters::Wait(std::size_t ticket) {
     std::unique_lock<std::mutex> hold(Lock);
+    // The caller would only sleep: it writes TICs handed over and not begun, whoever's they are,
+    // until its own are written. Three creating in one directory keep pace where two fall behind.
+    while (!Thrown && !Closing && Left.count(ticket) != 0 && !Jobs.empty()) WriteNext(hold);
     CallerWaits = true;
     Done.wait(hold, [&] { return Thrown || Closing || Left.count(ticket) == 0; });
     CallerWaits = false;
@@ -83,30 +86,34 @@ void tTicWriters::Run() {
     for (;;) {
         Work.wait(hold, [this] { return Closing || !Jobs.empty(); });
         if (Closing) return;
-        const tJob job = Jobs.front();
-        Jobs.pop_front();
-        ++Running;
-        hold.unlock();
-        try {
-            tForwardStep &step = *job.Step;
-            step.Rc = CreateTicFile(step.TicPath, step.Text, step.Created);
-        } catch (...) {
-            // The TICs not written yet are left: the caller ends what they belong to.
-            hold.lock();
-            --Running;
-            Thrown = std::current_exception();
-            Closing = true;
-            Jobs.clear();
-            Work.notify_all();
-            Done.notify_all();
-            return;
-        }
+        WriteNext(hold);
+    }
+}
+
+void tTicWriters::WriteNext(std::unique_lock<std::mutex> &hold) {
+    const tJob job = Jobs.front();
+    Jobs.pop_front();
+    ++Running;
+    hold.unlock();
+    try {
+        tForwardStep &step = *job.Step;
+        step.Rc = CreateTicFile(step.TicPath, step.Text, step.Created);
+    } catch (...) {
+        // The TICs not written yet are left: the caller ends what they belong to.
         hold.lock();
         --Running;
-        auto left = Left.find(job.Ticket);
-        if (left != Left.end() && --left->second == 0) Left.erase(left);
-        if (CallerWaits) Done.notify_all();
+        Thrown = std::current_exception();
+        Closing = true;
+        Jobs.clear();
+        Work.notify_all();
+        Done.notify_all();
+        return;
     }
+    hold.lock();
+    --Running;
+    auto left = Left.find(job.Ticket);
+    if (left != Left.end() && --left->second == 0) Left.erase(left);
+    if (CallerWaits) Done.notify_all();
 }
 
 std::string tTicNames::Reserve(uint32_t &serial, const std::string &base, const std::string &extension) {

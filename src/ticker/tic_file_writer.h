@@ -48,7 +48,8 @@ public:
     std::size_t Submit(tTic &tic, tForwardPlan &plan);
     // Whether every TIC of the ticket is written or failed; throws what a writer threw.
     bool Ready(std::size_t ticket);
-    // Returns once it is; throws what a writer threw.
+    // Returns once it is, writing TICs handed over and not begun meanwhile; throws what a writer
+    // (or the caller writing) threw.
     void Wait(std::size_t ticket);
     // What is handed over and not begun is dropped, and what a writer is at is awaited: for a
     // caller that leaves (an exception) while plans it handed over are about to go.
@@ -60,6 +61,9 @@ private:
         tForwardStep *Step;
     };
     void Run();
+    // Writes the first TIC handed over and not begun, without the lock while it writes; one that
+    // throws stops the writers.
+    void WriteNext(std::unique_lock<std::mutex> &hold);
     void Rethrow();
 
     std::vector<std::thread> Threads;

@@ -198,9 +198,9 @@ TEST(TicRunOnAFailingSystem, TheBatchStopsWhereTheDiskFilled) {
     EXPECT_EQ(sys.Rti.WorkLeft.Items(), (std::vector<std::string>{std::string(kTicsLeftWaiting) + sys.Dir.Path("in")}));
 }
 
-// The same on the threads of the run: the failure strikes a TIC writer, the reader of the
-// inbound, or the sync that runs beside the batch -- a full disk, no descriptor, a failing sync, or
-// no memory there. A failure of the system stops the run where it struck and notes what waits,
+// The same on the threads of the run: the failure strikes a TIC writer (or the run's own thread
+// writing TICs for the writers while it waits for them), the reader of the inbound, or the sync
+// that runs beside the batch -- a full disk, no descriptor, a failing sync, or no memory there. A failure of the system stops the run where it struck and notes what waits,
 // and an exception reaches the run's own thread as it would have there; either way nothing of the
 // run may stand half done, and the run after it completes every file once for every link. The
 // same failures on a platform that keeps every call on one thread end the same way.
@@ -211,12 +211,14 @@ struct tWorkerFailure {
     int Code;           // or tFakePlatform::kThrowBadAlloc
     int Skip;
     int Files;          // enough for a sync beside the batch: more than twice what one syncs at least
+    bool InTicWrite = false;  // struck in a TIC's writing, which the run's thread may do too
 };
 
 const tWorkerFailure kWorkerFailures[] = {
-    {"the disk fills while a writer writes the second file's TIC", tFakeOp::Write, ".tac", kDosDiskWrite, 1, 3},
-    {"a writer finds no descriptor for the second file's TIC", tFakeOp::Open, ".tac", kDosTooManyOpenFiles, 1, 3},
-    {"a writer runs out of memory", tFakeOp::Write, ".tac", tFakePlatform::kThrowBadAlloc, 1, 3},
+    {"the disk fills while a writer writes the second file's TIC", tFakeOp::Write, ".tac", kDosDiskWrite, 1, 3, true},
+    {"a writer finds no descriptor for the second file's TIC", tFakeOp::Open, ".tac", kDosTooManyOpenFiles, 1, 3,
+     true},
+    {"a writer runs out of memory", tFakeOp::Write, ".tac", tFakePlatform::kThrowBadAlloc, 1, 3, true},
     {"the reader runs out of memory at the second TIC", tFakeOp::Read, "/b.tic", tFakePlatform::kThrowBadAlloc, 0, 3},
     {"the sync beside the batch fails", tFakeOp::SyncFileSystem, "", kDosDiskWrite, 0, 200},
     {"the sync beside the batch runs out of memory", tFakeOp::SyncFileSystem, "", tFakePlatform::kThrowBadAlloc, 0,
@@ -246,7 +248,7 @@ TEST(TicRunOnAFailingSystem, AFailureOnAThreadOfTheRunIsCompletedByTheNextRun) {
             if (op != failure.Op || path.size() < std::strlen(failure.Path) ||
                 path.compare(path.size() - std::strlen(failure.Path), std::string::npos, failure.Path) != 0)
                 return;
-            if (aimedAt++ == failure.Skip && std::this_thread::get_id() != runThread) ++beside;
+            if (aimedAt++ == failure.Skip && (failure.InTicWrite || std::this_thread::get_id() != runThread)) ++beside;
         };
         sys.Fake.Fail(failure.Op, failure.Path, failure.Code, 1, failure.Skip);
         if (failure.Code == tFakePlatform::kThrowBadAlloc) {

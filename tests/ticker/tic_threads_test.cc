@@ -6,16 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "foundation/file_utils.h"
 #include "foundation/log.h"
 #include "foundation/strings.h"
 #include "support/fake_platform.h"
+#include "support/temp_dir.h"
+#include "ticker/tic_file.h"
+#include "ticker/tic_file_writer.h"
 #include "ticker/tic_system.h"
 
 namespace korvalin::tic_test {
@@ -91,7 +97,8 @@ TEST(TicRunOnThreads, WritesWhatOneThreadWritesByteForByte) {
     ASSERT_EQ(one.TicsCreated, 300);
     EXPECT_EQ(one.CreatedBeside, 0);
     EXPECT_EQ(many.TicsCreated, 300);
-    EXPECT_EQ(many.CreatedBeside, 300) << "the new TICs were not created beside the run";
+    // The run's thread writes some itself while it waits for the writers; most are theirs.
+    EXPECT_GT(many.CreatedBeside, 150) << "the new TICs were not created beside the run";
 
     std::set<std::string> names, otherNames;
     for (const auto &[name, contents] : one.Tree) names.insert(name);
@@ -106,6 +113,78 @@ TEST(TicRunOnThreads, WritesWhatOneThreadWritesByteForByte) {
     for (const char *expected : {"out/00f00003.flo", "out/00f00004.flo", "out/00f00009.flo", "files/test/files.bbs",
                                  "data/tics.dat", "korvalin.log", "work/f1149.tic"})
         EXPECT_EQ(names.count(expected), 1u) << expected;
+}
+
+// The run waits for the TIC writers only at the end of a batch or when they fall behind; instead of
+// sleeping then, it writes the TICs handed over and not begun itself. A writer busy with a slow
+// disk leaves the next file's TICs to the waiting run, and what the run's own writing throws
+// reaches it as a writer's would.
+TEST(TicWriters, AWaitingRunWritesWhatNoWriterHasBegunAndTakesWhatThatThrows) {
+    for (const bool throws : {false, true}) {
+        SCOPED_TRACE(throws ? "the run's own writing runs out of memory" : "the run writes");
+        tTempDir dir;
+        tFakePlatform fake;
+        fake.Concurrent = true;
+        tRunTimeInfo rti;
+        tTic tic(rti, nullptr, nullptr, nullptr);
+        const std::thread::id runThread = std::this_thread::get_id();
+        std::mutex lock;
+        std::condition_variable changed;
+        bool slowBegun = false, slowMayEnd = false;
+        std::set<std::string> writtenByRun;
+        fake.OnCall = [&](tFakeOp op, const std::string &path, const std::string &) {
+            if (op != tFakeOp::Open) return;
+            std::unique_lock<std::mutex> hold(lock);
+            if (std::this_thread::get_id() == runThread) writtenByRun.insert(ExtractName(path));
+            if (ExtractName(path) != "slow.tic") return;
+            slowBegun = true;
+            changed.notify_all();
+            // Not for good: a run that only sleeps would wait for it, and fail the test instead of
+            // hanging it.
+            changed.wait_for(hold, std::chrono::seconds(3), [&] { return slowMayEnd; });
+        };
+        if (throws) fake.Fail(tFakeOp::Open, "/next2.tic", tFakePlatform::kThrowBadAlloc);
+        auto plan = [&](std::vector<std::string> names) {
+            tForwardPlan p;
+            for (const std::string &name : names) {
+                tForwardStep step;
+                step.Extension = ".tic";
+                step.TicPath = dir.Path(name);
+                step.Text = "Area TEST\r\n";
+                p.Steps.push_back(step);
+            }
+            return p;
+        };
+        tForwardPlan slow = plan({"slow.tic"}), next = plan({"next1.tic", "next2.tic"});
+        {
+            tTicWriters writers(1);
+            ASSERT_TRUE(writers.Threaded());
+            const std::size_t slowTicket = writers.Submit(tic, slow);
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                changed.wait(hold, [&] { return slowBegun; });
+            }
+            const std::size_t nextTicket = writers.Submit(tic, next);
+            if (throws) {
+                EXPECT_THROW(writers.Wait(nextTicket), std::bad_alloc);
+            } else {
+                writers.Wait(nextTicket);
+                EXPECT_EQ(writtenByRun, (std::set<std::string>{"next1.tic", "next2.tic"}));
+                EXPECT_TRUE(next.Written());
+                EXPECT_FALSE(writers.Ready(slowTicket));
+            }
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                slowMayEnd = true;
+            }
+            changed.notify_all();
+            if (!throws) {
+                writers.Wait(slowTicket);
+                EXPECT_TRUE(slow.Written());
+            }
+        }
+        fake.OnCall = nullptr;
+    }
 }
 
 }  // namespace
