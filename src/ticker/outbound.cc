@@ -292,16 +292,27 @@ void tOutBound::WriteBinkleyOutbound() {
             link.Id = id;
             link.AddrText = text;
             link.Busy = std::move(busy);
+            // A link's records mostly share one flavour: its list is looked up when that changes,
+            // and each line goes straight into it.
+            tListWrite *list = nullptr;
+            char listFlavour = 0;
             for (const tAttachRecord &record : Links.at(id)->Records) {
                 if (!UsableRecord(record)) continue;
-                const std::string name = stem + FlowExtension(record.Flavour);
-                std::string line;
-                if (record.Prefix != kAttachPrefixNone) line += record.Prefix;
-                line += record.Path() + "\r\n";
-                auto it = std::find_if(link.Lists.begin(), link.Lists.end(),
-                                       [&](const tListWrite &list) { return list.Name == name; });
-                if (it == link.Lists.end()) link.Lists.push_back({name, line});
-                else it->Text += line;
+                if (list == nullptr || record.Flavour != listFlavour) {
+                    const std::string name = stem + FlowExtension(record.Flavour);
+                    auto it = std::find_if(link.Lists.begin(), link.Lists.end(),
+                                           [&](const tListWrite &known) { return known.Name == name; });
+                    if (it == link.Lists.end()) {
+                        link.Lists.push_back({name, {}});
+                        list = &link.Lists.back();
+                    } else {
+                        list = &*it;
+                    }
+                    listFlavour = record.Flavour;
+                }
+                if (record.Prefix != kAttachPrefixNone) list->Text += record.Prefix;
+                list->Text += record.Path();
+                list->Text += "\r\n";
             }
             group.push_back(std::move(link));
         }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace korvalin::ticker_codec {
@@ -25,7 +26,9 @@ inline uint32_t GetU32(const uint8_t *at) {
 inline void PutCounted(uint8_t *at, std::size_t capacity, const std::string &text) {
     std::size_t n = text.size() < capacity ? text.size() : capacity;
     at[0] = static_cast<uint8_t>(n);
-    for (std::size_t i = 0; i < capacity; ++i) at[1 + i] = i < n ? static_cast<uint8_t>(text[i]) : 0;
+    // Copied and cleared in blocks: tics.dat holds tens of thousands of these 256-byte fields.
+    std::memcpy(at + 1, text.data(), n);
+    std::memset(at + 1 + n, 0, capacity - n);
 }
 // A length byte beyond the capacity (a damaged record) is taken as the capacity.
 inline std::string GetCounted(const uint8_t *at, std::size_t capacity) {
