@@ -1,5 +1,7 @@
 #include "foundation/console.h"
 
+#include <array>
+
 #include "foundation/platform.h"
 
 namespace korvalin {
@@ -106,23 +108,47 @@ std::string Cp437ToTerminal(std::string_view cp437) {
     return out;
 }
 
+namespace {
+
+// What each byte shows as on the terminal: itself (plain), or the UTF-8 of its glyph. A busy run
+// writes thousands of log lines a second, each with a few box-drawing characters.
+struct tTerminalByte {
+    bool Plain = false;
+    uint8_t Length = 0;
+    char Utf8[3] = {};
+};
+
+const std::array<tTerminalByte, 256> &TerminalBytes() {
+    static const std::array<tTerminalByte, 256> table = [] {
+        std::array<tTerminalByte, 256> bytes{};
+        for (unsigned b = 0; b < 256; ++b) {
+            tTerminalByte &entry = bytes[b];
+            entry.Plain = b == '\t' || b == '\n' || (b >= 0x20 && b < 0x7F);
+            if (entry.Plain) continue;
+            std::string utf8;
+            AppendUtf8(utf8, b < 0x20 ? kControlGlyphs[b] : b == 0x7F ? kGlyph7F : kUpperHalf[b - 0x80]);
+            entry.Length = static_cast<uint8_t>(utf8.size());
+            for (std::size_t i = 0; i < utf8.size(); ++i) entry.Utf8[i] = utf8[i];
+        }
+        return bytes;
+    }();
+    return table;
+}
+
+}  // namespace
+
 void AppendCp437ToTerminal(std::string &out, std::string_view cp437) {
     if (out.empty()) out.reserve(cp437.size() + cp437.size() / 4);
-    auto plain = [](unsigned char byte) { return byte == '\t' || byte == '\n' || (byte >= 0x20 && byte < 0x7F); };
+    const std::array<tTerminalByte, 256> &bytes = TerminalBytes();
     // A log's lines are plain ASCII nearly throughout: they go over in runs, not byte by byte.
     for (std::size_t at = 0; at < cp437.size();) {
         std::size_t end = at;
-        while (end < cp437.size() && plain(static_cast<unsigned char>(cp437[end]))) ++end;
+        while (end < cp437.size() && bytes[static_cast<unsigned char>(cp437[end])].Plain) ++end;
         out.append(cp437.data() + at, end - at);
         if (end == cp437.size()) break;
+        const tTerminalByte &glyph = bytes[static_cast<unsigned char>(cp437[end])];
+        out.append(glyph.Utf8, glyph.Length);
         at = end + 1;
-        auto byte = static_cast<unsigned char>(cp437[end]);
-        if (byte < 0x20)
-            AppendUtf8(out, kControlGlyphs[byte]);
-        else if (byte == 0x7F)
-            AppendUtf8(out, kGlyph7F);
-        else
-            AppendUtf8(out, kUpperHalf[byte - 0x80]);
     }
 }
 

@@ -232,10 +232,13 @@ void tDirWatch::Deliver() {
 }
 
 tDirIndex &tDirIndexes::Of(const std::string &dir) {
+    if (auto asked = Asked.find(dir); asked != Asked.end()) return *asked->second;
     std::string key = WithoutTrailingSlash(ExpandPath(dir.empty() ? "." : dir));
     auto found = Indexes.find(key);
-    if (found != Indexes.end()) return *found->second;
-    return *Indexes.emplace(key, std::make_unique<tDirIndex>(key, &Watch)).first->second;
+    if (found == Indexes.end()) found = Indexes.emplace(key, std::make_unique<tDirIndex>(key, &Watch)).first;
+    // A relative name means another directory once the current one changes.
+    if (IsAbsolutePath(dir)) Asked.emplace(dir, found->second.get());
+    return *found->second;
 }
 
 }  // namespace korvalin

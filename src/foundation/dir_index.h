@@ -128,6 +128,9 @@ public:
 private:
     tDirWatch Watch;  // outlives the indexes
     std::unordered_map<std::string, std::unique_ptr<tDirIndex>> Indexes;
+    // Full names as they were asked for: the run asks for the same few directories thousands of
+    // times, and the name need not be taken apart again each time.
+    std::unordered_map<std::string, tDirIndex *> Asked;
 };
 
 }  // namespace korvalin

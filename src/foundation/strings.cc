@@ -61,13 +61,20 @@ std::string TwoDigits(int n) {
 std::string NumberToStr(int64_t n) { return std::to_string(n); }
 
 std::string HexStr(uint32_t n, int digits) {
+    std::string text;
+    AppendHex(text, n, digits);
+    return text;
+}
+
+void AppendHex(std::string &out, uint32_t n, int digits) {
     static const char kHex[] = "0123456789abcdef";
-    std::string text(std::size_t(digits > 0 ? digits : 0), '0');
+    if (digits <= 0) return;
+    const std::size_t start = out.size();
+    out.append(std::size_t(digits), '0');
     for (int i = digits - 1; i >= 0 && n != 0; --i) {
-        text[std::size_t(i)] = kHex[n & 0xF];
+        out[start + std::size_t(i)] = kHex[n & 0xF];
         n >>= 4;
     }
-    return text;
 }
 
 // ---- The integer conversion ----

@@ -27,6 +27,7 @@ std::string IntToStrZero(int32_t n, int width);    // "0" prepended up to Width
 std::string TwoDigits(int n);                      // 0..99 as two digits: 7 -> "07"
 std::string NumberToStr(int64_t n);
 std::string HexStr(uint32_t n, int digits);        // low Digits hex digits, lower case, exactly Digits long
+void AppendHex(std::string &out, uint32_t n, int digits);  // the same appended, without a string of its own
 
 // ---- The integer conversion ----
 // Leading blanks (32 only), optional sign, then decimal digits (0..2147483647 before the sign) or

@@ -130,7 +130,9 @@ std::string tTicNames::Reserve(uint32_t &serial, const std::string &base, const 
     std::string name;
     for (uint32_t tries = 0;; ++tries) {
         ++serial;
-        name.assign(base).append(HexStr(serial & 0xFFFFFFu, 6)).append(extension);
+        name.assign(base);
+        AppendHex(name, serial & 0xFFFFFFu, 6);
+        name.append(extension);
         if (Taken.count(ExtractName(name)) == 0 || tries >= 0xFFFFFFu) return name;
     }
 }

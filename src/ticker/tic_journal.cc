@@ -1,5 +1,9 @@
 #include "ticker/tic_journal.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 #include "config/run_time_info.h"
 #include "foundation/atomic_file.h"
 #include "foundation/file_utils.h"
@@ -13,20 +17,41 @@ namespace korvalin {
 namespace {
 
 // Fields may hold any byte a TIC or a path holds; the separators are escaped.
+// Whether any of the eight bytes may be a separator: a backslash, or a byte below 0x20 (tab, LF
+// and CR among them).
+bool MayHoldSeparator(uint64_t word) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    const uint64_t backslashes = word ^ (kOnes * '\\');
+    const bool backslash = ((backslashes - kOnes) & ~backslashes & kHighs) != 0;
+    const bool control = ((word - kOnes * 0x20) & ~word & kHighs) != 0;
+    return backslash || control;
+}
+
 void AppendEscaped(std::string &out, std::string_view text) {
-    // Most fields (names, paths, addresses) hold none of the separators: they go over in runs.
-    // (find_first_of looks up each byte in the set with a call of its own.)
+    // Most fields (names, paths, addresses) hold none of the separators: they go over in runs,
+    // eight bytes looked at at once. (find_first_of looks up each byte with a call of its own.)
     auto separator = [](char c) { return c == '\\' || c == '\t' || c == '\n' || c == '\r'; };
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (!separator(c)) continue;
-        out.append(text.data() + at, i - at);
-        out += '\\';
-        out += c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : '\\';
-        at = i + 1;
+    const std::size_t size = text.size();
+    std::size_t at = 0, i = 0;
+    while (i < size) {
+        if (i + 8 <= size) {
+            uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            if (!MayHoldSeparator(word)) {
+                i += 8;
+                continue;
+            }
+        }
+        for (const std::size_t stop = std::min(size, i + 8); i < stop; ++i) {
+            const char c = text[i];
+            if (!separator(c)) continue;
+            out.append(text.data() + at, i - at);
+            out += '\\';
+            out += c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : '\\';
+            at = i + 1;
+        }
     }
-    out.append(text.data() + at, text.size() - at);
+    out.append(text.data() + at, size - at);
 }
 
 bool Unescape(const std::string &text, std::string &out) {
@@ -68,7 +93,7 @@ void AppendRecordLine(std::string &out, std::string_view kind, const tFields &fi
     }
     const uint32_t crc = CRC32Final(CRC32AddBytes(kCRC32Start, out.data() + start, out.size() - start));
     out += '\t';
-    out += HexStr(crc, 8);
+    AppendHex(out, crc, 8);
     out += '\n';
 }
 

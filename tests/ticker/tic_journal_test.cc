@@ -20,6 +20,31 @@ std::vector<std::string> Kinds(const std::vector<tJournalRecord> &records) {
     return kinds;
 }
 
+// A record's fields hold any byte a TIC or a path may hold; the separators among them are escaped
+// wherever they stand, and the record reads back as it was written.
+TEST(TicJournal, FieldsWithSeparatorsAnywhereReadBackAsWritten) {
+    const std::vector<std::string> fields = {
+        "",
+        "\\",
+        "/var/spool/fido/files/a-long-path-without-any-separator/FILE0001.ZIP",
+        "a tab\tin the middle of a field longer than eight bytes",
+        "12345678\\",
+        "1234567\\8",
+        "\r\n at the start",
+        "at the end a tab\t",
+        "\x01\x1f bytes below 0x20 that separate nothing",
+        "\xb3\xc4 box characters of code page 437 \xda\xbf\xff",
+        "\\t is text, not a tab",
+    };
+    const std::string line = EncodeJournalRecord({journal::Done, fields});
+    ASSERT_EQ(line.back(), '\n');
+    tJournalRecord read;
+    ASSERT_TRUE(DecodeJournalRecord(line.substr(0, line.size() - 1), read));
+    EXPECT_EQ(read.Kind, journal::Done);
+    EXPECT_EQ(read.Fields, fields);
+    EXPECT_EQ(EncodeJournalRecord({journal::Done, {"a\\b\tc"}}).rfind(std::string(journal::Done) + "\ta\\\\b\\tc\t", 0), 0u);
+}
+
 // Two records written whole, then a write that the disk cut short after one whole line and the
 // start of the next: the records of that write never count, and the next run's records, written
 // after it, are read again.
