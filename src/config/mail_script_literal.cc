@@ -1,5 +1,7 @@
 #include "config/mail_script_literal.h"
 
+#include <initializer_list>
+
 namespace korvalin {
 
 namespace {
@@ -68,9 +70,41 @@ std::size_t tMarkedScan::SkipSpan(std::size_t pos) const {
     return Line.size();  // a frame without its end: literal up to the end of the line
 }
 
+namespace {
+
+// The next position of any of a few bytes, each found by memchr and looked for again only once
+// the scan has passed it: a script's lines are read byte by byte no more, and a byte that is not
+// there costs one look per line.
+class tNextOf {
+public:
+    tNextOf(std::string_view line, std::size_t from, std::initializer_list<char> bytes) : Line(line) {
+        for (char b : bytes) {
+            Bytes[Count] = b;
+            At[Count] = Line.find(b, from);
+            ++Count;
+        }
+    }
+    std::size_t From(std::size_t i) {
+        std::size_t best = std::string_view::npos;
+        for (int k = 0; k < Count; ++k) {
+            if (At[k] != std::string_view::npos && At[k] < i) At[k] = Line.find(Bytes[k], i);
+            if (At[k] < best) best = At[k];
+        }
+        return best;
+    }
+
+private:
+    std::string_view Line;
+    char Bytes[3] = {};
+    std::size_t At[3] = {};
+    int Count = 0;
+};
+
+}  // namespace
+
 std::size_t tMarkedScan::FindPlain(char c, std::size_t from) const {
-    std::size_t i = from;
-    while (i < Line.size()) {
+    tNextOf next(Line, from, {kLiteralEscape, c});
+    for (std::size_t i = next.From(from); i != std::string_view::npos; i = next.From(i)) {
         if (IsSpanStart(i)) {
             i = SkipSpan(i);
             continue;
@@ -83,15 +117,11 @@ std::size_t tMarkedScan::FindPlain(char c, std::size_t from) const {
 
 std::size_t tMarkedScan::FindPlainWord(std::string_view word, std::size_t from) const {
     if (word.empty()) return std::string_view::npos;
-    // Most lines hold neither a span nor the word's first character: only those two stop the scan.
+    // Only a span's start or the word's first character, in either case, stops the scan.
     const char first = UpperAscii(word[0]);
-    std::size_t i = from;
-    while (i < Line.size()) {
-        const char c = Line[i];
-        if (c != kLiteralEscape && UpperAscii(c) != first) {
-            ++i;
-            continue;
-        }
+    const char lower = first >= 'A' && first <= 'Z' ? static_cast<char>(first - 'A' + 'a') : first;
+    tNextOf next(Line, from, {kLiteralEscape, first, lower});
+    for (std::size_t i = next.From(from); i != std::string_view::npos; i = next.From(i)) {
         if (IsSpanStart(i)) {
             i = SkipSpan(i);
             continue;

@@ -60,6 +60,31 @@ TEST(MailScriptLiteral, PlainBytesAreFoundAroundSpans) {
     EXPECT_EQ(tMarkedScan("x\x10").FindPlain('\x10', 0), 1u);  // a DLE that starts no span is text
 }
 
+// A keyword is found in either case in the plain text only: inside a span, or cut by one, it is not.
+TEST(MailScriptLiteral, PlainWordsAreFoundInEitherCaseAroundSpans) {
+    const std::string span = MarkLiteral("@include(x)");
+    struct tCase {
+        std::string Line, Word;
+        std::size_t From, Found;
+    };
+    const std::size_t npos = std::string::npos;
+    const tCase cases[] = {
+        {"text @INCLUDE(a) more", "@include(", 0, 5},
+        {"text @Include(a)", "@INCLUDE(", 0, 5},
+        {"@include(", "@INCLUDE(", 0, 0},
+        {"@includ", "@INCLUDE(", 0, npos},
+        {span + "@include(b)", "@INCLUDE(", 0, span.size()},
+        {span, "@INCLUDE(", 0, npos},
+        {"@incl" + span + "ude(", "@INCLUDE(", 0, npos},
+        {"a@include(b)@INCLUDE(c)", "@include(", 2, 12},
+        {"Subject Subject", "SUBJECT", 1, 8},
+        {"xsubjecT", "SUBJECT", 0, 1},
+        {"no keyword at all in a line longer than most", "@INCLUDE(", 0, npos},
+        {"\x10\x02open span @include(", "@INCLUDE(", 0, npos},
+    };
+    for (const tCase &c : cases) EXPECT_EQ(tMarkedScan(c.Line).FindPlainWord(c.Word, c.From), c.Found) << c.Line;
+}
+
 TEST(MailScriptLiteral, EveryByteComesBackButTheLineBreaking) {
     std::string all;
     for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
