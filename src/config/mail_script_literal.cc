@@ -147,6 +147,12 @@ bool tMarkedScan::SpanHasLiteral(std::size_t from, std::size_t to) const {
     return false;
 }
 
+std::string TakeUnmarked(std::string marked) {
+    // Without a DLE there is no span: the text is its own plain form.
+    if (marked.find(kLiteralEscape) == std::string::npos) return marked;
+    return UnmarkLiteral(std::string_view(marked));
+}
+
 std::string UnmarkLiteral(std::string_view marked) {
     tMarkedScan scan(marked);
     std::string out;

@@ -33,6 +33,8 @@ void AppendMarkedLiteral(std::string &out, std::string_view text);
 
 // The plain text of a script line: frames removed, doubled DLEs single again.
 std::string UnmarkLiteral(std::string_view marked);
+// The same for a text the caller gives up: one without a span comes back as it is, uncopied.
+std::string TakeUnmarked(std::string marked);
 
 // True when the text holds a framed span.
 bool HasLiteral(std::string_view marked);

@@ -40,11 +40,12 @@ std::string FirstNameWord(const std::string &name) {
 
 }  // namespace
 
-std::string ExpandPlaceholders(const std::string &line, const tMailScriptHeader &header,
+std::string ExpandPlaceholders(std::string line, const tMailScriptHeader &header,
                                const tScriptValues &values,
                                const std::function<bool(const std::string &, std::string &)> &getEnv) {
+    // Most lines hold no placeholder: they go on as they are, without a copy.
     if (tMarkedScan(line).FindPlain('%', 0) == std::string::npos) return line;
-    std::string s = line;
+    std::string s = std::move(line);
     ReplacePlaceholder(s, "%SYSOPNAME%", values.SysopName);
     ReplacePlaceholder(s, "%SYSOP%", values.SysopName);
     ReplacePlaceholder(s, "%VORNAME%", FirstNameWord(header.ToName));
@@ -208,8 +209,8 @@ std::string tMailScriptReader::ChainText(const tChain &chain, const std::string 
     return text + next;
 }
 
-std::string tMailScriptReader::Expand(const std::string &line) {
-    return ExpandInclude(ExpandPlaceholders(line, Header, Vals, Setup.GetEnv));
+std::string tMailScriptReader::Expand(std::string line) {
+    return ExpandInclude(ExpandPlaceholders(std::move(line), Header, Vals, Setup.GetEnv));
 }
 
 std::string tMailScriptReader::ReadDirectives() {
@@ -224,8 +225,8 @@ std::string tMailScriptReader::ReadDirectives() {
 }
 
 void tMailScriptReader::ReadBody(const std::string &firstLine, std::vector<std::string> &body) {
-    body.push_back(UnmarkLiteral(Expand(firstLine)));
-    while (MoreLines()) body.push_back(UnmarkLiteral(Expand(ReadLine())));
+    body.push_back(TakeUnmarked(Expand(firstLine)));
+    while (MoreLines()) body.push_back(TakeUnmarked(Expand(ReadLine())));
     CloseAll();
 }
 

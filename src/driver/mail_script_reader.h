@@ -62,7 +62,7 @@ inline constexpr std::size_t kMaxOpenIncludes = 10;
 inline constexpr std::size_t kMaxIncludesPerScript = 100;
 
 // Fixed placeholders, then environment names (one pass each, as the posting does it).
-std::string ExpandPlaceholders(const std::string &line, const tMailScriptHeader &header,
+std::string ExpandPlaceholders(std::string line, const tMailScriptHeader &header,
                                const tScriptValues &values,
                                const std::function<bool(const std::string &, std::string &)> &getEnv);
 
@@ -90,7 +90,7 @@ public:
     // An include is open or the script has more lines.
     bool MoreLines() const;
     // Placeholders, then an include line.
-    std::string Expand(const std::string &line);
+    std::string Expand(std::string line);
     // Closes every open file.
     void CloseAll();
 

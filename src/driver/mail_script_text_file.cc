@@ -40,6 +40,8 @@ void tScriptTextFile::OpenText(const std::string &text) {
 void tScriptTextFile::Split(const std::string &text) {
     std::size_t end = text.find('\x1a');
     if (end == std::string::npos) end = text.size();
+    // Room for lines of a few dozen bytes each: the list is not grown again and again.
+    Lines.reserve(Lines.size() + end / 32 + 4);
     std::size_t i = 0;
     while (i < end) {
         std::size_t stop = i;

@@ -176,7 +176,12 @@ std::string TrimWhite(const std::string &s) {
     return s.substr(start, s.find_last_not_of(" \t") - start + 1);
 }
 
-std::string TrimStr(const std::string &s) { return TrimRightStr(TrimLeftStr(s)); }
+std::string TrimStr(const std::string &s) {
+    // One copy, not one per end: a script's every directive passes here.
+    const std::size_t begin = s.find_first_not_of(' ');
+    if (begin == std::string::npos) return {};
+    return s.substr(begin, s.find_last_not_of(' ') - begin + 1);
+}
 
 std::string TrimLeftStr(const std::string &s) { return StripLeadingBlanks(s); }
 
@@ -272,10 +277,14 @@ std::string FirstWord(const std::string &s) { return ExtractWord(s, 1, ' ', 1, 2
 std::string SecondWord(const std::string &s) { return ExtractWord(s, 2, ' ', 1, 255); }
 
 std::string RestAfterFirstWord(const std::string &s) {
-    std::string text = TrimStr(s);
-    std::size_t blank = text.find(' ');
-    if (blank == std::string::npos) return {};
-    return StripLeadingBlanks(text.substr(blank));
+    const std::size_t begin = s.find_first_not_of(' ');
+    if (begin == std::string::npos) return {};
+    const std::size_t end = s.find_last_not_of(' ');
+    const std::size_t blank = s.find(' ', begin);
+    if (blank == std::string::npos || blank > end) return {};
+    // The last byte is no blank: the rest begins at or before it.
+    const std::size_t rest = s.find_first_not_of(' ', blank);
+    return s.substr(rest, end - rest + 1);
 }
 
 // ---- Filling to a width ----

@@ -89,6 +89,12 @@ TEST(StringsTest, DelimitedFields) {
     EXPECT_EQ(WordCount("a,b,,c", ','), 4);
     EXPECT_EQ(RestAfterFirstWord("  cmd  one  two   "), "one  two");
     EXPECT_EQ(RestAfterFirstWord("cmd"), "");
+    // Blanks alone, or a word with blanks after it: nothing is left; (line, rest, trimmed).
+    const std::string edges[][3] = {{"cmd   ", "", "cmd"}, {"   ", "", ""}, {"", "", ""}, {" a b", "b", "a b"}};
+    for (const auto &edge : edges) {
+        EXPECT_EQ(RestAfterFirstWord(edge[0]), edge[1]) << edge[0];
+        EXPECT_EQ(TrimStr(edge[0]), edge[2]) << edge[0];
+    }
 }
 
 TEST(StringsTest, Padding) {
