@@ -1,5 +1,6 @@
 #include "driver/mail_script_text_file.h"
 
+#include "foundation/file_utils.h"
 #include "foundation/platform.h"
 #include "foundation/strings.h"
 
@@ -26,7 +27,7 @@ int tScriptTextFile::OpenRead(tReadAhead::tRead read, const std::string &path) {
         return read.Rc;
     }
     Crc = StrCRC32(read.Bytes);
-    Split(read.Bytes);
+    Lines = SplitTextLines(read.Bytes);
     return 0;
 }
 
@@ -34,27 +35,7 @@ void tScriptTextFile::OpenText(const std::string &text) {
     Name.clear();
     Lines.clear();
     Next = 0;
-    Split(text);
-}
-
-void tScriptTextFile::Split(const std::string &text) {
-    std::size_t end = text.find('\x1a');
-    if (end == std::string::npos) end = text.size();
-    // Room for lines of a few dozen bytes each: the list is not grown again and again.
-    Lines.reserve(Lines.size() + end / 32 + 4);
-    std::size_t i = 0;
-    while (i < end) {
-        std::size_t stop = i;
-        while (stop < end && text[stop] != '\r' && text[stop] != '\n') ++stop;
-        // The text after the last line end is a line only when it holds something.
-        if (stop == end) {
-            Lines.emplace_back(text, i, stop - i);
-            break;
-        }
-        Lines.emplace_back(text, i, stop - i);
-        if (text[stop] == '\r' && stop + 1 < end && text[stop + 1] == '\n') ++stop;
-        i = stop + 1;
-    }
+    Lines = SplitTextLines(text);
 }
 
 std::string tScriptTextFile::ReadLine() {

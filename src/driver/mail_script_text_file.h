@@ -35,7 +35,6 @@ public:
     const std::string &Path() const { return Name; }
 
 private:
-    void Split(const std::string &text);
     std::string Name;
     std::vector<std::string> Lines;
     std::size_t Next = 0;

@@ -449,6 +449,8 @@ std::vector<std::string> SplitTextLines(const std::string &contents) {
     std::vector<std::string> lines;
     size_t end = contents.find('\x1a');
     if (end == std::string::npos) end = contents.size();
+    // Room for lines of a few dozen bytes each: the list is not grown again and again.
+    lines.reserve(end / 32 + 4);
     size_t start = 0;
     while (start < end) {
         size_t stop = FindLineBreak(contents, start);

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "foundation/platform.h"
 #include "ticker/tic_journal.h"
 
 namespace korvalin {
@@ -10,14 +9,7 @@ namespace korvalin {
 void tTicSideSync::Start(std::vector<std::string> dirs) {
     Task.Start([this, dirs = std::move(dirs)] {
         std::string failed;
-        int rc = 0;
-        for (const std::string &dir : dirs) {
-            rc = Platform().SyncFileSystem(dir);
-            if (rc != 0) {
-                failed = dir;
-                break;
-            }
-        }
+        const int rc = SyncEachFileSystem(dirs, failed);
         std::lock_guard<std::mutex> hold(Lock);
         FailedDir = failed;
         Rc = rc;

@@ -16,7 +16,6 @@ namespace korvalin {
 
 namespace {
 
-// Fields may hold any byte a TIC or a path holds; the separators are escaped.
 // Whether any of the eight bytes may be a separator: a backslash, or a byte below 0x20 (tab, LF
 // and CR among them).
 bool MayHoldSeparator(uint64_t word) {
@@ -27,6 +26,7 @@ bool MayHoldSeparator(uint64_t word) {
     return backslash || control;
 }
 
+// Fields may hold any byte a TIC or a path holds; the separators are escaped.
 void AppendEscaped(std::string &out, std::string_view text) {
     // Most fields (names, paths, addresses) hold none of the separators: they go over in runs,
     // eight bytes looked at at once. (find_first_of looks up each byte with a call of its own.)
@@ -250,12 +250,21 @@ int tTicJournal::SyncFileSystems(const std::set<std::string> &directories) {
     std::vector<std::string> toSync;
     int rc = PrepareSync(directories, toSync);
     if (rc != 0) return rc;
-    for (const std::string &dir : toSync) {
+    std::string failed;
+    rc = SyncEachFileSystem(toSync, failed);
+    return SyncDone(failed, rc);
+}
+
+int SyncEachFileSystem(const std::vector<std::string> &paths, std::string &failed) {
+    failed.clear();
+    for (const std::string &path : paths) {
         // After a failed sync nobody can tell what of the batch is on the disk.
-        rc = Platform().SyncFileSystem(dir);
-        if (rc != 0) return SyncDone(dir, rc);
+        if (int rc = Platform().SyncFileSystem(path); rc != 0) {
+            failed = path;
+            return rc;
+        }
     }
-    return SyncDone(std::string(), 0);
+    return 0;
 }
 
 int tTicJournal::PrepareSync(const std::set<std::string> &directories, std::vector<std::string> &toSync) {

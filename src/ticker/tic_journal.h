@@ -75,6 +75,11 @@ struct tJournalRecord {
 std::string EncodeJournalRecord(const tJournalRecord &record);
 bool DecodeJournalRecord(const std::string &line, tJournalRecord &record);
 
+// Syncs the file system of each path, the middle step of a sync on another thread (between
+// tTicJournal::PrepareSync and SyncDone): 0, or the error of the first that failed, named in
+// failed.
+int SyncEachFileSystem(const std::vector<std::string> &paths, std::string &failed);
+
 class tRunTimeInfo;
 
 class tTicJournal {
