@@ -64,7 +64,12 @@ void tAnnounceData::ParseLine(const std::string &line) {
     if (keyword == "AREA" || keyword == "AREAS" || keyword == "ECHOS") {
         AreaIds.clear();
         AreaNames = BlankWords(value);
-    } else if (keyword == "SUBJECT") {
+        return;
+    }
+    // An empty sender, receiver or subject is never written back, so the next run would read the
+    // default in its place: a keyword without a value keeps the default from the start.
+    if (value.empty()) return;
+    if (keyword == "SUBJECT") {
         Subject = Cut255(value);
     } else if (keyword == "FROM") {
         From = Cut255(value);

@@ -129,6 +129,24 @@ TEST_F(AreaSectionsTest, KillTemplateAndAnnouncement) {
                                "AnnounceSubject New files at Korvalin-Testsystem"}));
 }
 
+TEST_F(AreaSectionsTest, AnAnnouncementKeywordWithoutAValueKeepsItsDefaultAndReadsBackAsWritten) {
+    // Nothing empty is written, so an empty sender read as empty came back as the default in
+    // the next run and changed korvalin.cfg once more.
+    const tLines empties{"AnnounceFrom", "AnnounceTo ;just a comment", "AnnounceSubject"};
+    tMainConfig_DefaultFileAreaSettings d("DEFAULTFILEAREASETTINGS", F.Rti, nullptr);
+    const tLines written = tConfigFixture::Feed(d, empties);
+    EXPECT_EQ(d.Announce->From, "k-aLmUs Tester");
+    EXPECT_EQ(d.Announce->To, "All");
+    EXPECT_EQ(d.Announce->Subject, "New files at Korvalin-Testsystem");
+    tMainConfig_DefaultFileAreaSettings again("DEFAULTFILEAREASETTINGS", F.Rti, nullptr);
+    EXPECT_EQ(tConfigFixture::Feed(again, tLines(written.begin() + 2, written.end())), written);
+
+    tMainConfig_Kill k("KILL", F.Rti, nullptr);
+    tConfigFixture::Feed(k, {"AnnounceFrom Area Keeper"});
+    k.Announce->ParseLine("AnnounceFrom");
+    EXPECT_EQ(k.Announce->From, "Area Keeper");
+}
+
 TEST_F(AreaSectionsTest, PassThroughFollowsItsDirectory) {
     tMainConfig_PassthroughTossing p("PASSTHROUGHTOSSING", F.Rti);
     p.ParseLine("Directory pt");
