@@ -1,5 +1,7 @@
 #include "config/zones.h"
 
+#include <algorithm>
+
 #include "config/area_groups.h"
 #include "config/area_list.h"
 #include "config/divisions.h"
@@ -413,7 +415,8 @@ void tOwnAKAs::ParseOneLineForm(const std::string &line, const std::string &raw,
         auto q2 = t.find('"', q1 + 1);
         const std::string desc = q2 == std::string::npos ? "" : t.substr(q1 + 1, q2 - q1 - 1);
         SetOneLineDescription(*info, desc);
-        std::string name = MakeSafeName(desc.substr(0, 8));
+        // Only what stands before a ";": the rest would read back as the row's comment.
+        std::string name = MakeSafeName(desc.substr(0, std::min<std::size_t>(8, desc.find(';'))));
         info->Name = name.empty() ? "Zone" + std::to_string(zone) : name;
         info->Domain = CutStr(LowerStr(info->Name), tOwnAKA_ZoneInfo::kMaxDomain);
         info->DomainAlias[0] = CutStr(info->Domain + ".ftn", tOwnAKA_ZoneInfo::kMaxDomain);
