@@ -76,7 +76,7 @@ void tAbsSection_Directory::ParseLine(const std::string &line) {
     if (code != 0) {
         const std::string text = Texts(Owner).DirNotUsable(value, code);
         Report(text);
-        Comments.push_back(Cut255(text + " - " + line));
+        Comments.push_back(CutComment(text + " - " + line));
         return;
     }
     SetKeywordString(Owner, "Directory", value, comment, DirectoryTable, nullptr);

@@ -35,4 +35,11 @@ std::string Cut255(std::string text) {
     return text;
 }
 
+std::string CutComment(std::string text) {
+    if (text.size() <= 255) return text;
+    text.resize(255);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
 }  // namespace korvalin

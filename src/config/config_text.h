@@ -14,5 +14,8 @@ std::vector<std::string> BlankWords(std::string_view text);
 std::string TakeFirstWord(std::string_view text, std::string *rest = nullptr);
 // Text limited to 255 characters.
 std::string Cut255(std::string text);
+// A comment limited to 255 characters. The blanks a cut leaves at its end go too: the next run
+// reads the line trimmed, and the comment would come back shorter.
+std::string CutComment(std::string text);
 
 }  // namespace korvalin

@@ -167,6 +167,18 @@ TEST_F(AreaSectionsTest, PassThroughFollowsItsDirectory) {
     EXPECT_EQ(p.Tosser, 1);
 }
 
+TEST_F(AreaSectionsTest, ALongCommentCutAtABlankReadsBackAsWritten) {
+    // A comment is kept to 255 characters; cut just after a blank it ended in one, and the next
+    // run, reading the line trimmed, wrote it one character shorter.
+    const std::string comment = std::string(254, 'a') + "  and more";
+    tMainConfig_PassthroughTossing p("PASSTHROUGHTOSSING", F.Rti);
+    const tLines written = tConfigFixture::Feed(p, {"WriteDirectory /w ;" + comment});
+    ASSERT_EQ(written.size(), 3u);
+    EXPECT_EQ(written[2], "WriteDirectory /w ;" + std::string(254, 'a'));
+    tMainConfig_PassthroughTossing again("PASSTHROUGHTOSSING", F.Rti);
+    EXPECT_EQ(tConfigFixture::Feed(again, {written[2]}), written);
+}
+
 class TickerTest : public ::testing::Test {
 protected:
     tConfigFixture F;
