@@ -341,28 +341,18 @@ int32_t tArea::FindLinkId(const TFTNAddr &addr) {
 }
 
 tArea::tLinkToken tArea::ParseLinkToken(std::string_view token, TFTNAddr &previous, bool keepPrevious) {
-    // One pass: the letters, then the address up to a "," (the pending part follows it), which
-    // must be made of digits, ".", "/" and ":" only.
+    // The letters, then the address up to a "," (the pending part follows it).
     const std::size_t lettersEnd = LettersEnd(token);
     const std::string_view letters = token.substr(0, lettersEnd);
     const std::string_view rest = token.substr(lettersEnd);
-    std::size_t comma = std::string_view::npos;
-    bool addressChars = true;
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-        const char c = rest[i];
-        if (c == ',') {
-            comma = i;
-            break;
-        }
-        if (!(IsDigit(c) || c == '.' || c == '/' || c == ':')) addressChars = false;
-    }
-    const std::string_view addrText = rest.substr(0, comma);
-    const std::string_view pending = comma == std::string_view::npos ? std::string_view() : TrimBlanks(rest.substr(comma + 1));
     TFTNAddr addr;
-    if (addrText.empty() || !addressChars || !StrToAddrPlain(addrText, previous, addr)) {
+    std::size_t addrLength = 0;
+    if (!TakeListAddress(rest, previous, addr, addrLength)) {
         LogLineError(Env.Lang->InvalidAKA(Tag, token));
         return tLinkToken::Invalid;
     }
+    const std::size_t comma = addrLength < rest.size() ? addrLength : std::string_view::npos;
+    const std::string_view pending = comma == std::string_view::npos ? std::string_view() : TrimBlanks(rest.substr(comma + 1));
     if (addr.Zone == 0) {
         // Neither the token nor an address before it names the zone: whatever it was meant to be,
         // "0:0/..." would only lose it in the next run.

@@ -30,55 +30,76 @@ bool IsPlainAddressText(std::string_view text) {
 
 bool StepwiseStrToAddr(std::string_view text, TFTNAddr defaultAddr, TFTNAddr &addr);
 
-// StrToAddr of a plain address text in one pass, for the usual forms where ":", "/" and "." each
-// come at most once and in this order ("2:240/5.1", "240/5", "5", ".1"); any other text takes the
-// general steps.
-bool PlainStrToAddr(std::string_view text, TFTNAddr defaultAddr, TFTNAddr &addr) {
-    // Up to four digit groups, each ended by a separator or the end of the text.
-    uint32_t value[4] = {0, 0, 0, 0};
-    std::size_t digits[4] = {0, 0, 0, 0};
-    char separator[3];
-    int groups = 0;
-    for (char c : text) {
-        if (c >= '0' && c <= '9') {
-            if (value[groups] <= 0xFFFF) value[groups] = value[groups] * 10 + uint32_t(c - '0');
-            ++digits[groups];
-            continue;
-        }
-        const char last = groups == 0 ? 0 : separator[groups - 1];
+// The digit groups of a plain address text as they are read, for the usual forms where ":", "/"
+// and "." each come at most once and in this order ("2:240/5.1", "240/5", "5", ".1").
+class tPlainAddrGroups {
+public:
+    void AddDigit(char c) {
+        if (Value[Groups] <= 0xFFFF) Value[Groups] = Value[Groups] * 10 + uint32_t(c - '0');
+        ++Digits[Groups];
+    }
+
+    // False when the separator is out of that order: the text then takes the general steps.
+    bool AddSeparator(char c) {
+        const char last = Groups == 0 ? 0 : Separator[Groups - 1];
         const bool inOrder = (c == ':' && last == 0) || (c == '/' && (last == 0 || last == ':')) ||
                              (c == '.' && last != '.');
-        if (!inOrder || groups == 3) return StepwiseStrToAddr(text, defaultAddr, addr);
-        separator[groups++] = c;
+        if (!inOrder || Groups == 3) return false;
+        Separator[Groups++] = c;
+        return true;
     }
-    auto take = [&](int group, uint16_t &field) {
-        const bool ok = digits[group] > 0 && value[group] <= 0xFFFF;
-        field = ok ? static_cast<uint16_t>(value[group]) : 0;
+
+    bool ToAddr(TFTNAddr defaultAddr, TFTNAddr &addr) const {
+        auto take = [&](int group, uint16_t &field) {
+            const bool ok = Digits[group] > 0 && Value[group] <= 0xFFFF;
+            field = ok ? static_cast<uint16_t>(Value[group]) : 0;
+            return ok;
+        };
+        TFTNAddr result;
+        result.Zone = defaultAddr.Zone;
+        result.Net = defaultAddr.Net;
+        bool ok = true;
+        int group = 0;
+        int sep = 0;
+        if (sep < Groups && Separator[sep] == ':') {
+            ok &= take(group++, result.Zone);
+            ++sep;
+        }
+        if (sep < Groups && Separator[sep] == '/') {
+            ok &= take(group++, result.Net);
+            ++sep;
+        }
+        const int nodeGroup = group++;
+        if (sep < Groups) ok &= take(group, result.Point);  // the "."
+        if (Digits[nodeGroup] == 0) {
+            result.Node = defaultAddr.Node;
+        } else {
+            ok &= take(nodeGroup, result.Node);
+        }
+        addr = result;
         return ok;
-    };
-    TFTNAddr result;
-    result.Zone = defaultAddr.Zone;
-    result.Net = defaultAddr.Net;
-    bool ok = true;
-    int group = 0;
-    int sep = 0;
-    if (sep < groups && separator[sep] == ':') {
-        ok &= take(group++, result.Zone);
-        ++sep;
     }
-    if (sep < groups && separator[sep] == '/') {
-        ok &= take(group++, result.Net);
-        ++sep;
+
+private:
+    // Up to four digit groups, each ended by a separator or the end of the text.
+    uint32_t Value[4] = {0, 0, 0, 0};
+    std::size_t Digits[4] = {0, 0, 0, 0};
+    char Separator[3] = {0, 0, 0};
+    int Groups = 0;
+};
+
+// StrToAddr of a plain address text in one pass where it has the usual form; any other text
+// takes the general steps.
+bool PlainStrToAddr(std::string_view text, TFTNAddr defaultAddr, TFTNAddr &addr) {
+    tPlainAddrGroups groups;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            groups.AddDigit(c);
+        } else if (!groups.AddSeparator(c)) {
+            return StepwiseStrToAddr(text, defaultAddr, addr);
+        }
     }
-    const int nodeGroup = group++;
-    if (sep < groups) ok &= take(group, result.Point);  // the "."
-    if (digits[nodeGroup] == 0) {
-        result.Node = defaultAddr.Node;
-    } else {
-        ok &= take(nodeGroup, result.Node);
-    }
-    addr = result;
-    return ok;
+    return groups.ToAddr(defaultAddr, addr);
 }
 
 // One part of an address text. A part that is no number, or lies outside the 16 bits of its
@@ -105,14 +126,14 @@ bool TakeLeadingPart(std::string_view &text, char separator, uint16_t fallback, 
 
 // The decimal digits of value at p; the end of them.
 char *PutNumber(char *p, uint16_t value) {
-    char digits[5];
-    int n = 0;
+    // Counted first, then written from the last digit back: no reversal.
+    const int n = value >= 10000 ? 5 : value >= 1000 ? 4 : value >= 100 ? 3 : value >= 10 ? 2 : 1;
+    char *end = p + n;
     do {
-        digits[n++] = static_cast<char>('0' + value % 10);
+        *--end = static_cast<char>('0' + value % 10);
         value = static_cast<uint16_t>(value / 10);
     } while (value != 0);
-    while (n > 0) *p++ = digits[--n];
-    return p;
+    return p + n;
 }
 
 char *PutPointSuffix(char *p, const TFTNAddr &addr) {
@@ -155,8 +176,36 @@ std::string AddrToStr(const TFTNAddr &addr) {
     return std::string(text, PutAddr(text, addr));
 }
 
-bool StrToAddrPlain(std::string_view s, TFTNAddr defaultAddr, TFTNAddr &addr) {
-    return PlainStrToAddr(s, defaultAddr, addr);
+bool TakeListAddress(std::string_view text, TFTNAddr defaultAddr, TFTNAddr &addr, std::size_t &length) {
+    // Most tokens of a written list are a node number alone: the net and zone are those before.
+    std::size_t digits = 0;
+    uint32_t node = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
+        if (node <= 0xFFFF) node = node * 10 + uint32_t(text[digits] - '0');
+        ++digits;
+    }
+    if (digits > 0 && (digits == text.size() || text[digits] == ',')) {
+        length = digits;
+        const bool ok = node <= 0xFFFF;
+        addr = TFTNAddr{defaultAddr.Zone, defaultAddr.Net, static_cast<uint16_t>(ok ? node : 0), 0};
+        return ok;
+    }
+    tPlainAddrGroups groups;
+    bool usual = true;
+    std::size_t i = 0;
+    for (; i < text.size() && text[i] != ','; ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (usual) groups.AddDigit(c);
+        } else if (c == ':' || c == '/' || c == '.') {
+            if (usual) usual = groups.AddSeparator(c);
+        } else {
+            return false;
+        }
+    }
+    length = i;
+    if (i == 0) return false;
+    return usual ? groups.ToAddr(defaultAddr, addr) : StepwiseStrToAddr(text.substr(0, i), defaultAddr, addr);
 }
 
 bool StrToAddr(std::string_view s, TFTNAddr defaultAddr, TFTNAddr &addr) {

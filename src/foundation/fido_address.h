@@ -47,9 +47,11 @@ std::string AddrToStr3D(const TFTNAddr &addr);
 // holds 0). False when a zone, net, node or point part that is present is no number or lies
 // outside 0..65535.
 bool StrToAddr(std::string_view s, TFTNAddr defaultAddr, TFTNAddr &addr);
-// StrToAddr of a text its caller knows to hold only digits, ":", "/" and "." (the address lists
-// of the configuration files), without looking at it for anything else first.
-bool StrToAddrPlain(std::string_view s, TFTNAddr defaultAddr, TFTNAddr &addr);
+// StrToAddr of the address a token of an address list starts with, up to its first "," (a
+// pending state follows it) or its end; Length receives where that part ends. False, as for a
+// part that does not parse, when the part is empty or holds anything but digits, ":", "/" and
+// "." (a blank, tab or domain there is no list's).
+bool TakeListAddress(std::string_view text, TFTNAddr defaultAddr, TFTNAddr &addr, std::size_t &length);
 
 // The shortest text of Addr relative to Prev, preceded by Prefix; nothing at all (not even
 // Prefix) when both are equal. A writer of an address list starts with Prev 0:0/0.0 and sets Prev

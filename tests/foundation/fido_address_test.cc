@@ -59,6 +59,36 @@ TEST(FidoAddressTest, AddrToStrShowsPointOnlyWhenSet) {
     EXPECT_EQ(AddrToStr({9, 100, 10, 3}), "9:100/10.3");
     EXPECT_EQ(AddrToStr3D({9, 100, 10, 3}), "9:100/10");
     EXPECT_EQ(AddrToStr({65535, 0, 0, 65535}), "65535:0/0.65535");
+    // Every count of digits a 16-bit part can have, at both ends of each.
+    EXPECT_EQ(AddrToStr({9, 10, 99, 100}), "9:10/99.100");
+    EXPECT_EQ(AddrToStr({999, 1000, 9999, 10000}), "999:1000/9999.10000");
+}
+
+TEST(FidoAddressTest, AListTokensAddressReadsAsStrToAddrReadsItUpToItsComma) {
+    // The texts of the table above that an address list may hold (digits, ":", "/" and "."), and
+    // the forms a written list uses.
+    const char *const plain[] = {"2:240/5", "2:240/5.7", ".5", "11", "101/1", "9:100", "65535:65535/65535.65535",
+                                 "2:240/70000", "65536:1/1", "2:240/1.70000", "9:100/1.", "7", "70000",
+                                 "0", "1:2:3", "1/2/3", "1.2.3", "/", ":", "."};
+    for (const char *text : plain) {
+        for (const std::string suffix : {"", ",rs01.01.2027", ","}) {
+            const std::string token = text + suffix;
+            TFTNAddr expected{1, 1, 1, 1}, addr{1, 1, 1, 1};
+            const bool ok = StrToAddr(text, kDefault, expected);
+            std::size_t length = 0;
+            EXPECT_EQ(TakeListAddress(token, kDefault, addr, length), ok) << token;
+            EXPECT_EQ(length, std::string(text).size()) << token;
+            if (ok) {
+                EXPECT_EQ(addr, expected) << token;
+            }
+        }
+    }
+    // Nothing before the comma, or anything a list never holds, is no address of a list.
+    for (const char *token : {"", ",rs01.01.2027", "2:240/5@fidonet", " 11", "11 ", "2:abc/1", "$10:1/1", "1x,r"}) {
+        TFTNAddr addr;
+        std::size_t length = 0;
+        EXPECT_FALSE(TakeListAddress(token, kDefault, addr, length)) << token;
+    }
 }
 
 TEST(FidoAddressTest, DefaultMayBeTheResultVariable) {
