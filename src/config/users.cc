@@ -451,7 +451,9 @@ void tUser::WriteAddressLines(std::string &out) const {
         akas.PopCurrent();
         if (!found) continue;
         const TFTNAddr addr = a.Addr.Addr;
-        if (POINT != 0 && Env.OwnAKAs) {
+        // Only a point of this system with the block's own point number reads back from "Zones";
+        // one a later POINT line renumbered stays an address of its own.
+        if (POINT != 0 && addr.Point == POINT && Env.OwnAKAs) {
             TFTNAddr node = addr;
             node.Point = 0;
             int32_t zoneAka = Env.OwnAKAs->GetZoneAKA(addr.Zone);
