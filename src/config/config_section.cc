@@ -29,7 +29,7 @@ void tABSConfig::Write(tConfigOut &file) {
 
 tABSSection::tABSSection(std::string name, tRunTimeInfo &owner) : Owner(owner), Name(Cut255(std::move(name))) {}
 
-void tABSSection::SetExtra(std::string_view text) { Extra = Cut255(std::string(text)); }
+void tABSSection::SetExtra(std::string_view text) { Extra = CutComment(std::string(text)); }
 
 void tABSSection::Write(tConfigOut &file) {
     file.WriteLine("");

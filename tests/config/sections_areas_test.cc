@@ -177,6 +177,11 @@ TEST_F(AreaSectionsTest, ALongCommentCutAtABlankReadsBackAsWritten) {
     EXPECT_EQ(written[2], "WriteDirectory /w ;" + std::string(254, 'a'));
     tMainConfig_PassthroughTossing again("PASSTHROUGHTOSSING", F.Rti);
     EXPECT_EQ(tConfigFixture::Feed(again, {written[2]}), written);
+
+    // The same for the comment after a section's header.
+    tMainConfig_PassthroughTossing headed("PASSTHROUGHTOSSING", F.Rti);
+    headed.SetExtra(comment);
+    EXPECT_EQ(tConfigFixture::Written(headed)[1], "[PASSTHROUGHTOSSING] ;" + std::string(254, 'a'));
 }
 
 class TickerTest : public ::testing::Test {
