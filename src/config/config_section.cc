@@ -29,7 +29,7 @@ void tABSConfig::Write(tConfigOut &file) {
 
 tABSSection::tABSSection(std::string name, tRunTimeInfo &owner) : Owner(owner), Name(Cut255(std::move(name))) {}
 
-void tABSSection::SetExtra(std::string_view text) { Extra = CutComment(std::string(text)); }
+void tABSSection::SetExtra(std::string_view text) { Extra = Cut255(std::string(text)); }
 
 void tABSSection::Write(tConfigOut &file) {
     file.WriteLine("");
@@ -76,7 +76,7 @@ void tAbsSection_Directory::ParseLine(const std::string &line) {
     if (code != 0) {
         const std::string text = Texts(Owner).DirNotUsable(value, code);
         Report(text);
-        Comments.push_back(CutComment(text + " - " + line));
+        Comments.push_back(Cut255(text + " - " + line));
         return;
     }
     SetKeywordString(Owner, "Directory", value, comment, DirectoryTable, nullptr);

@@ -31,11 +31,6 @@ std::string TakeFirstWord(std::string_view text, std::string *rest) {
 }
 
 std::string Cut255(std::string text) {
-    if (text.size() > 255) text.resize(255);
-    return text;
-}
-
-std::string CutComment(std::string text) {
     if (text.size() <= 255) return text;
     text.resize(255);
     while (!text.empty() && text.back() == ' ') text.pop_back();

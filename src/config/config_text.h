@@ -12,10 +12,8 @@ namespace korvalin {
 std::vector<std::string> BlankWords(std::string_view text);
 // First blank-separated word; rest receives the text after it with outer blanks removed.
 std::string TakeFirstWord(std::string_view text, std::string *rest = nullptr);
-// Text limited to 255 characters.
+// Text limited to 255 characters. The blanks a cut leaves at its end go too: every such text is
+// read back from a trimmed line, and would come back shorter in the next run.
 std::string Cut255(std::string text);
-// A comment limited to 255 characters. The blanks a cut leaves at its end go too: the next run
-// reads the line trimmed, and the comment would come back shorter.
-std::string CutComment(std::string text);
 
 }  // namespace korvalin

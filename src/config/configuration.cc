@@ -241,7 +241,7 @@ void tConfiguration::ReadMainConfig() {
                 inHeader = false;
                 SectionTable[index].FirstLine = n + 1;
                 SectionTable[index].LastLine = 0;
-                if (!extra.empty()) SectionTable[index].Extra = CutComment(extra);
+                if (!extra.empty()) SectionTable[index].Extra = Cut255(extra);
                 continue;
             }
             // Kept with the header lines; a misspelt name must not go unnoticed all the same.

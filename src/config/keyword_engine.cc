@@ -112,7 +112,7 @@ void BindKeyword(tConfigKeyword &row, std::string_view name, std::string_view co
     } else {
         row.IsDefault = false;
     }
-    if (!comment.empty()) row.Comment = CutComment(std::string(comment));
+    if (!comment.empty()) row.Comment = Cut255(std::string(comment));
 }
 
 void SetKeywordByte(tRunTimeInfo &owner, std::string_view name, uint8_t value, std::string_view comment,

@@ -142,7 +142,7 @@ void tMainConfig_Logging::ParseLine(const std::string &line) {
     std::string keyword, value, comment;
     SplitConfigLine(line, keyword, value, comment);
     SplitConfigValue(value, comment, false, true, false);
-    if (!comment.empty()) Comments.push_back(CutComment(comment));
+    if (!comment.empty()) Comments.push_back(Cut255(comment));
     if (keyword.empty()) return;
     const tConvert &convert = Converter(Owner);
     auto invalid = [&](const char *key, const std::string &current) {

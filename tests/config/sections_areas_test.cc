@@ -182,6 +182,11 @@ TEST_F(AreaSectionsTest, ALongCommentCutAtABlankReadsBackAsWritten) {
     tMainConfig_PassthroughTossing headed("PASSTHROUGHTOSSING", F.Rti);
     headed.SetExtra(comment);
     EXPECT_EQ(tConfigFixture::Written(headed)[1], "[PASSTHROUGHTOSSING] ;" + std::string(254, 'a'));
+
+    // And for a value kept to 255 characters, such as an announcement's subject.
+    tMainConfig_Kill k("KILL", F.Rti, nullptr);
+    k.Announce->ParseLine("AnnounceSubject " + comment);
+    EXPECT_EQ(k.Announce->Subject, std::string(254, 'a'));
 }
 
 class TickerTest : public ::testing::Test {
